@@ -1,0 +1,20 @@
+# The two commands a user needs: `make test` runs every test, `make demo` runs the main job.
+.PHONY: all bootstrap build test demo clean
+
+all: build
+
+bootstrap:
+	@tools/bootstrap.sh
+
+build: bootstrap
+	cmake --preset native
+	cmake --build --preset native
+	cmake --preset win32
+	cmake --build --preset win32
+
+test: build
+	ctest --preset native
+	ctest --preset win32
+
+clean:
+	rm -rf build

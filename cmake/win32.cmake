@@ -1,0 +1,73 @@
+# Settings and helpers of the Windows build: static runtime, output folders, Wine tests.
+
+set(TRELL_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix")
+set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/tools/wine-run.sh;${TRELL_WINEPREFIX}")
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
+set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/lib")
+set(TRELL_DIST_DIR "${CMAKE_BINARY_DIR}/dist")
+
+# Each DLL and program must need only system DLLs on the user's machine.
+add_link_options(-static -static-libgcc -static-libstdc++)
+add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX STRSAFE_NO_DEPRECATE _WIN32_WINNT=0x0600)
+add_compile_options(-Wall -Wextra)
+
+# GoogleTest, cross-built from the sources Debian installs.
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL SYSTEM)
+
+# A DLL with undecorated stdcall exports named by its .def file.
+function(trell_win32_dll target)
+  set_target_properties(${target} PROPERTIES PREFIX "" IMPORT_PREFIX "")
+  target_link_options(${target} PRIVATE -Wl,--enable-stdcall-fixup)
+endfunction()
+
+# Copies a deliverable into dist/, the folder a user puts next to the host application.
+function(trell_add_to_dist target)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${TRELL_DIST_DIR}"
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different "$<TARGET_FILE:${target}>" "${TRELL_DIST_DIR}/")
+endfunction()
+
+# A Windows test program run whole under Wine as one CTest test. Every such program gets the
+# per-program override that makes our Hal.dll win over Wine's builtin one.
+function(trell_add_wine_test name target)
+  add_test(NAME ${name} COMMAND ${target} ${ARGN})
+  set_tests_properties(${name} PROPERTIES
+    FIXTURES_REQUIRED wine_prefix
+    RESOURCE_LOCK wine_prefix)
+  trell_wine_program(${target})
+endfunction()
+
+# Marks a program that loads Hal.dll under Wine (tests, hosts, tools).
+function(trell_wine_program target)
+  set_property(GLOBAL APPEND PROPERTY TRELL_WINE_PROGRAMS ${target})
+endfunction()
+
+# A COM server to register in the test prefix with regsvr32.
+function(trell_wine_com_server target)
+  set_property(GLOBAL APPEND PROPERTY TRELL_WINE_SERVERS ${target})
+endfunction()
+
+# Called once after every subdirectory: writes the overrides and adds the prefix fixture.
+function(trell_finish_wine_tests)
+  get_property(programs GLOBAL PROPERTY TRELL_WINE_PROGRAMS)
+  get_property(servers GLOBAL PROPERTY TRELL_WINE_SERVERS)
+  set(reg "REGEDIT4\n")
+  foreach(p IN LISTS programs)
+    string(APPEND reg "\n[HKEY_CURRENT_USER\\Software\\Wine\\AppDefaults\\$<TARGET_FILE_NAME:${p}>\\DllOverrides]\n\"hal\"=\"native\"\n")
+  endforeach()
+  file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/wine-overrides.reg" CONTENT "${reg}")
+  set(server_files "")
+  foreach(s IN LISTS servers)
+    list(APPEND server_files "$<TARGET_FILE:${s}>")
+  endforeach()
+  add_test(NAME wine_prefix_up
+    COMMAND "${CMAKE_SOURCE_DIR}/tools/wine-prefix.sh" up "${TRELL_WINEPREFIX}"
+            "${CMAKE_BINARY_DIR}/wine-overrides.reg" ${server_files})
+  add_test(NAME wine_prefix_down
+    COMMAND "${CMAKE_SOURCE_DIR}/tools/wine-prefix.sh" down "${TRELL_WINEPREFIX}")
+  set_tests_properties(wine_prefix_up PROPERTIES FIXTURES_SETUP wine_prefix RESOURCE_LOCK wine_prefix)
+  set_tests_properties(wine_prefix_down PROPERTIES FIXTURES_CLEANUP wine_prefix RESOURCE_LOCK wine_prefix)
+endfunction()

@@ -1,0 +1,74 @@
+// Opening and closing the card: the named mutex, COM, the driver libraries, the card itself.
+#include <objbase.h>
+
+#include "device_state.h"
+#include "driver_binding.h"
+#include "operations.h"
+#include "remote_keys.h"
+
+namespace trell {
+namespace {
+
+// Opens the shared mutex, or creates it and gives up the ownership creation brings. The
+// handle is obtained once per process and kept: closing the card does not close it, so a
+// new open reuses it rather than taking one more handle every cycle.
+bool ObtainDeviceMutex() {
+  if (deviceState.deviceMutex) return true;
+  HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, kDeviceMutexName);
+  if (!mutex) {
+    mutex = CreateMutexA(nullptr, TRUE, kDeviceMutexName);
+    if (!mutex) return false;
+    // Fails harmlessly when another process created it in between and we do not own it.
+    ReleaseMutex(mutex);
+  }
+  deviceState.deviceMutex = mutex;
+  return true;
+}
+
+void AbandonOpen() {
+  CoUninitialize();
+  UnbindDriverLibraries();
+  deviceState.isOpen.store(0);
+}
+
+}  // namespace
+
+int32_t __stdcall OpenDevice(uint32_t, HWND window) {
+  // A second open of an open card keeps everything it has and only takes the new window.
+  if (deviceState.isOpen.load()) {
+    deviceState.hostWindow.store(window);
+    return 0;
+  }
+  if (!ObtainDeviceMutex()) return 1;
+  CoInitialize(nullptr);
+  if (!BindDriverLibraries()) {
+    AbandonOpen();
+    return 1;
+  }
+  const DriverEntryPoints& e = deviceState.entryPoints;
+  e.HalOpenDevice();
+  e.HalSetTSPassMode(1);
+  e.HalRegIRkeyCallback(&OnRemoteKey, 0, 0);
+  deviceState.hostWindow.store(window);
+  deviceState.isOpen.store(1);
+  return 0;
+}
+
+int32_t __stdcall CloseDevice() {
+  if (!deviceState.isOpen.load()) return 0;
+  const DriverEntryPoints& e = deviceState.entryPoints;
+  e.HalUnregIRkeyCallback();
+  // The last tune's block once more, with polarity 0, before the lock is cancelled.
+  deviceState.lockParams.polarity = 0;
+  e.LockTuner(&deviceState.lockParams);
+  Sleep(100);
+  e.CancelLock();
+  e.HalExitDevice();
+  UnbindDriverLibraries();
+  CoUninitialize();
+  deviceState.tsCallback.store(nullptr);
+  deviceState.isOpen.store(0);
+  return 0;
+}
+
+}  // namespace trell

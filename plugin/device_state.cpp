@@ -1,0 +1,7 @@
+#include "device_state.h"
+
+namespace trell {
+
+DeviceState deviceState;
+
+}  // namespace trell

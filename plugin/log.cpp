@@ -1,0 +1,44 @@
+#include "log.h"
+
+#include <windows.h>
+
+#include <cstdarg>
+
+#include "core/log_line.h"
+
+namespace trell {
+namespace {
+
+char logPath[kLogPathCapacity];
+
+// Rebuilds logPath from the current directory; false when it does not fit.
+bool BuildLogPath() {
+  char directory[kLogPathCapacity];
+  DWORD length = GetCurrentDirectoryA(sizeof directory, directory);
+  if (length == 0 || length >= sizeof directory) return false;
+  return ComposeLogPath(logPath, directory, length);
+}
+
+}  // namespace
+
+void WriteLog(const char* format, ...) {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  if (!BuildLogPath()) return;
+
+  char line[kLogLineCapacity];
+  va_list args;
+  va_start(args, format);
+  std::size_t length = ComposeLogLine(line, LogTime{now.wHour, now.wMinute, now.wSecond}, format, args);
+  va_end(args);
+
+  // No sharing: a line whose open collides with another holder of the file is lost.
+  HANDLE file = CreateFileA(logPath, GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  SetFilePointer(file, 0, nullptr, FILE_END);
+  DWORD written;
+  WriteFile(file, line, static_cast<DWORD>(length), &written, nullptr);
+  CloseHandle(file);
+}
+
+}  // namespace trell

@@ -1,0 +1,46 @@
+#include "call_log.h"
+
+#include <cstring>
+
+namespace sim {
+
+void CallLog::Clear() {
+  EnterCriticalSection(&lock_);
+  calls_.clear();
+  LeaveCriticalSection(&lock_);
+}
+
+void CallLog::Record(const char* name, uint32_t a0, uint32_t a1, uint32_t a2, const void* block32) {
+  SimCall call{};
+  std::strncpy(call.name, name, sizeof call.name - 1);
+  call.args[0] = a0;
+  call.args[1] = a1;
+  call.args[2] = a2;
+  if (block32) std::memcpy(call.block, block32, sizeof call.block);
+  call.threadId = GetCurrentThreadId();
+  EnterCriticalSection(&lock_);
+  calls_.push_back(call);
+  LeaveCriticalSection(&lock_);
+}
+
+int CallLog::Count() {
+  EnterCriticalSection(&lock_);
+  int n = static_cast<int>(calls_.size());
+  LeaveCriticalSection(&lock_);
+  return n;
+}
+
+bool CallLog::Get(int index, SimCall* out) {
+  EnterCriticalSection(&lock_);
+  bool ok = index >= 0 && index < static_cast<int>(calls_.size());
+  if (ok) *out = calls_[index];
+  LeaveCriticalSection(&lock_);
+  return ok;
+}
+
+CallLog& TheCallLog() {
+  static CallLog log;
+  return log;
+}
+
+}  // namespace sim

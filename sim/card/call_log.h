@@ -1,0 +1,26 @@
+#pragma once
+// Every driver call the card receives, in order, for tests to read back.
+#include <windows.h>
+
+#include <vector>
+
+#include "sim_card.h"
+
+namespace sim {
+
+class CallLog {
+ public:
+  CallLog() { InitializeCriticalSection(&lock_); }
+  void Clear();
+  void Record(const char* name, uint32_t a0 = 0, uint32_t a1 = 0, uint32_t a2 = 0, const void* block32 = nullptr);
+  int Count();
+  bool Get(int index, SimCall* out);
+
+ private:
+  CRITICAL_SECTION lock_;
+  std::vector<SimCall> calls_;
+};
+
+CallLog& TheCallLog();
+
+}  // namespace sim

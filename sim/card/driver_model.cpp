@@ -1,0 +1,90 @@
+// What the simulated driver does for each entry point: record the call, answer as set.
+#include <windows.h>
+
+#include <atomic>
+
+#include "call_log.h"
+#include "sim_card.h"
+
+namespace {
+
+std::atomic<int32_t> lockStatus{0};
+std::atomic<int32_t> signalQuality{0};
+std::atomic<int32_t> signalStrength{0};
+std::atomic<void*> keyCallback{nullptr};
+
+uint32_t AsArg(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
+
+}  // namespace
+
+extern "C" {
+
+void SimCard_Reset(void) {
+  sim::TheCallLog().Clear();
+  SimCard_SetTunerResults(0, 0, 0);
+}
+
+int SimCard_CallCount(void) { return sim::TheCallLog().Count(); }
+int SimCard_GetCall(int index, SimCall* out) { return sim::TheCallLog().Get(index, out) ? 1 : 0; }
+
+void SimCard_SetTunerResults(int32_t lock, int32_t quality, int32_t strength) {
+  lockStatus = lock;
+  signalQuality = quality;
+  signalStrength = strength;
+}
+
+void SimCard_Mark(const char* name) { sim::TheCallLog().Record(name); }
+
+int32_t SimHal_OpenDevice(void) {
+  sim::TheCallLog().Record("HalOpenDevice");
+  return 1;
+}
+
+int32_t SimHal_ExitDevice(void) {
+  sim::TheCallLog().Record("HalExitDevice");
+  return 1;
+}
+
+int32_t SimHal_RegIRkeyCallback(void* callback, uint32_t a, uint32_t b) {
+  sim::TheCallLog().Record("HalRegIRkeyCallback", AsArg(callback), a, b);
+  keyCallback = callback;
+  return 1;
+}
+
+int32_t SimHal_UnregIRkeyCallback(void) {
+  sim::TheCallLog().Record("HalUnregIRkeyCallback");
+  keyCallback = nullptr;
+  return 1;
+}
+
+int32_t SimHal_SetTSPassMode(uint32_t mode) {
+  sim::TheCallLog().Record("HalSetTSPassMode", mode);
+  return 1;
+}
+
+int32_t SimTuner_LockTuner(const void* params) {
+  sim::TheCallLog().Record("LockTuner", AsArg(params), 0, 0, params);
+  return 1;
+}
+
+int32_t SimTuner_GetLockStatus(void) {
+  sim::TheCallLog().Record("GetLockStatus");
+  return lockStatus;
+}
+
+int32_t SimTuner_GetSignalStrength(void) {
+  sim::TheCallLog().Record("GetSignalStrength");
+  return signalStrength;
+}
+
+int32_t SimTuner_GetSignalQuality(void) {
+  sim::TheCallLog().Record("GetSignalQuality");
+  return signalQuality;
+}
+
+int32_t SimTuner_CancelLock(void) {
+  sim::TheCallLog().Record("CancelLock");
+  return 1;
+}
+
+}  // extern "C"
