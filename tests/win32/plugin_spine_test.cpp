@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host_view.h"
+#include "process_usage.h"
 #include "scratch_dir.h"
 #include "sim_drivers.h"
 
@@ -146,11 +147,9 @@ TEST(Lifecycle, SecondOpenKeepsTheOpenCardAndOneCloseReleasesIt) {
   {
     SimDrivers drivers;
     ASSERT_EQ(Ops().OpenDevice(0, nullptr), 0);
-    DWORD handles = 0, after = 0;
-    GetProcessHandleCount(GetCurrentProcess(), &handles);
+    int handles = simtest::ProcessHandleCount();
     EXPECT_EQ(Ops().OpenDevice(0, nullptr), 0);
-    GetProcessHandleCount(GetCurrentProcess(), &after);
-    EXPECT_EQ(after, handles);
+    EXPECT_EQ(simtest::ProcessHandleCount(), handles);
     EXPECT_EQ(CallNames(), (std::vector<std::string>{"HalOpenDevice", "HalSetTSPassMode", "HalRegIRkeyCallback"}));
     EXPECT_EQ(Ops().OpenCheckB(), 0);
     ASSERT_EQ(Ops().CloseDevice(), 0);
@@ -163,14 +162,13 @@ TEST(Lifecycle, ManyCyclesDoNotGrowTheHandleCount) {
   SimDrivers drivers;
   ASSERT_EQ(Ops().OpenDevice(0, nullptr), 0);
   ASSERT_EQ(Ops().CloseDevice(), 0);
-  DWORD first = 0, last = 0;
-  GetProcessHandleCount(GetCurrentProcess(), &first);
+  const int first = simtest::ProcessHandleCount();
+  ASSERT_GT(first, 0);
   for (int i = 0; i < 50; ++i) {
     ASSERT_EQ(Ops().OpenDevice(0, nullptr), 0);
     ASSERT_EQ(Ops().CloseDevice(), 0);
   }
-  GetProcessHandleCount(GetCurrentProcess(), &last);
-  EXPECT_EQ(last, first);
+  EXPECT_EQ(simtest::ProcessHandleCount(), first);
 }
 
 TEST(Lifecycle, TheNamedMutexServesOtherUsersWhileTheCardIsClosed) {
