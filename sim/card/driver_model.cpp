@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "call_log.h"
+#include "satellite_mode.h"
 #include "sim_card.h"
 
 namespace {
@@ -64,26 +65,31 @@ int32_t SimHal_SetTSPassMode(uint32_t mode) {
 
 int32_t SimTuner_LockTuner(const void* params) {
   sim::TheCallLog().Record("LockTuner", AsArg(params), 0, 0, params);
+  if (sim::SatelliteMode* satellite = sim::TheSatellite()) satellite->Lock(params);
   return 1;
 }
 
 int32_t SimTuner_GetLockStatus(void) {
   sim::TheCallLog().Record("GetLockStatus");
+  if (sim::SatelliteMode* satellite = sim::TheSatellite()) return satellite->Status().locked ? 1 : 0;
   return lockStatus;
 }
 
 int32_t SimTuner_GetSignalStrength(void) {
   sim::TheCallLog().Record("GetSignalStrength");
+  if (sim::SatelliteMode* satellite = sim::TheSatellite()) return satellite->Status().strength;
   return signalStrength;
 }
 
 int32_t SimTuner_GetSignalQuality(void) {
   sim::TheCallLog().Record("GetSignalQuality");
+  if (sim::SatelliteMode* satellite = sim::TheSatellite()) return satellite->Status().quality;
   return signalQuality;
 }
 
 int32_t SimTuner_CancelLock(void) {
   sim::TheCallLog().Record("CancelLock");
+  if (sim::SatelliteMode* satellite = sim::TheSatellite()) satellite->Cancel();
   return 1;
 }
 

@@ -1,0 +1,30 @@
+#pragma once
+// Satellite mode of the simulated card: the tuner answers from a transponder table instead of
+// the results a test sets. On when TRELL_SIM_SATELLITE names a table file, or when a file
+// transponders.txt lies next to simcard.dll (as in the demo folder); off otherwise.
+#include <windows.h>
+
+#include <stdint.h>
+
+#include "satellite_tuner.h"
+
+namespace sim {
+
+class SatelliteMode {
+ public:
+  explicit SatelliteMode(sat::SatelliteTable table);
+  void Lock(const void* block);
+  void Cancel();
+  sat::TunerStatus Status();
+  // The transponder locked now, copied out; false while unlocked.
+  bool LockedTransponder(sat::Transponder* out);
+
+ private:
+  CRITICAL_SECTION lock_;
+  sat::SatelliteTuner tuner_;
+};
+
+// The card's satellite, or null in test mode. Read once, on first use.
+SatelliteMode* TheSatellite();
+
+}  // namespace sim
