@@ -53,14 +53,56 @@ void PutTimestamp(std::vector<uint8_t>& v, uint64_t ticks90k) {
   v.push_back(static_cast<uint8_t>(0x01 | ((ticks90k << 1) & 0xFE)));
 }
 
-// A 720x576 MPEG-2 intra picture: sequence and GOP headers on every twelfth frame, the
-// picture header and its coding extension, and zero stuffing up to the frame's size.
+constexpr int kMacroblocksWide = 22;  // 352x288
+constexpr int kMacroblocksHigh = 18;
+
+// Writes bits most significant first.
+class BitWriter {
+ public:
+  explicit BitWriter(std::vector<uint8_t>& out) : out_(out) {}
+  void Put(uint32_t bits, int count) {
+    for (int i = count - 1; i >= 0; --i) {
+      if (used_ == 0) out_.push_back(0);
+      if ((bits >> i) & 1) out_.back() |= static_cast<uint8_t>(0x80 >> used_);
+      used_ = (used_ + 1) & 7;
+    }
+  }
+  void Align() { used_ = 0; }
+
+ private:
+  std::vector<uint8_t>& out_;
+  int used_ = 0;
+};
+
+// One slice per macroblock row, every macroblock intra with all six blocks flat (DC
+// difference 0, then end of block): a decodable grey picture.
+std::vector<uint8_t> GreySlices() {
+  std::vector<uint8_t> v;
+  for (int row = 0; row < kMacroblocksHigh; ++row) {
+    v.insert(v.end(), {0, 0, 1, static_cast<uint8_t>(row + 1)});
+    BitWriter bits(v);
+    bits.Put(8, 5);  // quantiser scale code
+    bits.Put(0, 1);  // no extra slice information
+    for (int mb = 0; mb < kMacroblocksWide; ++mb) {
+      bits.Put(1, 1);  // address increment 1
+      bits.Put(1, 1);  // macroblock type: intra
+      for (int block = 0; block < 4; ++block) bits.Put(0x12, 5);  // luminance DC size 0 '100', EOB '10'
+      for (int block = 0; block < 2; ++block) bits.Put(0x2, 4);   // chrominance DC size 0 '00', EOB '10'
+    }
+    bits.Align();
+  }
+  return v;
+}
+
+// A 352x288 MPEG-2 intra picture: sequence and GOP headers on every twelfth frame, the
+// picture header and its coding extension, the slices, and zero stuffing up to the frame's size.
 void AppendVideoFrame(std::vector<uint8_t>& v, uint64_t index, uint32_t bytes) {
+  static const std::vector<uint8_t> slices = GreySlices();
   const size_t start = v.size();
   if (index % 12 == 0) {
-    // 720x576, 4:3, 25 frames/s, bit rate field 0x3FFFF (variable), VBV 112; Main profile at
+    // 352x288, 4:3, 25 frames/s, bit rate field 0x3FFFF (variable), VBV 112; Main profile at
     // Main level, interlaced 4:2:0.
-    const uint8_t sequence[] = {0, 0, 1, 0xB3, 0x2D, 0x02, 0x40, 0x23, 0xFF, 0xFF, 0xE3, 0x80,
+    const uint8_t sequence[] = {0, 0, 1, 0xB3, 0x16, 0x01, 0x20, 0x23, 0xFF, 0xFF, 0xE3, 0x80,
                                 0, 0, 1, 0xB5, 0x14, 0x82, 0x00, 0x01, 0x00, 0x00};
     v.insert(v.end(), std::begin(sequence), std::end(sequence));
     const uint8_t gop[] = {0, 0, 1, 0xB8, 0x00, 0x08, 0x00, 0x40};  // closed GOP
@@ -69,8 +111,9 @@ void AppendVideoFrame(std::vector<uint8_t>& v, uint64_t index, uint32_t bytes) {
   const uint16_t temporal = static_cast<uint16_t>(index % 12);
   v.insert(v.end(), {0, 0, 1, 0x00, static_cast<uint8_t>(temporal >> 2),
                      static_cast<uint8_t>((temporal << 6) | (1 << 3) | 0x07), 0xFF, 0xF8});
-  // Frame picture, f-codes unused (intra).
+  // Frame picture, intra (f-codes unused), frame DCT only.
   v.insert(v.end(), {0, 0, 1, 0xB5, 0x8F, 0xFF, 0xF3, 0x40, 0x00});
+  v.insert(v.end(), slices.begin(), slices.end());
   v.resize(std::max(v.size(), start + bytes), 0);
 }
 
@@ -188,7 +231,8 @@ bool TsGenerator::SendOverduePcr(uint64_t now, uint8_t* packet) {
     if (!es.video || (es.pcrSent && now - es.lastPcr < kPcrPeriod)) continue;
     if (es.sent < es.pes.size()) continue;  // its next payload packet carries the PCR
     PutPid(packet, es.pid, false);
-    packet[3] = 0x20;  // adaptation only; the continuity counter does not advance
+    // Adaptation only: the packet repeats the last counter, which does not advance.
+    packet[3] = static_cast<uint8_t>(0x20 | ((es.continuity + 15) & 0x0F));
     packet[4] = kPayload - 1;
     packet[5] = 0x10;
     PutPcr(packet + 6, now);

@@ -1,6 +1,6 @@
 #pragma once
 // A transponder's transport stream, made packet by packet at its bit rate: PAT and PMTs
-// every 100 ms, MPEG-2 video (25 frames/s, PCR on its PID) and MPEG-1 Layer II audio per
+// every 100 ms, MPEG-2 video (352x288, 25 frames/s, PCR on its PID) and MPEG-1 Layer II audio per
 // program, null packets in every slot the programs leave free. Deterministic: the same
 // transponder always gives the same bytes.
 #include <cstdint>
