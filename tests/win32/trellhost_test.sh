@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# trellhost.exe end to end under Wine, in the demo folder against the simulated satellite:
+# each case runs one subcommand and checks its exit code, its output and the files it leaves.
+# Usage: trellhost_test.sh PREFIX DEMO_DIR
+set -u
+prefix="$1"
+demo="$2"
+run="$(cd "$(dirname "$0")/../../tools" && pwd)/wine-run.sh"
+work="$(mktemp -d "${TMPDIR:-/tmp}/trellhost_test.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+# A Unix path as the Windows path Wine gives it on drive Z:.
+winpath() { printf 'Z:%s' "$1" | tr / '\\'; }
+
+# check NAME WANT_RC "PATTERN|PATTERN..." -- ARGS...: every |-separated extended regex must match
+# a line of stdout+stderr.
+check() {
+  local name="$1" want="$2" patterns="$3"
+  shift 4
+  local out rc
+  # The console's CR LF line ends become plain ones.
+  out="$(cd "$demo" && "$run" "$prefix" ./trellhost.exe "$@" 2>&1; echo "rc=$?")"
+  rc="${out##*rc=}"
+  out="$(printf '%s\n' "${out%rc=*}" | tr -d '\r')"
+  local bad=""
+  [ "$rc" -eq "$want" ] || bad="exit code $rc, wanted $want"
+  local IFS='|'
+  for p in $patterns; do
+    [ -z "$p" ] && continue
+    printf '%s\n' "$out" | grep -Eq -- "$p" || bad="${bad:+$bad; }no line matches /$p/"
+  done
+  if [ -n "$bad" ]; then
+    failures=$((failures + 1))
+    printf 'FAIL %s: %s\n  trellhost %s\n%s\n' "$name" "$bad" "$*" "$(printf '%s\n' "$out" | sed 's/^/  | /')"
+  else
+    printf 'ok   %s\n' "$name"
+  fi
+}
+
+# Absent: a path that must not exist after a case.
+absent() {
+  if [ -e "$1" ] || compgen -G "$1*" >/dev/null; then
+    failures=$((failures + 1))
+    printf 'FAIL %s exists\n' "$1"
+  fi
+}
+
+# ---- identification and usage ----
+check "info shows the record and the capabilities" 0 \
+  '^device: +Kavelo Trell DM1105 DVB-S1$|^info codes: +0x01000100 0x01010000 0 1$|^capabilities: bytes 1 12 30 40 50 70 0 60, values 0 1 1 65535$' -- info
+check "no command is a usage error" 2 '^usage: trellhost COMMAND' --
+check "unknown command" 2 "unknown command 'scan'" -- scan
+check "help of a subcommand" 0 '^usage: trellhost capture|--start-timeout' -- capture --help
+check "missing polarization" 2 'missing --pol' -- tune --freq 11778 --sr 27500
+check "port out of range" 2 "bad DiSEqC port '5'" -- tune --freq 11778 --pol V --sr 27500 --port 5
+check "unknown option" 2 'unknown option --polarity' -- tune --polarity V
+check "stray argument" 2 "unexpected argument '11778'" -- tune 11778
+
+# ---- tuning the simulated satellite ----
+check "Ku high band, port 1" 0 \
+  '^diseqc: port 1 \(E0 10 38 F1\): sent$|^tune: 11778.000 MHz V 27500 ksym/s, LNB universal .*: locked$|^signal: locked, quality 180, strength 78%$' \
+  -- tune --freq 11778 --pol V --sr 27500 --port 1
+check "Ku low band, port 1" 0 'quality 150, strength 66%' -- tune --freq 10971 --pol H --sr 29700 --port 1
+check "port 2 of the switch" 0 '^diseqc: port 2 \(E0 10 38 F7\)|quality 170, strength 74%' \
+  -- tune --freq 12188 --pol H --sr 27500 --port 2
+check "C-band LNB on port 3" 0 'LNB c-band \(LOF 5150 MHz\): locked|quality 120, strength 54%' \
+  -- tune --freq 3840 --pol H --sr 3000 --port 3 --lnb c-band
+check "sub-MHz frequency within the search" 0 ': locked$' -- tune --freq 11779.5 --pol V --sr 27500 --port 1
+check "nothing at that frequency" 1 ': no lock$|^signal: no lock$' -- tune --freq 11000 --pol H --sr 27500 --port 1
+check "transponder of another port" 1 ': no lock$' -- tune --freq 12188 --pol H --sr 27500 --port 1
+check "wrong polarization" 1 ': no lock$' -- tune --freq 11778 --pol H --sr 27500 --port 1
+check "C-band transponder through the universal preset" 1 ': no lock$' -- tune --freq 3840 --pol H --sr 3000 --port 3
+
+# ---- signal ----
+check "signal without a tune" 1 '^signal: no lock$' -- signal
+check "signal --watch, three readings" 0 \
+  '^locked +quality 180 +strength  78% \[#{23}\.{7}\]$' \
+  -- signal --freq 11778 --pol V --sr 27500 --port 1 --watch --count 3 --interval 20
+out_lines=$(cd "$demo" && "$run" "$prefix" ./trellhost.exe signal --freq 11778 --pol V --sr 27500 --port 1 \
+  --watch --count 3 --interval 20 2>&1 | grep -c '^locked ')
+[ "$out_lines" -eq 3 ] || { failures=$((failures + 1)); echo "FAIL signal --count 3 gave $out_lines readings"; }
+
+# A demodulator slower than the plug-in's 300 ms: the tune says no lock, the signal comes later.
+sed 's/^lock-delay-ms .*/lock-delay-ms 700/' "$demo/transponders.txt" >"$work/slow.txt"
+TRELL_SIM_SATELLITE="$(winpath "$work/slow.txt")" \
+  check "lock slower than the tune's pause" 0 ': no lock$|^no lock .*\[\.{30}\]$|^locked +quality 180' \
+  -- signal --freq 11778 --pol V --sr 27500 --port 1 --watch --count 8 --interval 100
+export -n TRELL_SIM_SATELLITE 2>/dev/null
+
+printf 'tp 11778 V 27500 1 200 180 4000 101:0x100:0x101\n' >"$work/broken.txt"
+TRELL_SIM_SATELLITE="$(winpath "$work/broken.txt")" \
+  check "unreadable table: no signal, and why" 1 'simcard: .*broken.txt line 1: program .*NUMBER:PMTPID|: no lock$' \
+  -- tune --freq 11778 --pol V --sr 27500 --port 1
+
+# ---- capture ----
+check "capture without lock writes nothing" 1 'no lock: nothing captured' \
+  -- capture --freq 11000 --pol H --sr 27500 --port 1 --out "$(winpath "$work/nolock.ts")" --seconds 1
+absent "$work/nolock.ts"
+check "capture needs a file" 2 'missing --out' -- capture --freq 11778 --pol V --sr 27500
+check "capture takes seconds or packets" 2 'not both' \
+  -- capture --freq 11778 --pol V --sr 27500 --out x.ts --seconds 1 --packets 10
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures case(s) failed"
+  exit 1
+fi
+echo "all cases passed"
