@@ -317,3 +317,34 @@ TEST_F(OpenCard, GetSignalWaitsForATuneInProgress) {
 }
 
 }  // namespace
+
+namespace {
+
+// A close asked for while a tune is settling waits for the tune to end: the tuner library
+// stays bound until the tune's last call into it has returned.
+TEST(CloseDuringTune, WaitsForTheTuneBeforeReleasingTheTuner) {
+  SimDrivers drivers;
+  ASSERT_EQ(Ops().OpenDevice(0, nullptr), 0);
+  SimCard_Reset();
+  SimCard_SetTunerResults(1, 0, 0);
+  DWORD tuner = 0;
+  int32_t tuneResult = -1;
+  std::thread tuning([&] {
+    tuner = GetCurrentThreadId();
+    TuneRequest request = MakeTuneRequest(11000000, 1, 27500000, 9750000);
+    tuneResult = Ops().Tune(request.bytes, 0);
+  });
+  ASSERT_TRUE(SimCard_WaitForCall("LockTuner", 1, 60000));
+  SimCard_Mark("close asked");
+  EXPECT_EQ(Ops().CloseDevice(), 0);
+  tuning.join();
+  EXPECT_EQ(tuneResult, 0);
+
+  std::vector<std::string> order;
+  for (const SimCall& c : Calls()) order.push_back(std::string(c.name) + (c.threadId == tuner ? " (tune)" : ""));
+  EXPECT_EQ(order, (Names{"CancelLock (tune)", "LockTuner (tune)", "close asked", "GetLockStatus (tune)",
+                          "HalUnregIRkeyCallback", "LockTuner", "CancelLock", "HalExitDevice"}));
+  EXPECT_TRUE(simtest::DeviceMutexIsFree());
+}
+
+}  // namespace
