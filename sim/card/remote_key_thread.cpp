@@ -2,6 +2,28 @@
 
 #include "call_log.h"
 
+// Calls callback(group, code) in the C form and returns how many argument bytes the callee
+// removed itself: 0 for a C-form callback, 8 for one that removes its own arguments. The
+// stack is put right either way, so a wrong convention shows in the log instead of as a
+// corrupted key thread.
+extern "C" uint32_t SimCallKeyCallback(void* callback, uint32_t group, uint32_t code);
+asm(".text\n"
+    ".globl _SimCallKeyCallback\n"
+    "_SimCallKeyCallback:\n"
+    "  pushl %ebp\n"
+    "  movl %esp, %ebp\n"
+    "  pushl %ebx\n"
+    "  movl %esp, %ebx\n"     // the stack before the arguments
+    "  pushl 16(%ebp)\n"      // code
+    "  pushl 12(%ebp)\n"      // group
+    "  call *8(%ebp)\n"
+    "  leal 8(%esp), %eax\n"  // where the caller's removal of 8 bytes would leave it
+    "  subl %ebx, %eax\n"
+    "  movl %ebx, %esp\n"
+    "  popl %ebx\n"
+    "  popl %ebp\n"
+    "  ret\n");
+
 namespace sim {
 
 RemoteKeyThread::RemoteKeyThread()
@@ -59,8 +81,8 @@ void RemoteKeyThread::ReportKeys() {
 
     if (callback) {
       TheCallLog().Record("RemoteKey", key.group, key.code);
-      callback(key.group, key.code);
-      TheCallLog().Record("RemoteKeyReturned", key.group, key.code);
+      const uint32_t removedByCallee = SimCallKeyCallback(reinterpret_cast<void*>(callback), key.group, key.code);
+      TheCallLog().Record("RemoteKeyReturned", key.group, key.code, removedByCallee);
     } else {
       TheCallLog().Record("RemoteKeyDropped", key.group, key.code);
     }

@@ -38,8 +38,9 @@ SIMCARD_API int SimCard_WaitForCall(const char* name, int count, uint32_t timeou
 // ---- Remote control ----
 // Presses one key: the card's key thread reports it to the registered key callback, after
 // the keys pressed before it, and logs "RemoteKey" (group, code) before the call and
-// "RemoteKeyReturned" after it. A key pressed while no callback is registered is logged as
-// "RemoteKeyDropped" and goes nowhere.
+// "RemoteKeyReturned" (group, code, bytes) after it, where bytes counts the argument bytes
+// the callback removed itself: 0 for the C form the driver calls in. A key pressed while no
+// callback is registered is logged as "RemoteKeyDropped" and goes nowhere.
 SIMCARD_API void SimCard_PressKey(uint32_t group, uint32_t code);
 // Returns when every key pressed so far has been reported or dropped. While it waits it
 // dispatches messages sent to the calling thread's windows, so the thread that owns the host

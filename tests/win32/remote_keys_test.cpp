@@ -90,6 +90,9 @@ TEST(RemoteKeys, EachKeyReachesTheHostWindowAsItsCommand) {
     if (strcmp(c.name, "RemoteKey") == 0) {
       EXPECT_NE(c.threadId, hostThread) << "the key came from the host's thread";
     }
+    if (strcmp(c.name, "RemoteKeyReturned") == 0) {
+      EXPECT_EQ(c.args[2], 0u) << "the key callback removed its own arguments";
+    }
   }
   ASSERT_EQ(Ops().CloseDevice(), 0);
 }
