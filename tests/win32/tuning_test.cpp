@@ -316,10 +316,6 @@ TEST_F(OpenCard, GetSignalWaitsForATuneInProgress) {
                           "GetLockStatus (signal)", "GetSignalQuality (signal)", "GetSignalStrength (signal)"}));
 }
 
-}  // namespace
-
-namespace {
-
 // A close asked for while a tune is settling waits for the tune to end: the tuner library
 // stays bound until the tune's last call into it has returned.
 TEST(CloseDuringTune, WaitsForTheTuneBeforeReleasingTheTuner) {
