@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "call_log.h"
+#include "key_script_player.h"
 #include "remote_key_thread.h"
 #include "satellite_mode.h"
 #include "sim_card.h"
@@ -57,6 +58,7 @@ int32_t SimHal_ExitDevice(void) {
 int32_t SimHal_RegIRkeyCallback(void* callback, uint32_t a, uint32_t b) {
   sim::TheCallLog().Record("HalRegIRkeyCallback", AsArg(callback), a, b);
   sim::TheRemoteKeyThread().Register(reinterpret_cast<sim::KeyCallback>(callback));
+  sim::StartKeyScript();
   return 1;
 }
 

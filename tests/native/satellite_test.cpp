@@ -9,6 +9,7 @@
 
 #include "contract/tuner_lock_params.h"
 #include "core/tune_params.h"
+#include "key_script.h"
 #include "lock_rule.h"
 #include "satellite_tuner.h"
 #include "transponder_table.h"
@@ -267,6 +268,33 @@ TEST(ShippedSatellite, EveryTransponderLocksThroughThePluginMappingAndOnlyOnItsP
   }
   EXPECT_TRUE(low && high && h && v && cband) << "low/high band, both polarizations and C-band";
   EXPECT_GE(ports.size(), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KeyScript, ReadsPressesAndNamesABadLine) {
+  const sat::KeyScript good = sat::ParseKeyScript("# remote\n300 0 0x1C  # 1\n\n0 1 92\r\n");
+  ASSERT_TRUE(good.ok) << good.error;
+  ASSERT_EQ(good.presses.size(), 2u);
+  EXPECT_EQ(good.presses[0].delayMs, 300u);
+  EXPECT_EQ(good.presses[0].group, 0);
+  EXPECT_EQ(good.presses[0].key, 0x1C);
+  EXPECT_EQ(good.presses[1].group, 1);
+  EXPECT_EQ(good.presses[1].key, 92);
+
+  struct Bad {
+    const char* line;
+    const char* error;
+  } bad[] = {{"-5 0 1", "delay"}, {"10 2 1", "group"}, {"10 0 256", "key code"},
+             {"10 0", "key code"}, {"10 0 1 1", "extra"}, {"soon 0 1", "delay"}};
+  for (const Bad& b : bad) {
+    const sat::KeyScript s = sat::ParseKeyScript(std::string("100 0 1\n") + b.line + "\n");
+    EXPECT_FALSE(s.ok) << b.line;
+    EXPECT_EQ(s.errorLine, 2) << b.line;
+    EXPECT_NE(s.error.find(b.error), std::string::npos) << b.line << ": " << s.error;
+  }
 }
 
 }  // namespace

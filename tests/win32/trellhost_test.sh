@@ -93,6 +93,16 @@ TRELL_SIM_SATELLITE="$(winpath "$work/broken.txt")" \
   check "unreadable table: no signal, and why" 1 'simcard: .*broken.txt line 1: program .*NUMBER:PMTPID|: no lock$' \
   -- tune --freq 11778 --pol V --sr 27500 --port 1
 
+# ---- remote keys: the shipped script, pressed by the simulated card ----
+keys_script="$(cd "$(dirname "$0")/../../sim/satellite" && pwd)/remote_keys.txt"
+TRELL_SIM_KEYS="$(winpath "$keys_script")" \
+  check "keys from a script arrive as host commands" 0 '^key: host command 1$|^keys: 5 received$' \
+  -- keys --count 5 --seconds 20
+commands=$(cd "$demo" && TRELL_SIM_KEYS="$(winpath "$keys_script")" "$run" "$prefix" ./trellhost.exe keys \
+  --count 5 --seconds 20 2>&1 | tr -d '\r' | sed -n 's/^key: host command //p' | tr '\n' ' ')
+[ "$commands" = "1 2 3 15 25 " ] || { failures=$((failures + 1)); echo "FAIL keys arrived as '$commands'"; }
+check "keys stops after its time" 0 '^keys: 0 received$' -- keys --seconds 1
+
 # ---- capture ----
 check "capture without lock writes nothing" 1 'no lock: nothing captured' \
   -- capture --freq 11000 --pol H --sr 27500 --port 1 --out "$(winpath "$work/nolock.ts")" --seconds 1
