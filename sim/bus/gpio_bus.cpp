@@ -24,8 +24,6 @@ void GpioBus::Reset() {
   sclPin_ = {kInput, 1};
   slaveHoldsSda_ = false;
   sda_ = scl_ = 1;
-  tick_ = 0;
-  calls_ = 0;
   phase_ = Phase::Idle;
   selected_ = nullptr;
   bitCount_ = 0;
@@ -33,12 +31,19 @@ void GpioBus::Reset() {
   outgoing_ = 0;
   acked_ = false;
   reading_ = false;
+  risePending_ = false;
   pendingBit_ = 1;
   masterDroveSda_ = false;
-  sentBytes_ = 0;
   scripted_.clear();
   droppedAcks_.clear();
   registers_.clear();
+  ClearRecords();
+}
+
+void GpioBus::ClearRecords() {
+  tick_ = 0;
+  calls_ = 0;
+  sentBytes_ = 0;
   events_.clear();
   pulses_.clear();
   faults_.clear();
@@ -88,6 +93,8 @@ int32_t GpioBus::Drive(uint32_t line, uint32_t level) {
   int32_t result = BeginCall();
   if (!KnownLine(line, "drive")) return 0;
   (line == kSda ? sdaPin_ : sclPin_).level = (level & 0xFF) != 0 ? 1 : 0;
+  // A device sending a 0 keeps SDA low whatever the master does: no stop can come.
+  if (line == kSda && sdaPin_.level == 1 && scl_ == 1 && slaveHoldsSda_) Fault("SDA held low by the device against a stop");
   Settle();
   return result;
 }
@@ -159,16 +166,20 @@ void GpioBus::OnSdaChangeWhileClockHigh() {
   selected_ = nullptr;
   bitCount_ = 0;
   shift_ = 0;
+  risePending_ = false;
 }
 
 // A rising clock only proposes a bit: a start or stop before the clock falls again takes
 // it back (the set-up of a repeated start or stop raises SCL first).
 void GpioBus::OnClockRise() {
+  risePending_ = true;
   pendingBit_ = sda_;
   masterDroveSda_ = sdaPin_.direction == kOutput;
 }
 
 void GpioBus::OnClockFall() {
+  if (!risePending_) return;  // the clock rose before a start: no bit
+  risePending_ = false;
   if (phase_ == Phase::Idle) {
     Fault("clock pulse outside a transfer");
     return;

@@ -29,6 +29,9 @@ class GpioBus {
   explicit GpioBus(const SlaveSet& slaves);
   // Lines released and high, history, events, faults, scripts and registers cleared.
   void Reset();
+  // Forgets events, pulses, faults, history and the call count, the clock starting again at 0;
+  // the lines, the decoder, the scripts and the registers stay as they are.
+  void ClearRecords();
 
   // The driver's operations; each returns the driver's result, 1 unless scripted.
   int32_t SetDirection(uint32_t line, uint32_t direction);
@@ -91,6 +94,7 @@ class GpioBus {
   Phase phase_ = Phase::Idle;
   I2cSlave* selected_ = nullptr;
   int bitCount_ = 0;  // bits of the current 9-bit frame clocked so far
+  bool risePending_ = false;      // SCL rose and no start or stop has taken the bit back
   uint8_t pendingBit_ = 1;       // SDA at the last rising clock
   bool masterDroveSda_ = false;  // the master drove SDA at the last rising clock
   uint8_t shift_ = 0;

@@ -85,8 +85,12 @@ class CardBus {
   simbus::Eeprom& eeprom() { return eeprom_; }
   simbus::HardwareI2c& hardware() { return hardware_; }
   simbus::GpioBus& lines() { return lines_; }
-  int64_t firstStamp() const { return firstStamp_; }
-  int64_t lastStamp() const { return lastStamp_; }
+  bool TakeStamps(int64_t* first, int64_t* last) {
+    *first = firstStamp_;
+    *last = lastStamp_;
+    firstStamp_ = lastStamp_ = 0;
+    return *first != 0;
+  }
 
  private:
   void Stamp() {
@@ -124,6 +128,13 @@ int CopyText(const std::string& text, char* out, int size) {
 extern "C" {
 
 void SimI2c_Reset(void) { TheBus().Reset(); }
+
+void SimI2c_ClearRecords(void) {
+  TheBus().Locked([] {
+    TheBus().lines().ClearRecords();
+    return 0;
+  });
+}
 
 void SimI2c_FailTransfers(uint32_t n) {
   TheBus().Locked([&] {
@@ -185,12 +196,8 @@ uint8_t SimI2c_GetEepromByte(uint32_t offset) {
 
 uint32_t SimI2c_DriverCallCount(void) { return TheBus().Locked([] { return TheBus().lines().DriverCalls(); }); }
 
-int SimI2c_CallStamps(int64_t* first, int64_t* last) {
-  return TheBus().Locked([&] {
-    *first = TheBus().firstStamp();
-    *last = TheBus().lastStamp();
-    return *first != 0 ? 1 : 0;
-  });
+int SimI2c_TakeCallStamps(int64_t* first, int64_t* last) {
+  return TheBus().Locked([&] { return TheBus().TakeStamps(first, last) ? 1 : 0; });
 }
 
 int SimI2c_Events(char* text, int size) {

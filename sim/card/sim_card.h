@@ -57,6 +57,9 @@ typedef struct SimI2cTransfer {
 
 // Lines released, EEPROM erased to 0xFF, registers 0, every record and script cleared.
 SIMCARD_API void SimI2c_Reset(void);
+// Forgets the decoded events, pulses, faults, line history and GPIO call count (call and
+// byte numbers start again at 0); the lines, scripts, registers and EEPROM stay.
+SIMCARD_API void SimI2c_ClearRecords(void);
 // The next n hardware transfers fail without reaching the bus.
 SIMCARD_API void SimI2c_FailTransfers(uint32_t n);
 SIMCARD_API int SimI2c_TransferCount(void);
@@ -76,9 +79,9 @@ SIMCARD_API void SimI2c_SetEepromByte(uint32_t offset, uint8_t value);
 SIMCARD_API uint8_t SimI2c_GetEepromByte(uint32_t offset);
 // GPIO and register calls since reset.
 SIMCARD_API uint32_t SimI2c_DriverCallCount(void);
-// QueryPerformanceCounter at the first and the last driver call of either road since reset;
-// 0 when there was none.
-SIMCARD_API int SimI2c_CallStamps(int64_t* first, int64_t* last);
+// QueryPerformanceCounter at the first and the last driver call of either road since the
+// previous take or reset, and starts afresh; 0 when there was none.
+SIMCARD_API int SimI2c_TakeCallStamps(int64_t* first, int64_t* last);
 // The decoded bus as text: "S", "Sr", "P"; a byte the master sent as "A0+" (acknowledged)
 // or "A0-"; a byte it received as "<5A+" (it acknowledged) or "<5A-". Returns the length;
 // the text is cut to fit size.
