@@ -31,6 +31,12 @@ class Worker {
     });
   }
   ~Worker() {
+    // A thread stuck on the lock cannot be joined; the program ends rather than hang.
+    if (!FinishesWithin(20000)) {
+      fprintf(stderr, "a worker thread never got the bus lock\n");
+      fflush(stderr);
+      ExitProcess(1);
+    }
     thread_.join();
     CloseHandle(done_);
   }
@@ -162,7 +168,8 @@ TEST(BusLockLifecycle, WithoutTheMutexExportsFailUntouchedThenFindItLater) {
 // ---- Two processes ----
 
 const char kChildReady[] = "I2cBusTestChildReady";
-constexpr int kRounds = 40;
+// Each process keeps transferring this long, so that without a shared lock they would overlap.
+constexpr double kBusyMicroseconds = 300000;
 
 // The bus activity of each export call: the first and last driver call stamps.
 struct Span {
@@ -174,7 +181,8 @@ void RunTransfers(const client::I2cExports& x, std::vector<Span>* spans) {
   for (int i = 0; i < 16; ++i) data[i] = static_cast<uint8_t>(i * 7);
   uint8_t buffer[16];
   int64_t first, last;
-  for (int round = 0; round < kRounds; ++round) {
+  const int64_t start = simtest::Now();
+  for (int round = 0; simtest::Microseconds(start, simtest::Now()) < kBusyMicroseconds; ++round) {
     switch (round % 4) {
       case 0: x.GPIO_WriteI2C(0xA0, 0x00, data, 16); break;
       case 1: x.GPIO_ReadI2C(0xA0, 0x00, buffer, 16); break;
@@ -228,7 +236,7 @@ TEST_F(BusLock, TwoProcessesShareTheMutexAndNeverInterleave) {
   ASSERT_TRUE(CreateProcessA(self, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
   ASSERT_EQ(WaitForSingleObject(ready, 20000), WAIT_OBJECT_0) << "the child did not start";
   // The child's first export now waits for the mutex this process holds.
-  Sleep(100);
+  Sleep(50);
   const int64_t released = simtest::Now();
   ReleaseMutex(mine);
 
@@ -249,8 +257,8 @@ TEST_F(BusLock, TwoProcessesShareTheMutexAndNeverInterleave) {
   std::ifstream in(resultPath);
   long long a, b;
   while (in >> a >> b) child.push_back({a, b});
-  ASSERT_EQ(child.size(), static_cast<size_t>(kRounds) + 1) << "its set-up, then every round";
-  ASSERT_EQ(spans.size(), static_cast<size_t>(kRounds));
+  ASSERT_GE(child.size(), 2u) << "its set-up, then its rounds";
+  ASSERT_GE(spans.size(), 1u);
   EXPECT_GT(child.front().first, released) << "the child reached the bus while this process held the mutex";
   int overlaps = 0;
   for (const Span& p : spans)
