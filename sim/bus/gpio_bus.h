@@ -60,7 +60,7 @@ class GpioBus {
   const std::vector<LineLevels>& History() const { return history_; }
 
  private:
-  enum class Phase { Idle, Address, MasterSends, MasterReceives, Finished };
+  enum class Phase { Idle, Address, MasterSends, MasterReceives };
   struct MasterPin {
     uint32_t direction;
     uint8_t level;

@@ -112,20 +112,31 @@ TEST_F(BusLock, AHolderEntersEveryExportAndOthersWaitForItsLastRelease) {
 TEST_F(BusLock, AnExportBlockedInTheDriverKeepsOthersOffTheBus) {
   InitLines();
   SimI2c_HoldTransfers(1);
-  int32_t held = -1, waiting = -1;
-  uint8_t buffer[2];
+  int32_t held = -1, gpio = -1, hardware = -1;
+  uint8_t buffer[2], other[3];
+  // Blocked in its write phase, under its own hold and that of the inner write.
   Worker first([&] { held = I2c().Mp_WrRdMultiIIC(0xA0, 0x00, buffer, 2); });
   ASSERT_EQ(SimI2c_WaitForHeldTransfer(10000), 1);
   uint8_t data[1] = {0x77};
-  Worker second([&] { waiting = I2c().GPIO_DirectWriteI2C(0xA0, data, 1); });
-  EXPECT_FALSE(second.FinishesWithin(200));
+  Worker gpioWriter([&] { gpio = I2c().GPIO_DirectWriteI2C(0xA0, data, 1); });
+  Worker reader([&] { hardware = I2c().Mp_DirectReadIIC(0xA0, other, 3); });
+  EXPECT_FALSE(gpioWriter.FinishesWithin(200));
+  EXPECT_FALSE(reader.FinishesWithin(0));
   EXPECT_EQ(SimI2c_DriverCallCount(), 0u);
   SimI2c_HoldTransfers(0);
   EXPECT_TRUE(first.FinishesWithin(10000));
-  EXPECT_TRUE(second.FinishesWithin(10000));
+  EXPECT_TRUE(gpioWriter.FinishesWithin(10000));
+  EXPECT_TRUE(reader.FinishesWithin(10000));
   EXPECT_EQ(held, 1);
-  EXPECT_EQ(waiting, 1);
+  EXPECT_EQ(gpio, 1);
+  EXPECT_EQ(hardware, 1);
   EXPECT_EQ(simtest::BusEvents(), "S A0+ 77+ P");
+  // Nobody came between the sub-address write and its read.
+  std::vector<SimI2cTransfer> t = simtest::Transfers();
+  ASSERT_EQ(t.size(), 3u);
+  EXPECT_EQ(t[0].count, 1u);
+  EXPECT_EQ(t[1].count, 2u);
+  EXPECT_EQ(t[2].count, 3u);
 }
 
 TEST(BusLockLifecycle, UnloadClosesTheHandle) {
