@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/i2c_text.h"
 #include "core/options.h"
 #include "core/ts_stats.h"
 #include "core/tune_choice.h"
@@ -189,6 +190,52 @@ TEST(TsStats, CountsPacketsPerPidAndLostSync) {
   EXPECT_EQ(stats.continuityErrors(), 0u);
   const std::map<uint16_t, uint64_t> want = {{0, 1}, {0x101, 3}, {0x1FFF, 1}};
   EXPECT_EQ(stats.pidCounts(), want);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(I2cText, ByteArgumentsInDecimalHexAndOctalWithinRange) {
+  uint8_t v = 0;
+  struct Case {
+    const char* text;
+    bool ok;
+    uint8_t value;
+  } cases[] = {{"0x50", true, 0x50}, {"80", true, 80}, {"0120", true, 0120}, {"0x03", true, 3},
+               {"0x77", true, 0x77}, {"0x78", false, 0}, {"2", false, 0},   {"", false, 0},
+               {"-1", false, 0},     {"0x5z", false, 0}, {"+80", false, 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(hostcore::ParseByteArgument(c.text, 0x03, 0x77, &v), c.ok) << c.text;
+    if (c.ok) EXPECT_EQ(v, c.value) << c.text;
+  }
+}
+
+TEST(I2cText, DetectGridMarksAnsweringAddressesAndLeavesReservedOnesBlank) {
+  const std::string grid = hostcore::DetectGrid([](void*, int a) { return a == 0x03 || a == 0x50 || a == 0x77; }, nullptr);
+  EXPECT_EQ(grid,
+            "     0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f\n"
+            "00:          03 -- -- -- -- -- -- -- -- -- -- -- --\n"
+            "10: -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- --\n"
+            "20: -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- --\n"
+            "30: -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- --\n"
+            "40: -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- --\n"
+            "50: 50 -- -- -- -- -- -- -- -- -- -- -- -- -- -- --\n"
+            "60: -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- --\n"
+            "70: -- -- -- -- -- -- -- 77\n");
+}
+
+TEST(I2cText, DumpShowsBytesTextAndUnreadRows) {
+  uint8_t bytes[256];
+  for (int i = 0; i < 256; ++i) bytes[i] = static_cast<uint8_t>(i);
+  bool rows[16];
+  for (bool& r : rows) r = true;
+  rows[1] = false;
+  const std::string table = hostcore::DumpTable(bytes, rows);
+  EXPECT_NE(table.find("\n00: 00 01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e 0f    .???????????????\n"), std::string::npos);
+  EXPECT_NE(table.find("\n10: XX XX XX XX XX XX XX XX XX XX XX XX XX XX XX XX    XXXXXXXXXXXXXXXX\n"), std::string::npos);
+  EXPECT_NE(table.find("\n40: 40 41 42 43 44 45 46 47 48 49 4a 4b 4c 4d 4e 4f    @ABCDEFGHIJKLMNO\n"), std::string::npos);
+  EXPECT_NE(table.find("\nf0: f0 f1 f2 f3 f4 f5 f6 f7 f8 f9 fa fb fc fd fe ff    ???????????????.\n"), std::string::npos);
 }
 
 }  // namespace

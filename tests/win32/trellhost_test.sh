@@ -3,48 +3,8 @@
 # each case runs one subcommand and checks its exit code, its output and the files it leaves.
 # Usage: trellhost_test.sh PREFIX DEMO_DIR
 set -u
-prefix="$1"
-demo="$2"
-run="$(cd "$(dirname "$0")/../../tools" && pwd)/wine-run.sh"
-work="$(mktemp -d "${TMPDIR:-/tmp}/trellhost_test.XXXXXX")"
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-# A Unix path as the Windows path Wine gives it on drive Z:.
-winpath() { printf 'Z:%s' "$1" | tr / '\\'; }
-
-# check NAME WANT_RC "PATTERN|PATTERN..." -- ARGS...: every |-separated extended regex must match
-# a line of stdout+stderr.
-check() {
-  local name="$1" want="$2" patterns="$3"
-  shift 4
-  local out rc
-  # The console's CR LF line ends become plain ones.
-  out="$(cd "$demo" && "$run" "$prefix" ./trellhost.exe "$@" 2>&1; echo "rc=$?")"
-  rc="${out##*rc=}"
-  out="$(printf '%s\n' "${out%rc=*}" | tr -d '\r')"
-  local bad=""
-  [ "$rc" -eq "$want" ] || bad="exit code $rc, wanted $want"
-  local IFS='|'
-  for p in $patterns; do
-    [ -z "$p" ] && continue
-    printf '%s\n' "$out" | grep -Eq -- "$p" || bad="${bad:+$bad; }no line matches /$p/"
-  done
-  if [ -n "$bad" ]; then
-    failures=$((failures + 1))
-    printf 'FAIL %s: %s\n  trellhost %s\n%s\n' "$name" "$bad" "$*" "$(printf '%s\n' "$out" | sed 's/^/  | /')"
-  else
-    printf 'ok   %s\n' "$name"
-  fi
-}
-
-# Absent: a path that must not exist after a case.
-absent() {
-  if [ -e "$1" ] || compgen -G "$1*" >/dev/null; then
-    failures=$((failures + 1))
-    printf 'FAIL %s exists\n' "$1"
-  fi
-}
+tool=trellhost.exe
+source "$(dirname "$0")/cli_check.sh"
 
 # ---- identification and usage ----
 check "info shows the record and the capabilities" 0 \
@@ -77,7 +37,7 @@ check "signal without a tune" 1 '^signal: no lock$' -- signal
 check "signal --watch, three readings" 0 \
   '^locked +quality 180 +strength  78% \[#{23}\.{7}\]$' \
   -- signal --freq 11778 --pol V --sr 27500 --port 1 --watch --count 3 --interval 20
-out_lines=$(cd "$demo" && "$run" "$prefix" ./trellhost.exe signal --freq 11778 --pol V --sr 27500 --port 1 \
+out_lines=$(cd "$demo" && "$run" "$prefix" ./$tool signal --freq 11778 --pol V --sr 27500 --port 1 \
   --watch --count 3 --interval 20 2>&1 | grep -c '^locked ')
 [ "$out_lines" -eq 3 ] || { failures=$((failures + 1)); echo "FAIL signal --count 3 gave $out_lines readings"; }
 
@@ -98,7 +58,7 @@ keys_script="$(cd "$(dirname "$0")/../../sim/satellite" && pwd)/remote_keys.txt"
 TRELL_SIM_KEYS="$(winpath "$keys_script")" \
   check "keys from a script arrive as host commands" 0 '^key: host command 1$|^keys: 5 received$' \
   -- keys --count 5 --seconds 20
-commands=$(cd "$demo" && TRELL_SIM_KEYS="$(winpath "$keys_script")" "$run" "$prefix" ./trellhost.exe keys \
+commands=$(cd "$demo" && TRELL_SIM_KEYS="$(winpath "$keys_script")" "$run" "$prefix" ./$tool keys \
   --count 5 --seconds 20 2>&1 | tr -d '\r' | sed -n 's/^key: host command //p' | tr '\n' ' ')
 [ "$commands" = "1 2 3 15 25 " ] || { failures=$((failures + 1)); echo "FAIL keys arrived as '$commands'"; }
 check "keys stops after its time" 0 '^keys: 0 received$' -- keys --seconds 1
@@ -111,8 +71,4 @@ check "capture needs a file" 2 'missing --out' -- capture --freq 11778 --pol V -
 check "capture takes seconds or packets" 2 'not both' \
   -- capture --freq 11778 --pol V --sr 27500 --out x.ts --seconds 1 --packets 10
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures case(s) failed"
-  exit 1
-fi
-echo "all cases passed"
+finish
