@@ -16,5 +16,9 @@ test: build
 	ctest --preset native
 	ctest --preset win32
 
+# The tools in build/win32/demo/ against the simulated card, in a Wine prefix of their own.
+demo: build
+	tools/demo.sh
+
 clean:
 	rm -rf build
