@@ -5,6 +5,7 @@ namespace sat {
 void SatelliteTuner::Lock(const uint8_t* block, uint64_t nowMs) {
   target_ = FindLock(table_, ReadLockBlock(block));
   lockAtMs_ = nowMs + table_.lockDelayMs;
+  ++lockNumber_;
 }
 
 void SatelliteTuner::Cancel() { target_.reset(); }

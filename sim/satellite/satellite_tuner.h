@@ -23,12 +23,15 @@ class SatelliteTuner {
   TunerStatus Status(uint64_t nowMs) const;
   // The transponder locked at nowMs, if any.
   const Transponder* LockedTransponder(uint64_t nowMs) const;
+  // Counts the LockTuner calls: a new number is a new lock, whose stream starts afresh.
+  uint64_t lockNumber() const { return lockNumber_; }
   const SatelliteTable& table() const { return table_; }
 
  private:
   SatelliteTable table_;
   std::optional<size_t> target_;
   uint64_t lockAtMs_ = 0;
+  uint64_t lockNumber_ = 0;
 };
 
 }  // namespace sat

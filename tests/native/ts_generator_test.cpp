@@ -13,6 +13,7 @@
 
 #include "core/ts_stats.h"
 #include "transponder_table.h"
+#include "transponder_feed.h"
 #include "ts_generator.h"
 
 namespace {
@@ -181,6 +182,56 @@ TEST(TsGenerator, FfprobeFindsEveryProgramAndFfmpegDecodesIt) {
   // Every picture and audio frame decodes without a complaint.
   EXPECT_EQ(RunCommand("ffmpeg -nostdin -v warning -i " + path + " -f null - 2>&1"), "");
   std::remove(path.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// The generator's bytes from a lock on, for comparison.
+std::vector<uint8_t> Reference(const sat::Transponder& t, size_t bytes) {
+  sat::TsGenerator g(t);
+  std::vector<uint8_t> v((bytes + 187) / 188 * 188);
+  for (size_t i = 0; i < v.size(); i += 188) g.NextPacket(v.data() + i);
+  v.resize(bytes);
+  return v;
+}
+
+TEST(TransponderFeed, NothingUnlockedThenTheStreamFromItsFirstPacketAtItsBitRate) {
+  const sat::Transponder t = ShippedTransponders().at(0);  // 4000 kbit/s: 500 bytes per ms
+  sat::TransponderFeed feed(sat::Pace::RealTime);
+  std::vector<uint8_t> got;
+  uint8_t buffer[70000];
+  EXPECT_EQ(feed.Read(buffer, sizeof buffer, nullptr, 0, 0), 0u) << "unlocked";
+  EXPECT_EQ(feed.Read(buffer, sizeof buffer, &t, 1, 1000000), 0u) << "nothing due at the lock itself";
+  // Reads of odd sizes cut packets anywhere; the bytes still run on.
+  uint64_t now = 1000000;
+  for (uint32_t size : {1u, 187u, 189u, 5000u, 65536u, 3u}) {
+    now += 10000;  // 10 ms: 5000 bytes due
+    const uint32_t n = feed.Read(buffer, size, &t, 1, now);
+    EXPECT_LE(n, size);
+    got.insert(got.end(), buffer, buffer + n);
+  }
+  // The 65536-byte read gets only what 50 ms allow: 25000 bytes in all by then.
+  EXPECT_EQ(got.size(), 25000u + 3);
+  EXPECT_EQ(got, Reference(t, got.size()));
+  std::vector<uint8_t> second(600000);
+  EXPECT_EQ(feed.Read(second.data(), 600000, &t, 1, 2000000), 500000u - got.size()) << "one second: 500000 bytes";
+}
+
+TEST(TransponderFeed, EachLockStartsTheStreamAfreshAndUnlockStopsIt) {
+  const std::vector<sat::Transponder> all = ShippedTransponders();
+  sat::TransponderFeed feed(sat::Pace::Fast);
+  std::vector<uint8_t> buffer(10000);
+  ASSERT_EQ(feed.Read(buffer.data(), 10000, &all[0], 1, 0), 10000u) << "fast: all that is asked";
+  EXPECT_EQ(buffer, Reference(all[0], 10000));
+  ASSERT_EQ(feed.Read(buffer.data(), 10000, &all[0], 2, 0), 10000u);
+  EXPECT_EQ(buffer, Reference(all[0], 10000)) << "a new lock on the same transponder starts over";
+  ASSERT_EQ(feed.Read(buffer.data(), 10000, &all[2], 3, 0), 10000u);
+  EXPECT_EQ(buffer, Reference(all[2], 10000)) << "another transponder";
+  EXPECT_EQ(feed.Read(buffer.data(), 10000, nullptr, 3, 0), 0u);
+  ASSERT_EQ(feed.Read(buffer.data(), 10000, &all[2], 3, 0), 10000u);
+  EXPECT_EQ(buffer, Reference(all[2], 10000)) << "the lock regained after a loss starts over";
 }
 
 }  // namespace
