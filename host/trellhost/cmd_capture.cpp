@@ -73,7 +73,7 @@ void PrintProgress(const hostcore::TsStats& stats, double elapsed) {
 }
 
 void PrintSummary(const hostcore::TsStats& stats, double startDelay, double elapsed, uint64_t wrongLengths) {
-  printf("capture: %llu packets, %.2f MB in %.2f s, stream started %.0f ms after the tune\n",
+  printf("capture: %llu packets, %.2f MB in %.2f s; first packet %.0f ms after the tune began\n",
          static_cast<unsigned long long>(stats.packets()), static_cast<double>(stats.bytes()) / 1e6, elapsed,
          startDelay * 1000);
   printf("continuity errors: %llu, sync errors: %llu, calls with a length other than 188: %llu\n",
@@ -123,17 +123,21 @@ int RunCapture(const Args& args) {
   const std::string out = o.Get("out");
   const std::string part = out + ".part";
 
+  // The sink outlives the card: closing the card stops the stream before the sink goes.
+  PacketSink sink(limits.packets);
   PluginHost host;
   const int opened = OpenCard(host);
   if (opened != kExitOk) return opened;
-  if (!TuneAndReport(host, choice)) {
-    fprintf(stderr, "trellhost: no lock: nothing captured, %s not written\n", out.c_str());
-    return kExitNoLock;
-  }
-  PacketSink sink(limits.packets);
+  // Taken from the tune on: the plug-in holds the first packets of the new transponder back
+  // until the tune returns, and hands them over at once.
   sink.MakeCurrent();
   host.ops().SetPacketCallback(&PacketSink::OnPacket);
   const int64_t tunedAt = Now();
+  if (!TuneAndReport(host, choice)) {
+    host.ops().SetPacketCallback(nullptr);
+    fprintf(stderr, "trellhost: no lock: nothing captured, %s not written\n", out.c_str());
+    return kExitNoLock;
+  }
   CatchInterrupt();
   while (sink.firstPacketAt() == 0 && !Interrupted() && Seconds(Now() - tunedAt) < limits.startTimeout) {
     Sleep(10);
