@@ -1,12 +1,14 @@
 // The realigner's cost per sample against a plain copy of the same sample into the same
-// batch, both measured in this run; printed at the end as realigner time / copy time.
+// batch, in the same run. On a shared machine the speed of the processor drifts from one
+// moment to the next, so the two are timed in alternating rounds of kCalls calls each and
+// the fastest round of each is compared: the counter "ratio" is realigner time / copy time.
+// The sink only takes each packet's address.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <chrono>
 #include <cstring>
-#include <map>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "core/ts_realigner.h"
@@ -14,9 +16,10 @@
 namespace {
 
 using trell::kPacketSize;
+using Clock = std::chrono::steady_clock;
 
-// A sample that starts one byte into the stream: its last byte before the first sync byte
-// ends the packet carried from the previous sample. One packet in ten is a null packet.
+// A sample that starts one byte into the stream: its first byte ends the packet carried
+// from the previous sample. One packet in ten is a null packet.
 std::vector<uint8_t> MisalignedSample(int32_t length) {
   std::vector<uint8_t> s(static_cast<std::size_t>(length), 0x5A);
   for (int32_t p = 1, k = 0; p < length; p += kPacketSize, ++k) {
@@ -30,68 +33,42 @@ std::vector<uint8_t> MisalignedSample(int32_t length) {
   return s;
 }
 
-std::unique_ptr<trell::TsRealigner> realigner = std::make_unique<trell::TsRealigner>();
+constexpr int kCalls = 32;
 
-void Realigner(benchmark::State& state) {
+template <typename Work>
+double RoundNanoseconds(Work&& work) {
+  const Clock::time_point t0 = Clock::now();
+  for (int k = 0; k < kCalls; ++k) {
+    work();
+    benchmark::ClobberMemory();
+  }
+  return std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / kCalls;
+}
+
+void RealignerAgainstMemcpy(benchmark::State& state) {
+  static const std::unique_ptr<trell::TsRealigner> realigner = std::make_unique<trell::TsRealigner>();
+  trell::TsRealigner& r = *realigner;
   const std::vector<uint8_t> sample = MisalignedSample(static_cast<int32_t>(state.range(0)));
+  const uint8_t* const data = sample.data();
   const int32_t length = static_cast<int32_t>(sample.size());
-  int64_t delivered = 0;
-  auto sink = [&delivered](trell::TsPacketView) { ++delivered; };
+  auto sink = [](trell::TsPacketView packet) { benchmark::DoNotOptimize(packet.data()); };
+
+  double fastestRealigner = 1e300, fastestCopy = 1e300;
   for (auto _ : state) {
-    trell::RealignBuffer(*realigner, sample.data(), length, sink);
-    benchmark::DoNotOptimize(delivered);
-    benchmark::ClobberMemory();
+    fastestRealigner = std::min(fastestRealigner, RoundNanoseconds([&] { trell::RealignBuffer(r, data, length, sink); }));
+    fastestCopy = std::min(fastestCopy, RoundNanoseconds([&] { std::memcpy(r.batch, data, sample.size()); }));
   }
-  state.counters["packets"] = benchmark::Counter(static_cast<double>(delivered), benchmark::Counter::kAvgIterations);
-  state.SetBytesProcessed(state.iterations() * length);
+
+  int32_t delivered = 0;
+  trell::RealignBuffer(r, data, length, [&delivered](trell::TsPacketView) { ++delivered; });
+  state.counters["packets"] = delivered;
+  state.counters["realigner_ns"] = fastestRealigner;
+  state.counters["memcpy_ns"] = fastestCopy;
+  state.counters["ratio"] = fastestRealigner / fastestCopy;
 }
-
-void Memcpy(benchmark::State& state) {
-  const std::vector<uint8_t> sample = MisalignedSample(static_cast<int32_t>(state.range(0)));
-  for (auto _ : state) {
-    std::memcpy(realigner->batch, sample.data(), sample.size());
-    benchmark::DoNotOptimize(realigner->batch);
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(sample.size()));
-}
-
-constexpr int64_t kLengths[] = {trell::kBatchBytes, 100 * kPacketSize, 1000};
-
-// Prints the usual table, then one ratio per sample length.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    for (int64_t length : kLengths) {
-      const std::string suffix = "/" + std::to_string(length);
-      const auto realign = times_.find("Realigner" + suffix);
-      const auto copy = times_.find("Memcpy" + suffix);
-      if (realign == times_.end() || copy == times_.end()) continue;
-      std::printf("ratio realigner/memcpy at %6lld bytes: %.2f\n", static_cast<long long>(length),
-                  realign->second / copy->second);
-    }
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
 
 }  // namespace
 
-BENCHMARK(Realigner)->Arg(kLengths[0])->Arg(kLengths[1])->Arg(kLengths[2]);
-BENCHMARK(Memcpy)->Arg(kLengths[0])->Arg(kLengths[1])->Arg(kLengths[2]);
+BENCHMARK(RealignerAgainstMemcpy)->Arg(trell::kBatchBytes)->Arg(100 * kPacketSize)->Arg(1000)->MinTime(1.0);
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
-}
+BENCHMARK_MAIN();
