@@ -2,8 +2,8 @@
 // mutex and a host callback, timed with the performance counter. Under Wine every call on a
 // named mutex is a round trip to wineserver, so the floor is a bare wait and release of the
 // same mutex, measured in the same run; the road's own work is compared with a plain copy
-// of the sample. Prints, per sample length, minimum and median of each and the check
-// callback <= floor + 1.25 x copy. Run with --quick for a smoke run.
+// of the sample. Prints, per sample length, the check callback <= floor + 1.25 x copy, and
+// for scale what a plain copy under the same mutex costs. Run with --quick for a smoke run.
 #include <windows.h>
 
 #include <algorithm>
@@ -54,48 +54,57 @@ LONGLONG Now() {
   return t.QuadPart;
 }
 
-struct Summary {
-  double min;
-  double median;
-};
+double Microseconds(LONGLONG ticks, double usPerTick) { return static_cast<double>(ticks) * usPerTick; }
 
-Summary Summarise(std::vector<double>& us) {
-  std::sort(us.begin(), us.end());
-  return {us.front(), us[us.size() / 2]};
+double Median(std::vector<double>& values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
 }
 
-// The three measurements interleaved, so that a slow spell of wineserver hits all of them.
-// The copy is repeated per sample to rise above the counter's 100 ns step.
-void Measure(int32_t length, int rounds, double usPerTick) {
+// The wineserver floor drifts by tens of microseconds from one moment to the next, far more
+// than the work measured on top of it, and a pause lets wineserver go idle so that the next
+// round trip costs more. So a callback, a copy under the mutex and a bare pair are timed
+// back to back, again and again; each such triple gives the callback's and the locked
+// copy's excess over the pair of that same moment, and the median over all triples is
+// reported. The plain copy, without the mutex, is timed on its own afterwards in long
+// rounds (the counter steps 100 ns) and its fastest round is taken.
+void Measure(int32_t length, int triples, double usPerTick) {
   const std::vector<uint8_t> sample = MisalignedSample(length);
-  constexpr int kCopies = 50;
-  std::vector<double> road, floor, copy;
-  for (int k = 0; k < rounds; ++k) {
-    LONGLONG t0 = Now();
+  HANDLE mutex = trell::deviceState.deviceMutex;
+  std::vector<double> roadExcess, lockedCopyExcess, pairs;
+  for (int k = 0; k < triples; ++k) {
+    const LONGLONG t0 = Now();
     trell::TsBufferCallback(sample.data(), length);
-    LONGLONG t1 = Now();
-    WaitForSingleObject(trell::deviceState.deviceMutex, INFINITE);
-    ReleaseMutex(trell::deviceState.deviceMutex);
-    LONGLONG t2 = Now();
+    const LONGLONG t1 = Now();
+    WaitForSingleObject(mutex, INFINITE);
+    std::memcpy(copyArea, sample.data(), sample.size());
+    asm volatile("" : : "r"(copyArea) : "memory");
+    ReleaseMutex(mutex);
+    const LONGLONG t2 = Now();
+    WaitForSingleObject(mutex, INFINITE);
+    ReleaseMutex(mutex);
+    const LONGLONG t3 = Now();
+    roadExcess.push_back(Microseconds((t1 - t0) - (t3 - t2), usPerTick));
+    lockedCopyExcess.push_back(Microseconds((t2 - t1) - (t3 - t2), usPerTick));
+    pairs.push_back(Microseconds(t3 - t2, usPerTick));
+  }
+  constexpr int kCopies = 1000;
+  double copy = 1e300;
+  for (int k = 0; k < 20; ++k) {
+    const LONGLONG t0 = Now();
     for (int c = 0; c < kCopies; ++c) {
       std::memcpy(copyArea, sample.data(), sample.size());
       asm volatile("" : : "r"(copyArea) : "memory");
     }
-    LONGLONG t3 = Now();
-    road.push_back(static_cast<double>(t1 - t0) * usPerTick);
-    floor.push_back(static_cast<double>(t2 - t1) * usPerTick);
-    copy.push_back(static_cast<double>(t3 - t2) * usPerTick / kCopies);
+    copy = std::min(copy, Microseconds(Now() - t0, usPerTick) / kCopies);
   }
-  const Summary r = Summarise(road), f = Summarise(floor), c = Summarise(copy);
-  const bool minOk = r.min <= f.min + 1.25 * c.min;
-  const bool medianOk = r.median <= f.median + 1.25 * c.median;
-  std::printf("%6d bytes  callback %9.2f / %9.2f us  mutex pair %9.2f / %9.2f us  memcpy %7.2f / %7.2f us"
-              "  (min / median)\n",
-              length, r.min, r.median, f.min, f.median, c.min, c.median);
-  std::printf("%6d bytes  (callback - pair) / memcpy: min %.2f, median %.2f; within pair + 1.25 x memcpy: "
-              "min %s, median %s\n",
-              length, (r.min - f.min) / c.min, (r.median - f.median) / c.median, minOk ? "yes" : "no",
-              medianOk ? "yes" : "no");
+  const double road = Median(roadExcess), locked = Median(lockedCopyExcess), pair = Median(pairs);
+  std::printf("%6d bytes: mutex pair %6.2f us; over the pair: callback %6.2f us, memcpy under the mutex %6.2f us; "
+              "memcpy %6.3f us\n",
+              length, pair, road, locked, copy);
+  std::printf("%6d bytes: (callback - pair) / memcpy %5.2f, within pair + 1.25 x memcpy: %s; "
+              "(memcpy under the mutex - pair) / memcpy %5.2f\n",
+              length, road / copy, road <= 1.25 * copy ? "yes" : "no", locked / copy);
 }
 
 }  // namespace
@@ -111,8 +120,8 @@ int main(int argc, char** argv) {
   trell::deviceState.tsCallback.store(&CountPacket);
 
   const double usPerTick = MicrosecondsPerTick();
-  const int rounds = quick ? 5 : 400;
-  for (int32_t length : {trell::kBatchBytes, 100 * kPacketSize, 1000}) Measure(length, rounds, usPerTick);
+  const int triples = quick ? 20 : 3000;
+  for (int32_t length : {trell::kBatchBytes, 100 * kPacketSize, 1000}) Measure(length, triples, usPerTick);
   std::printf("packets delivered: %ld\n", static_cast<long>(delivered));
   CloseHandle(mutex);
   return delivered > 0 ? 0 : 1;
