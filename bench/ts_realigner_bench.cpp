@@ -69,6 +69,6 @@ void RealignerAgainstMemcpy(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(RealignerAgainstMemcpy)->Arg(trell::kBatchBytes)->Arg(100 * kPacketSize)->Arg(1000)->MinTime(1.0);
+BENCHMARK(RealignerAgainstMemcpy)->Arg(trell::kBatchBytes)->Arg(100 * kPacketSize)->Arg(1000);
 
 BENCHMARK_MAIN();
