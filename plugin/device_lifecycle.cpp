@@ -1,6 +1,7 @@
 // Opening and closing the card: the named mutex, COM, the driver libraries, the card itself.
 #include <objbase.h>
 
+#include "capture_graph.h"
 #include "device_state.h"
 #include "driver_binding.h"
 #include "operations.h"
@@ -45,6 +46,14 @@ int32_t __stdcall OpenDevice(uint32_t, HWND window) {
     AbandonOpen();
     return 1;
   }
+  if (BuildCaptureGraph() != S_OK) {
+    // A build that ends with a success code other than S_OK still fails the open; the graph
+    // it left built and registered goes with it rather than outliving the closed card.
+    CloseCaptureGraph();
+    AbandonOpen();
+    return 1;
+  }
+  StartCapture(nullptr);
   const DriverEntryPoints& e = deviceState.entryPoints;
   e.HalOpenDevice();
   e.HalSetTSPassMode(1);
@@ -63,6 +72,7 @@ int32_t __stdcall CloseDevice() {
   e.LockTuner(&deviceState.lockParams);
   Sleep(100);
   e.CancelLock();
+  CloseCaptureGraph();
   e.HalExitDevice();
   UnbindDriverLibraries();
   CoUninitialize();
