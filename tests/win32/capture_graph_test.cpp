@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "eventually.h"
 #include "filter_ids.h"
 #include "filter_registry.h"
 #include "host_view.h"
@@ -20,21 +21,13 @@
 
 using host::ThePlugin;
 using simtest::CallNames;
+using simtest::Eventually;
 using simtest::ScratchDir;
 using simtest::SimDrivers;
 
 namespace {
 
 const host::Operations& Ops() { return ThePlugin().ops; }
-
-// Waits, bounded, for something the streaming thread makes true.
-bool Eventually(const std::function<bool()>& condition) {
-  for (int i = 0; i < 1000; ++i) {
-    if (condition()) return true;
-    Sleep(5);
-  }
-  return condition();
-}
 
 // The messages of the log's lines, in order; a line not of the form "HH:MM:SS message\r\n"
 // shows as itself between angle brackets.
