@@ -32,6 +32,15 @@ void AbandonOpen() {
   deviceState.isOpen.store(0);
 }
 
+// A tune or signal reading in progress on another thread still calls into TunerS: the card
+// is marked closed under deviceMutex, so that one ends first and any later one answers 1
+// before the libraries are released. The mutex is not held further: stopping the graph
+// waits for a packet delivery, which itself waits for the mutex.
+void EndTunerUse() {
+  DeviceMutexHold hold;
+  deviceState.isOpen.store(0);
+}
+
 }  // namespace
 
 int32_t __stdcall OpenDevice(uint32_t, HWND window) {
@@ -65,6 +74,7 @@ int32_t __stdcall OpenDevice(uint32_t, HWND window) {
 
 int32_t __stdcall CloseDevice() {
   if (!deviceState.isOpen.load()) return 0;
+  EndTunerUse();
   const DriverEntryPoints& e = deviceState.entryPoints;
   e.HalUnregIRkeyCallback();
   // The last tune's block once more, with polarity 0, before the lock is cancelled.
@@ -77,7 +87,6 @@ int32_t __stdcall CloseDevice() {
   UnbindDriverLibraries();
   CoUninitialize();
   deviceState.tsCallback.store(nullptr);
-  deviceState.isOpen.store(0);
   return 0;
 }
 

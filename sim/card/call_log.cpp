@@ -21,6 +21,7 @@ void CallLog::Record(const char* name, uint32_t a0, uint32_t a1, uint32_t a2, co
   EnterCriticalSection(&lock_);
   calls_.push_back(call);
   LeaveCriticalSection(&lock_);
+  WakeAllConditionVariable(&recorded_);
 }
 
 int CallLog::Count() {
@@ -36,6 +37,25 @@ bool CallLog::Get(int index, SimCall* out) {
   if (ok) *out = calls_[index];
   LeaveCriticalSection(&lock_);
   return ok;
+}
+
+int CallLog::CountNamedLocked(const char* name) const {
+  int n = 0;
+  for (const SimCall& call : calls_) n += std::strcmp(call.name, name) == 0;
+  return n;
+}
+
+bool CallLog::WaitFor(const char* name, int count, DWORD timeoutMs) {
+  const DWORD start = GetTickCount();
+  EnterCriticalSection(&lock_);
+  bool found;
+  while (!(found = CountNamedLocked(name) >= count)) {
+    const DWORD waited = GetTickCount() - start;
+    if (waited >= timeoutMs || !SleepConditionVariableCS(&recorded_, &lock_, timeoutMs - waited)) break;
+  }
+  if (!found) found = CountNamedLocked(name) >= count;
+  LeaveCriticalSection(&lock_);
+  return found;
 }
 
 CallLog& TheCallLog() {

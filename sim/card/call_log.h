@@ -10,14 +10,22 @@ namespace sim {
 
 class CallLog {
  public:
-  CallLog() { InitializeCriticalSection(&lock_); }
+  CallLog() {
+    InitializeCriticalSection(&lock_);
+    InitializeConditionVariable(&recorded_);
+  }
   void Clear();
   void Record(const char* name, uint32_t a0 = 0, uint32_t a1 = 0, uint32_t a2 = 0, const void* block32 = nullptr);
   int Count();
   bool Get(int index, SimCall* out);
+  // Waits until the log holds `count` calls named `name`; false when timeoutMs passes first.
+  bool WaitFor(const char* name, int count, DWORD timeoutMs);
 
  private:
+  int CountNamedLocked(const char* name) const;
+
   CRITICAL_SECTION lock_;
+  CONDITION_VARIABLE recorded_;
   std::vector<SimCall> calls_;
 };
 

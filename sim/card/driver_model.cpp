@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "call_log.h"
+#include "remote_key_thread.h"
 #include "sim_card.h"
 
 namespace {
@@ -11,7 +12,6 @@ namespace {
 std::atomic<int32_t> lockStatus{0};
 std::atomic<int32_t> signalQuality{0};
 std::atomic<int32_t> signalStrength{0};
-std::atomic<void*> keyCallback{nullptr};
 
 uint32_t AsArg(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
 
@@ -35,6 +35,14 @@ void SimCard_SetTunerResults(int32_t lock, int32_t quality, int32_t strength) {
 
 void SimCard_Mark(const char* name) { sim::TheCallLog().Record(name); }
 
+int SimCard_WaitForCall(const char* name, int count, uint32_t timeoutMs) {
+  return sim::TheCallLog().WaitFor(name, count, timeoutMs) ? 1 : 0;
+}
+
+void SimCard_PressKey(uint32_t group, uint32_t code) { sim::TheRemoteKeyThread().Press(group, code); }
+
+void SimCard_WaitKeysHandled(void) { sim::TheRemoteKeyThread().WaitUntilIdle(); }
+
 int32_t SimHal_OpenDevice(void) {
   sim::TheCallLog().Record("HalOpenDevice");
   return 1;
@@ -47,13 +55,13 @@ int32_t SimHal_ExitDevice(void) {
 
 int32_t SimHal_RegIRkeyCallback(void* callback, uint32_t a, uint32_t b) {
   sim::TheCallLog().Record("HalRegIRkeyCallback", AsArg(callback), a, b);
-  keyCallback = callback;
+  sim::TheRemoteKeyThread().Register(reinterpret_cast<sim::KeyCallback>(callback));
   return 1;
 }
 
 int32_t SimHal_UnregIRkeyCallback(void) {
   sim::TheCallLog().Record("HalUnregIRkeyCallback");
-  keyCallback = nullptr;
+  sim::TheRemoteKeyThread().Unregister();
   return 1;
 }
 

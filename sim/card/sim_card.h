@@ -32,6 +32,21 @@ SIMCARD_API int SimCard_GetCall(int index, SimCall* out);
 SIMCARD_API void SimCard_SetTunerResults(int32_t lockStatus, int32_t quality, int32_t strength);
 // Adds an event of the test's own to the call log, to order it against driver calls.
 SIMCARD_API void SimCard_Mark(const char* name);
+// Waits until the log holds `count` calls named `name` (a guard against hangs, not a speed
+// limit); 0 when timeoutMs passed first.
+SIMCARD_API int SimCard_WaitForCall(const char* name, int count, uint32_t timeoutMs);
+
+// ---- Remote control ----
+// Presses one key: the card's key thread reports it to the registered key callback, after
+// the keys pressed before it, and logs "RemoteKey" (group, code) before the call and
+// "RemoteKeyReturned" (group, code, bytes) after it, where bytes counts the argument bytes
+// the callback removed itself: 0 for the C form the driver calls in. A key pressed while no
+// callback is registered is logged as "RemoteKeyDropped" and goes nowhere.
+SIMCARD_API void SimCard_PressKey(uint32_t group, uint32_t code);
+// Returns when every key pressed so far has been reported or dropped. While it waits it
+// dispatches messages sent to the calling thread's windows, so the thread that owns the host
+// window can wait for keys its window must handle.
+SIMCARD_API void SimCard_WaitKeysHandled(void);
 
 // ---- The capture filter's stream ----
 // Sample sizes: fixed (low), or random in low..high from a seed. Sizes are capped at

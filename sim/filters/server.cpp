@@ -66,10 +66,17 @@ HRESULT ListCardDevice() {
 
 using namespace simfilters;
 
+// COM unloads an idle server when the last apartment goes, and every unload of a DLL with
+// the static runtime leaves a thread handle and an event behind. The server therefore pins
+// itself for the life of the process: a test that opens and closes the card many times
+// counts only what the plug-in keeps.
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {
     serverModule = module;
     DisableThreadLibraryCalls(module);
+    HMODULE pinned;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_PIN | GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                       reinterpret_cast<LPCWSTR>(&DllMain), &pinned);
   }
   return TRUE;
 }

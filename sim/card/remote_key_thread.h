@@ -1,0 +1,49 @@
+#pragma once
+// The card's infrared receiver: keys pressed on the simulated remote are reported, one at a
+// time and in press order, from a thread of the card's own to the callback registered at
+// that moment, as the real driver reports them from its thread.
+#include <windows.h>
+
+#include <deque>
+#include <stdint.h>
+
+namespace sim {
+
+using KeyCallback = void(__cdecl*)(uint32_t group, uint32_t code);
+
+class RemoteKeyThread {
+ public:
+  RemoteKeyThread();
+  void Register(KeyCallback callback);
+  // After it returns no key is reported: a report in progress is waited for.
+  void Unregister();
+  // Queues one key; anything that paces keys (a test, a key script) presses them in order.
+  void Press(uint32_t group, uint32_t code);
+  // Returns when every key pressed so far has been reported or dropped.
+  void WaitUntilIdle();
+
+ private:
+  struct KeyPress {
+    uint32_t group;
+    uint32_t code;
+  };
+  static DWORD WINAPI Run(void* self);
+  void ReportKeys();
+  void StartLocked();
+
+  CRITICAL_SECTION lock_;
+  CONDITION_VARIABLE pressed_;
+  std::deque<KeyPress> queue_;
+  KeyCallback callback_ = nullptr;
+  HANDLE thread_ = nullptr;
+  HANDLE idle_;          // manual reset: queue empty and no report in progress
+  HANDLE notReporting_;  // manual reset: no callback running
+};
+
+RemoteKeyThread& TheRemoteKeyThread();
+
+// Waits for a manual-reset event while dispatching messages sent to the calling thread's
+// windows, so the thread that owns the host window can wait for a key it must handle.
+void WaitDispatchingSentMessages(HANDLE event);
+
+}  // namespace sim

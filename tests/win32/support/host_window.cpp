@@ -1,0 +1,53 @@
+#include "host_window.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "sim_card.h"
+
+namespace simtest {
+namespace {
+
+constexpr char kClassName[] = "TrellTestHostWindow";
+
+void RegisterClassOnce() {
+  static bool registered = [] {
+    WNDCLASSA c{};
+    c.lpfnWndProc = DefWindowProcA;  // replaced per window below
+    c.hInstance = GetModuleHandleA(nullptr);
+    c.lpszClassName = kClassName;
+    c.cbWndExtra = sizeof(void*);
+    return RegisterClassA(&c) != 0;
+  }();
+  (void)registered;
+}
+
+}  // namespace
+
+HostWindow::HostWindow() {
+  RegisterClassOnce();
+  window_ = CreateWindowExA(0, kClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleA(nullptr), nullptr);
+  if (!window_) {
+    fprintf(stderr, "cannot create the host window (error %lu)\n", GetLastError());
+    abort();
+  }
+  SetWindowLongPtrA(window_, 0, reinterpret_cast<LONG_PTR>(this));
+  SetWindowLongPtrA(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&HostWindow::Procedure));
+}
+
+HostWindow::~HostWindow() { DestroyWindow(window_); }
+
+LRESULT CALLBACK HostWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message >= WM_USER && message < 0x8000) {
+    auto* self = reinterpret_cast<HostWindow*>(GetWindowLongPtrA(window, 0));
+    self->received_.push_back(WindowMessage{message, wParam, lParam, GetCurrentThreadId()});
+    char mark[32];
+    snprintf(mark, sizeof mark, "window %x %lx %lx", message, static_cast<unsigned long>(wParam),
+             static_cast<unsigned long>(lParam));
+    SimCard_Mark(mark);
+    return 0;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+}  // namespace simtest

@@ -1,0 +1,37 @@
+#pragma once
+// A real window of the test host: message-only, owned by the thread that creates it. It
+// records every message in the WM_USER range it is sent, and puts each into the simulated
+// card's call log as "window <msg> <wParam> <lParam>" (hexadecimal), so tests can order what
+// the window saw against driver calls.
+#include <windows.h>
+
+#include <stdint.h>
+
+#include <vector>
+
+namespace simtest {
+
+struct WindowMessage {
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  DWORD threadId;  // the thread that ran the window procedure
+};
+
+class HostWindow {
+ public:
+  HostWindow();
+  ~HostWindow();
+  HostWindow(const HostWindow&) = delete;
+  HostWindow& operator=(const HostWindow&) = delete;
+
+  HWND handle() const { return window_; }
+  const std::vector<WindowMessage>& received() const { return received_; }
+
+ private:
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  HWND window_ = nullptr;
+  std::vector<WindowMessage> received_;
+};
+
+}  // namespace simtest
