@@ -5,6 +5,7 @@
 #include "device_state.h"
 #include "driver_binding.h"
 #include "operations.h"
+#include "packet_path.h"
 #include "remote_keys.h"
 
 namespace trell {
@@ -62,7 +63,7 @@ int32_t __stdcall OpenDevice(uint32_t, HWND window) {
     AbandonOpen();
     return 1;
   }
-  StartCapture(nullptr);
+  StartCapture(&TsBufferCallback);
   const DriverEntryPoints& e = deviceState.entryPoints;
   e.HalOpenDevice();
   e.HalSetTSPassMode(1);

@@ -196,6 +196,9 @@ TEST_F(CaptureStreamTest, NoPacketReachesTheHostOnceCloseReturnsEvenFromAGraphSl
     Open(0);  // as fast as the graph takes it
     ASSERT_TRUE(Eventually([] { return sink.packets >= 500; }));
     Close();
+    // A host may set its callback for the next open right away; a buffer still on its way
+    // through a graph that has not stopped would reach it.
+    Ops().SetPacketCallback(&HostPacketSink);
     Sleep(SIM_SLOW_CHANGE_MS + 100);
     EXPECT_EQ(sink.late, 0u) << "calls into the host after the close returned";
     EXPECT_EQ(sink.wrong, 0u);

@@ -1,0 +1,29 @@
+#include "packet_path.h"
+
+#include "core/ts_realigner.h"
+#include "device_state.h"
+
+namespace trell {
+namespace {
+
+// Lives as long as the plug-in; touched only with deviceMutex held.
+TsRealigner tsRealigner;
+
+// The host may change its callback at any time without the lock: every packet reads the
+// current one, and with none registered the packet is dropped.
+struct HostPacketSink {
+  void operator()(TsPacketView packet) const {
+    const TsPacketCallback host = deviceState.tsCallback.load();
+    if (host) host(packet.data(), kPacketSize);
+  }
+};
+
+}  // namespace
+
+int32_t TRELL_CDECL TsBufferCallback(const uint8_t* data, int32_t length) {
+  DeviceMutexHold hold;
+  RealignBuffer(tsRealigner, data, length, HostPacketSink{});
+  return 0;
+}
+
+}  // namespace trell

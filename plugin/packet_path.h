@@ -1,0 +1,14 @@
+#pragma once
+// The packet road: the grabber filter's buffer callback, entered on the graph's streaming
+// thread once per media sample.
+#include <cstdint>
+
+#include "contract/calling_convention.h"
+
+namespace trell {
+
+// Realigns one sample into whole packets and hands each one that is not a null packet to
+// the host's TsPacketCallback, all with deviceMutex held. Returns 0 on every path.
+int32_t TRELL_CDECL TsBufferCallback(const uint8_t* data, int32_t length);
+
+}  // namespace trell

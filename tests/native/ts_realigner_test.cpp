@@ -1,0 +1,271 @@
+#include "core/ts_realigner.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace trell {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// Sample bytes that are never a sync byte and never form a null PID, so that only the sync
+// bytes and PIDs a case places take part. Each position's value differs from its
+// neighbours', so a packet taken from the wrong offset does not compare equal.
+Bytes Filler(int32_t length, uint8_t salt) {
+  Bytes bytes(length > 0 ? static_cast<std::size_t>(length) : 0);
+  for (std::size_t p = 0; p < bytes.size(); ++p) {
+    uint8_t b = static_cast<uint8_t>((p * 7 + salt) % 251);
+    bytes[p] = b == kSyncByte ? 0x11 : b;
+  }
+  return bytes;
+}
+
+// Sync bytes at first, first + 188, ... below length.
+std::vector<int32_t> AlignedFrom(int32_t first, int32_t length) {
+  std::vector<int32_t> syncs;
+  for (int32_t p = first; p < length; p += kPacketSize) syncs.push_back(p);
+  return syncs;
+}
+
+struct PidBytes {
+  int32_t at;  // offset of the packet's sync byte
+  uint8_t second;
+  uint8_t third;
+};
+
+// Collects what reaches the sink and checks that every packet is handed out of the batch.
+struct Recorder {
+  const TsRealigner* realigner;
+  std::vector<Bytes> packets;
+  bool allInsideBatch = true;
+
+  void operator()(TsPacketView packet) {
+    const uint8_t* p = packet.data();
+    if (p < realigner->batch || p + kPacketSize > realigner->batch + kBatchBytes) allInsideBatch = false;
+    packets.emplace_back(p, p + kPacketSize);
+  }
+};
+
+class TsRealignerTest : public ::testing::Test {
+ protected:
+  // Carried bytes of a packet cut at the end of an earlier sample.
+  void Carry(int32_t count) {
+    for (int32_t p = 0; p < count; ++p) r->carry[p] = static_cast<uint8_t>(0xC0 ^ p);
+    r->carryCount = count;
+  }
+  Bytes Carried() const { return Bytes(r->carry, r->carry + r->carryCount); }
+
+  std::unique_ptr<TsRealigner> r = std::make_unique<TsRealigner>();
+  Recorder sink{r.get(), {}};
+};
+
+struct Case {
+  const char* name;
+  int32_t carriedBefore;
+  int32_t length;
+  std::vector<int32_t> syncs;
+  std::vector<PidBytes> pids;
+  // Offsets of the delivered packets in the sample, in order; -1 is the joined packet.
+  std::vector<int32_t> delivered;
+  // Carry afterwards: count and the sample offset it comes from; -1 keeps the old carry.
+  int32_t carriedAfter;
+  int32_t carriedFrom;
+};
+
+const std::vector<Case>& Cases() {
+  static const std::vector<Case> cases = {
+      {"cut packet completed", 88, 1000, AlignedFrom(100, 1000), {}, {-1, 100, 288, 476, 664}, 148, 852},
+      {"cut packet that does not add up is dropped", 50, 1000, AlignedFrom(100, 1000), {},
+       {100, 288, 476, 664}, 148, 852},
+      {"joined packet comes before the sample's own", 100, 1000, AlignedFrom(88, 1000), {},
+       {-1, 88, 276, 464, 652}, 160, 840},
+      {"one byte short of three packets", 88, 563, {0, 188, 376}, {}, {}, 88, -1},
+      {"empty sample", 88, 0, {}, {}, {}, 88, -1},
+      {"negative length", 88, -1, {}, {}, {}, 88, -1},
+      {"most negative length", 88, INT32_MIN, {}, {}, {}, 88, -1},
+      {"three packets exactly, aligned at 0, drops the carry", 88, 564, {0, 188, 376}, {},
+       {0, 188, 376}, 0, 564},
+      {"last alignment position completes a one-byte carry", 1, 564, {187, 375, 563}, {},
+       {-1, 187, 375}, 1, 563},
+      {"last alignment position with a two-byte carry", 2, 564, {187, 375, 563}, {}, {187, 375}, 1, 563},
+      {"no alignment drops the sample, keeps the carry", 88, 1000, {}, {}, {}, 88, -1},
+      {"alignment beyond position 187 is not looked for", 88, 1000, {188, 376, 564, 752}, {}, {}, 88, -1},
+      {"two sync bytes are not an alignment", 0, 1000, {5, 193, 10, 198, 386, 574, 762}, {},
+       {10, 198, 386, 574, 762}, 50, 950},
+      {"blocks after a lost alignment go as they fall", 0, 940, {0, 188, 376}, {},
+       {0, 188, 376, 564, 752}, 0, 940},
+      {"null PIDs use only the low five bits of the second byte", 0, 752, AlignedFrom(0, 752),
+       {{0, 0x1F, 0xFF}, {188, 0xFF, 0xFF}, {376, 0x1F, 0xFE}, {564, 0xE0, 0x00}}, {376, 564}, 0, 752},
+      {"a null packet completed from the carry is dropped", 10, 1000, AlignedFrom(178, 1000),
+       {{-1, 0x1F, 0xFF}}, {178, 366, 554, 742}, 70, 930},
+      {"full batch without a cut packet", 0, kBatchBytes, AlignedFrom(0, kBatchBytes), {},
+       AlignedFrom(0, kBatchBytes), 0, kBatchBytes},
+  };
+  return cases;
+}
+
+TEST_F(TsRealignerTest, TableOfSamples) {
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    r = std::make_unique<TsRealigner>();
+    sink = Recorder{r.get(), {}};
+    Carry(c.carriedBefore);
+    const Bytes carriedBefore = Carried();
+
+    // Exactly the sample's bytes on the heap: a read past its end is caught.
+    Bytes sample = Filler(c.length, 3);
+    for (int32_t s : c.syncs) sample[s] = kSyncByte;
+    for (const PidBytes& pid : c.pids) {
+      if (pid.at < 0) {  // inside the carried part of the joined packet
+        r->carry[1] = pid.second;
+        r->carry[2] = pid.third;
+        continue;
+      }
+      sample[pid.at + 1] = pid.second;
+      sample[pid.at + 2] = pid.third;
+    }
+    const Bytes joined = [&] {
+      Bytes j(r->carry, r->carry + r->carryCount);
+      const int32_t need = kPacketSize - r->carryCount;
+      if (static_cast<int32_t>(sample.size()) >= need) j.insert(j.end(), sample.begin(), sample.begin() + need);
+      return j;
+    }();
+
+    RealignBuffer(*r, c.length > 0 ? sample.data() : nullptr, c.length, sink);
+
+    ASSERT_EQ(sink.packets.size(), c.delivered.size());
+    for (std::size_t k = 0; k < c.delivered.size(); ++k) {
+      const int32_t at = c.delivered[k];
+      const Bytes expected = at < 0 ? joined : Bytes(sample.begin() + at, sample.begin() + at + kPacketSize);
+      EXPECT_EQ(sink.packets[k], expected) << "packet " << k;
+    }
+    EXPECT_TRUE(sink.allInsideBatch);
+    EXPECT_EQ(r->batchCount, 0);
+    if (c.carriedFrom < 0) {
+      EXPECT_EQ(Carried(), carriedBefore);
+    } else {
+      ASSERT_EQ(r->carryCount, c.carriedAfter);
+      EXPECT_EQ(Carried(), Bytes(sample.begin() + c.carriedFrom, sample.begin() + c.carriedFrom + c.carriedAfter));
+    }
+  }
+}
+
+// A whole stream of numbered packets: packet k has PID k % 0x1FFF, never null, and its
+// payload carries k so any loss, repeat or reordering shows.
+Bytes Stream(int32_t packets) {
+  Bytes s(static_cast<std::size_t>(packets) * kPacketSize);
+  for (int32_t k = 0; k < packets; ++k) {
+    uint8_t* p = &s[static_cast<std::size_t>(k) * kPacketSize];
+    const PID pid = static_cast<PID>(k % kNullPid);
+    p[0] = kSyncByte;
+    p[1] = static_cast<uint8_t>(pid >> 8);
+    p[2] = static_cast<uint8_t>(pid);
+    for (int32_t b = 3; b < kPacketSize; ++b) p[b] = static_cast<uint8_t>((k * 31 + b) % 251 + 1);
+    std::memcpy(p + 4, &k, sizeof k);
+  }
+  return s;
+}
+
+// Feeds stream cut into samples of the given sizes (cycled) after a lead-in of `skip` bytes
+// and returns what reached the sink.
+std::vector<Bytes> Feed(TsRealigner& r, const Bytes& stream, int32_t skip, const std::vector<int32_t>& sizes,
+                        bool* allInsideBatch) {
+  Recorder sink{&r, {}};
+  std::size_t at = static_cast<std::size_t>(skip);
+  for (std::size_t k = 0; at < stream.size(); ++k) {
+    const std::size_t size = std::min<std::size_t>(static_cast<std::size_t>(sizes[k % sizes.size()]), stream.size() - at);
+    Bytes sample(stream.begin() + at, stream.begin() + at + size);
+    RealignBuffer(r, sample.data(), static_cast<int32_t>(size), sink);
+    at += size;
+  }
+  *allInsideBatch = sink.allInsideBatch;
+  return sink.packets;
+}
+
+TEST(TsRealignerStream, AStreamCutAnywhereArrivesWholeAndInOrder) {
+  struct Cut {
+    const char* name;
+    int32_t skip;  // bytes of a first packet lost before the first sample
+    std::vector<int32_t> sizes;
+    int32_t firstDelivered;
+  };
+  const int32_t packets = 2000;
+  const Cut cuts[] = {
+      {"packet-sized samples", 0, {18800}, 0},
+      {"uneven samples", 0, {1000, 564, 777, 5000, 613}, 0},
+      {"one byte off a full batch", 1, {kBatchBytes}, 1},
+      {"samples longer than the batch", 1, {kBatchBytes + 1, 3 * kBatchBytes + 500, 2 * kBatchBytes}, 1},
+      {"batch-sized samples from a cut start", 100, {kBatchBytes, kBatchBytes + kPacketSize}, 1},
+  };
+  const Bytes stream = Stream(packets);
+  for (const Cut& cut : cuts) {
+    SCOPED_TRACE(cut.name);
+    auto r = std::make_unique<TsRealigner>();
+    bool inside = false;
+    const std::vector<Bytes> got = Feed(*r, stream, cut.skip, cut.sizes, &inside);
+    // The last sample may be short or leave a tail; everything before it must be there.
+    ASSERT_GE(got.size(), 1500u);
+    for (std::size_t k = 0; k < got.size(); ++k) {
+      const std::size_t from = (static_cast<std::size_t>(cut.firstDelivered) + k) * kPacketSize;
+      ASSERT_EQ(got[k], Bytes(stream.begin() + from, stream.begin() + from + kPacketSize)) << "packet " << k;
+    }
+    EXPECT_TRUE(inside);
+    EXPECT_EQ(r->batchCount, 0);
+  }
+}
+
+TEST(TsRealignerStream, LongSampleGoesOutInFullBatchesInStreamOrder) {
+  // A carried byte completed by the first, then 3 full batches and 100 packets more.
+  const Bytes stream = Stream(1 + 3 * kBatchPackets + 100);
+  auto r = std::make_unique<TsRealigner>();
+  r->carry[0] = stream[0];
+  r->carryCount = 1;
+  std::vector<std::ptrdiff_t> offsets;
+  std::vector<Bytes> got;
+  auto sink = [&](TsPacketView p) {
+    offsets.push_back(p.data() - r->batch);
+    got.emplace_back(p.data(), p.data() + kPacketSize);
+  };
+  const int32_t length = static_cast<int32_t>(stream.size()) - 1 + 50;
+  Bytes sample(stream.begin() + 1, stream.end());
+  sample.resize(static_cast<std::size_t>(length), 0x00);  // 50 bytes of a next packet
+  RealignBuffer(*r, sample.data(), length, sink);
+
+  ASSERT_EQ(got.size(), static_cast<std::size_t>(1 + 3 * kBatchPackets + 100));
+  for (std::size_t k = 0; k < got.size(); ++k) {
+    ASSERT_EQ(got[k], Bytes(stream.begin() + k * kPacketSize, stream.begin() + (k + 1) * kPacketSize));
+    ASSERT_GE(offsets[k], 0);
+    ASSERT_LE(offsets[k], kBatchBytes - kPacketSize);
+  }
+  // Each batch is filled from its start: the joined packet opens the first.
+  EXPECT_EQ(offsets[0], 0);
+  EXPECT_EQ(offsets[kBatchPackets - 1], kBatchBytes - kPacketSize);
+  EXPECT_EQ(offsets[kBatchPackets], 0);
+  EXPECT_EQ(r->carryCount, 50);
+  EXPECT_EQ(r->batchCount, 0);
+}
+
+TEST(TsRealignerStream, ADroppedSampleInBetweenKeepsTheCutPacket) {
+  const Bytes stream = Stream(20);
+  auto r = std::make_unique<TsRealigner>();
+  Recorder sink{r.get(), {}};
+  // 5 packets and 60 bytes of the sixth; then a stray short sample; then the rest.
+  Bytes first(stream.begin(), stream.begin() + 5 * kPacketSize + 60);
+  Bytes stray = Filler(563, 9);
+  Bytes second(stream.begin() + 5 * kPacketSize + 60, stream.end());
+  RealignBuffer(*r, first.data(), static_cast<int32_t>(first.size()), sink);
+  RealignBuffer(*r, stray.data(), static_cast<int32_t>(stray.size()), sink);
+  Bytes unaligned = Filler(2000, 5);
+  RealignBuffer(*r, unaligned.data(), static_cast<int32_t>(unaligned.size()), sink);
+  RealignBuffer(*r, second.data(), static_cast<int32_t>(second.size()), sink);
+  ASSERT_EQ(sink.packets.size(), 20u);
+  for (std::size_t k = 0; k < 20; ++k)
+    EXPECT_EQ(sink.packets[k], Bytes(stream.begin() + k * kPacketSize, stream.begin() + (k + 1) * kPacketSize));
+}
+
+}  // namespace
+}  // namespace trell
