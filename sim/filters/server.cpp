@@ -11,6 +11,7 @@
 #include "filter_ids.h"
 #include "grabber_filter.h"
 #include "live_count.h"
+#include "refusing_capture_builder.h"
 
 namespace simfilters {
 
@@ -88,6 +89,7 @@ extern "C" HRESULT WINAPI DllGetClassObject(REFCLSID id, REFIID iid, void** out)
   if (IsEqualCLSID(id, kCardCaptureClass)) make = &MakeCardCapture;
   if (IsEqualCLSID(id, kOtherCaptureClass)) make = &MakeOtherCapture;
   if (IsEqualCLSID(id, kGrabberClass)) make = &GrabberFilter::Create;
+  if (IsEqualCLSID(id, CLSID_CaptureGraphBuilder2)) make = &RefusingCaptureBuilder::Create;
   if (!make) return CLASS_E_CLASSNOTAVAILABLE;
   ClassFactory* factory = new ClassFactory(make);
   HRESULT hr = factory->QueryInterface(iid, out);

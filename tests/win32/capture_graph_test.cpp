@@ -218,6 +218,9 @@ const char kNotFound[] = "Failed to find Veltra Rev3.0 capture Device!";
 
 TEST_F(CaptureGraphTest, EachFailedBuildLogsItsLinesFailsTheOpenAndLeavesNothing) {
   const BuildFailure kFailures[] = {
+      {"the capture graph builder refuses the graph",
+       [] { return Edited<simtest::ClassServerReplaced>(CLSID_CaptureGraphBuilder2, simtest::SimFilterServerPath()); },
+       {"Failed to set capture filter graph!"}},
       {"no video input device", [] { return Edited<simtest::CardUnlisted>(); }, {kNotFound}},
       {"only devices of near names",
        [] {

@@ -26,12 +26,12 @@ void SetText(HKEY key, const wchar_t* name, const std::wstring& value) {
 }  // namespace
 
 void RegisterSimFilters() {
-  std::string path = ProgramFolder() + "sim_filters.ax";
-  HMODULE server = LoadLibraryA(path.c_str());
+  std::wstring path = SimFilterServerPath();
+  HMODULE server = LoadLibraryW(path.c_str());
   auto reg = server ? reinterpret_cast<HRESULT(WINAPI*)()>(reinterpret_cast<void*>(GetProcAddress(server, "DllRegisterServer")))
                     : nullptr;
   if (!reg || FAILED(reg())) {
-    fprintf(stderr, "cannot register %s\n", path.c_str());
+    fprintf(stderr, "cannot register %ls\n", path.c_str());
     abort();
   }
   FreeLibrary(server);
@@ -56,14 +56,20 @@ GrabberUnregistered::GrabberUnregistered() {
   RegDeleteTreeW(HKEY_CLASSES_ROOT, (L"CLSID\\" + GuidText(simfilters::kGrabberClass)).c_str());
 }
 
-ClassUnloadable::ClassUnloadable(REFCLSID clsid) : path_(L"CLSID\\" + GuidText(clsid) + L"\\InprocServer32") {
-  wchar_t server[MAX_PATH];
-  LONG size = sizeof server;
-  if (RegQueryValueW(HKEY_CLASSES_ROOT, path_.c_str(), server, &size)) abort();
-  server_ = server;
-  if (RegSetValueW(HKEY_CLASSES_ROOT, path_.c_str(), REG_SZ, L"C:\\windows\\system32\\no-such-server.dll", 0)) abort();
+ClassServerReplaced::ClassServerReplaced(REFCLSID clsid, const std::wstring& server)
+    : path_(L"CLSID\\" + GuidText(clsid) + L"\\InprocServer32") {
+  wchar_t previous[MAX_PATH];
+  LONG size = sizeof previous;
+  if (RegQueryValueW(HKEY_CLASSES_ROOT, path_.c_str(), previous, &size)) abort();
+  server_ = previous;
+  if (RegSetValueW(HKEY_CLASSES_ROOT, path_.c_str(), REG_SZ, server.c_str(), 0)) abort();
 }
 
-ClassUnloadable::~ClassUnloadable() { RegSetValueW(HKEY_CLASSES_ROOT, path_.c_str(), REG_SZ, server_.c_str(), 0); }
+ClassServerReplaced::~ClassServerReplaced() { RegSetValueW(HKEY_CLASSES_ROOT, path_.c_str(), REG_SZ, server_.c_str(), 0); }
+
+std::wstring SimFilterServerPath() {
+  std::string folder = ProgramFolder();
+  return std::wstring(folder.begin(), folder.end()) + L"sim_filters.ax";
+}
 
 }  // namespace simtest

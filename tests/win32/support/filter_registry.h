@@ -42,18 +42,28 @@ class GrabberUnregistered {
   GrabberUnregistered& operator=(const GrabberUnregistered&) = delete;
 };
 
-// A system class whose server cannot be loaded: its server entry names a file that does not
-// exist until the object goes and the entry's own value is written back.
-class ClassUnloadable {
+// A system class served from elsewhere for one scope: its server entry names another file
+// until the object goes and the entry's own value is written back.
+class ClassServerReplaced {
  public:
-  explicit ClassUnloadable(REFCLSID clsid);
-  ~ClassUnloadable();
-  ClassUnloadable(const ClassUnloadable&) = delete;
-  ClassUnloadable& operator=(const ClassUnloadable&) = delete;
+  ClassServerReplaced(REFCLSID clsid, const std::wstring& server);
+  ~ClassServerReplaced();
+  ClassServerReplaced(const ClassServerReplaced&) = delete;
+  ClassServerReplaced& operator=(const ClassServerReplaced&) = delete;
 
  private:
   std::wstring path_;
   std::wstring server_;
 };
+
+// A system class whose server cannot be loaded: its entry names a file that does not exist.
+class ClassUnloadable : public ClassServerReplaced {
+ public:
+  explicit ClassUnloadable(REFCLSID clsid)
+      : ClassServerReplaced(clsid, L"C:\\windows\\system32\\no-such-server.dll") {}
+};
+
+// The simulated filters' server, by its full path.
+std::wstring SimFilterServerPath();
 
 }  // namespace simtest
