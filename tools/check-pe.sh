@@ -36,7 +36,8 @@ done
 
 if [ -n "$ord_dll" ]; then
   # The hint/ordinal lines of the by-ordinal DLL's import block.
-  block=$(awk -v d="$ord_dll" 'tolower($0) ~ "dll name: " tolower(d) {on=1;next} on&&/DLL Name:/{on=0} on' <<<"$dump")
+  # The block ends at the next DLL or at the blank line before the directory's terminator.
+  block=$(awk -v d="$ord_dll" 'tolower($0) ~ "dll name: " tolower(d) {on=1;next} on&&(/DLL Name:/||!/[^ \t]/){on=0} on' <<<"$dump")
   by_name=$(grep -E '^[[:space:]]+[0-9a-f]+[[:space:]]+[0-9]+[[:space:]]+[^[:space:]]' <<<"$block" | grep -v '<none>' || true)
   [ -z "$by_name" ] || { echo "FAIL: $ord_dll imported by name:"; echo "$by_name"; fail=1; }
   got_ord=$(grep -E '<none>' <<<"$block" | awk '{print $2}' | sort -n | tr '\n' ' ')

@@ -107,6 +107,63 @@ SIMCARD_API int32_t SimTuner_GetSignalStrength(void);
 SIMCARD_API int32_t SimTuner_GetSignalQuality(void);
 SIMCARD_API int32_t SimTuner_CancelLock(void);
 
+// ---- I2C bus: the driver's hardware transfer (Hal ordinal 3) and its GPIO lines 13 (SDA)
+// and 14 (SCL) with their register (ordinals 17, 18, 19, 22, 23). A 24C02-like EEPROM
+// answers at address byte 0xA0 on both roads.
+typedef struct SimI2cTransfer {
+  uint32_t address;   // the address byte as the transfer received it
+  uint32_t count;
+  int32_t firstByte;  // a write's first byte, -1 for a read or an empty write
+  int32_t result;
+  int64_t stamp;      // QueryPerformanceCounter at the call
+} SimI2cTransfer;
+
+// Lines released, EEPROM erased to 0xFF, registers 0, every record and script cleared.
+SIMCARD_API void SimI2c_Reset(void);
+// Forgets the decoded events, pulses, faults, line history and GPIO call count (call and
+// byte numbers start again at 0); the lines, scripts, registers and EEPROM stay.
+SIMCARD_API void SimI2c_ClearRecords(void);
+// The next n hardware transfers fail without reaching the bus.
+SIMCARD_API void SimI2c_FailTransfers(uint32_t n);
+SIMCARD_API int SimI2c_TransferCount(void);
+SIMCARD_API int SimI2c_GetTransfer(int index, SimI2cTransfer* out);
+// While held, each hardware transfer waits inside the driver until the hold is lifted.
+SIMCARD_API void SimI2c_HoldTransfers(int hold);
+// 1 once a transfer waits in the hold, 0 after timeoutMs without one.
+SIMCARD_API int SimI2c_WaitForHeldTransfer(uint32_t timeoutMs);
+// GPIO and register call number index (0 = first since reset) returns result; a result with
+// bit 0 clear leaves the call's out-parameter unfilled.
+SIMCARD_API void SimI2c_SetDriverResult(uint32_t index, int32_t result);
+// Byte number index the master sends on the lines (0 = first since reset) goes unacknowledged.
+SIMCARD_API void SimI2c_DropAcknowledge(uint32_t index);
+SIMCARD_API void SimI2c_SetRegister(uint32_t reg, uint32_t value);
+SIMCARD_API uint32_t SimI2c_GetRegister(uint32_t reg);
+SIMCARD_API void SimI2c_SetEepromByte(uint32_t offset, uint8_t value);
+SIMCARD_API uint8_t SimI2c_GetEepromByte(uint32_t offset);
+// GPIO and register calls since reset.
+SIMCARD_API uint32_t SimI2c_DriverCallCount(void);
+// QueryPerformanceCounter at the first and the last driver call of either road since the
+// previous take or reset, and starts afresh; 0 when there was none.
+SIMCARD_API int SimI2c_TakeCallStamps(int64_t* first, int64_t* last);
+// The decoded bus as text: "S", "Sr", "P"; a byte the master sent as "A0+" (acknowledged)
+// or "A0-"; a byte it received as "<5A+" (it acknowledged) or "<5A-". Returns the length;
+// the text is cut to fit size.
+SIMCARD_API int SimI2c_Events(char* text, int size);
+// SDA at each completed clock pulse, as '0' and '1'.
+SIMCARD_API int SimI2c_Pulses(char* text, int size);
+// Protocol faults seen on the lines, one per line of text; returns their number.
+SIMCARD_API int SimI2c_Faults(char* text, int size);
+// Writes the line history as a VCD file; 1 on success.
+SIMCARD_API int SimI2c_WriteVcd(const char* path);
+
+// Driver side, called by the Hal stand-in.
+SIMCARD_API int32_t SimHal_I2cTransfer(uint32_t address, void* buffer, uint32_t count);
+SIMCARD_API int32_t SimHal_SetGpioDirection(uint32_t line, uint32_t direction);
+SIMCARD_API int32_t SimHal_DriveGpio(uint32_t line, uint32_t level);
+SIMCARD_API int32_t SimHal_ReadGpio(uint32_t line, uint8_t* level);
+SIMCARD_API int32_t SimHal_WriteRegister(uint32_t reg, uint32_t value);
+SIMCARD_API int32_t SimHal_ReadRegister(uint32_t reg, uint32_t* value);
+
 #ifdef __cplusplus
 }
 #endif

@@ -16,3 +16,19 @@ int32_t __stdcall HalUnregIRkeyCallback() { return SimHal_UnregIRkeyCallback(); 
 int32_t __stdcall HalSetTSPassMode(uint32_t mode) { return SimHal_SetTSPassMode(mode); }
 
 }  // extern "C"
+
+// The I2C bus: bound by ordinal only, their names are ours.
+extern "C" {
+
+int32_t __stdcall HalI2cTransfer(uint32_t address, void* buffer, uint32_t count) {
+  return SimHal_I2cTransfer(address, buffer, count);
+}
+int32_t __stdcall HalSetGpioDirection(uint32_t line, uint32_t direction) {
+  return SimHal_SetGpioDirection(line, direction);
+}
+int32_t __stdcall HalDriveGpio(uint32_t line, uint32_t level) { return SimHal_DriveGpio(line, level); }
+int32_t __stdcall HalReadGpio(uint32_t line, uint8_t* level) { return SimHal_ReadGpio(line, level); }
+int32_t __stdcall HalWriteRegister(uint32_t reg, uint32_t value) { return SimHal_WriteRegister(reg, value); }
+int32_t __stdcall HalReadRegister(uint32_t reg, uint32_t* value) { return SimHal_ReadRegister(reg, value); }
+
+}  // extern "C"

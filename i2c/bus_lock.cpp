@@ -1,0 +1,55 @@
+#include "bus_lock.h"
+
+namespace i2c {
+namespace {
+
+const char kBusMutexName[] = "I2CMutex";
+
+HANDLE volatile busMutex = nullptr;
+
+HANDLE ObtainNamedMutex() {
+  HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, kBusMutexName);
+  if (mutex) return mutex;
+  mutex = CreateMutexA(nullptr, TRUE, kBusMutexName);
+  if (!mutex) return nullptr;
+  // Fails harmlessly when another process created it first and we were handed theirs unowned.
+  ReleaseMutex(mutex);
+  return mutex;
+}
+
+// A mutex that could not be had at load is sought again by the first export that runs;
+// of two threads that both find it, one keeps its handle and the other closes its own.
+HANDLE CurrentBusMutex() {
+  HANDLE mutex = busMutex;
+  if (mutex) return mutex;
+  HANDLE found = ObtainNamedMutex();
+  if (!found) return nullptr;
+  HANDLE earlier = InterlockedCompareExchangePointer(const_cast<PVOID volatile*>(&busMutex), found, nullptr);
+  if (!earlier) return found;
+  CloseHandle(found);
+  return earlier;
+}
+
+}  // namespace
+
+void OpenBusMutex() { busMutex = ObtainNamedMutex(); }
+
+void CloseBusMutex() {
+  HANDLE mutex = InterlockedExchangePointer(const_cast<PVOID volatile*>(&busMutex), nullptr);
+  if (mutex) CloseHandle(mutex);
+}
+
+BusHold::BusHold() {
+  HANDLE mutex = CurrentBusMutex();
+  if (!mutex) return;
+  // An abandoned mutex is taken over and the transfer proceeds; only a failed wait means
+  // that the bus is not ours.
+  DWORD waited = WaitForSingleObject(mutex, INFINITE);
+  if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) mutex_ = mutex;
+}
+
+BusHold::~BusHold() {
+  if (mutex_) ReleaseMutex(mutex_);
+}
+
+}  // namespace i2c

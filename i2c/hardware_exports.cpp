@@ -1,0 +1,35 @@
+// Transfers through the driver's hardware I2C, each attempt after a 500-microsecond wait.
+#include "bus_lock.h"
+#include "core/address_byte.h"
+#include "exports.h"
+#include "hal_buses.h"
+
+using i2c::BusHold;
+
+extern "C" {
+
+int32_t __stdcall Mp_WriteToIIC(uint32_t address, uint8_t* data, uint32_t count) {
+  BusHold hold;
+  if (!hold.held()) return 0;
+  i2c::HalHardwareBus bus;
+  return i2c::TransferWithAttempts(bus, i2c::WriteAddress(address), data, count, i2c::kWriteAttempts);
+}
+
+int32_t __stdcall Mp_DirectReadIIC(uint32_t address, uint8_t* buffer, uint32_t count) {
+  BusHold hold;
+  if (!hold.held()) return 0;
+  i2c::HalHardwareBus bus;
+  return i2c::TransferWithAttempts(bus, i2c::ReadAddress(address), buffer, count, i2c::kReadAttempts);
+}
+
+// The outer hold keeps every other user off the bus between the write and the read; the two
+// inner exports take the lock once more each.
+int32_t __stdcall Mp_WrRdMultiIIC(uint32_t address, uint32_t subAddress, uint8_t* buffer, uint32_t count) {
+  uint8_t message[1] = {static_cast<uint8_t>(subAddress)};
+  BusHold hold;
+  if (!hold.held()) return 0;
+  if (Mp_WriteToIIC(address, message, 1) != 1) return 0;
+  return Mp_DirectReadIIC(address, buffer, count);
+}
+
+}  // extern "C"

@@ -1,0 +1,11 @@
+#include "slave_set.h"
+
+namespace simbus {
+
+I2cSlave* SlaveSet::Find(uint8_t addressByte) const {
+  for (I2cSlave* s : slaves_)
+    if (s->Address() == (addressByte & 0xFE)) return s;
+  return nullptr;
+}
+
+}  // namespace simbus
