@@ -47,8 +47,6 @@ void SimCard_SetStreamBytes(const uint8_t* bytes, uint32_t length, uint32_t bits
   }
 }
 
-void SimCard_StopStream(void) { sim::InstallStreamSource(nullptr); }
-
 void SimCard_SetSampleSizes(uint32_t kind, uint32_t low, uint32_t high, uint32_t seed) {
   std::lock_guard<std::mutex> hold(sim::feedLock);
   sim::sizes.kind = kind;

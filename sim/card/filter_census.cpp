@@ -10,7 +10,6 @@ std::atomic<uint32_t> faults{0};
 std::atomic<int32_t> liveObjects{0};
 std::atomic<uint32_t> capturesMade[SIM_CAPTURE_DEVICES];
 std::atomic<uint32_t> samplesGrabbed{0};
-std::atomic<uint32_t> bytesGrabbed{0};
 
 }  // namespace
 
@@ -22,12 +21,10 @@ uint32_t SimCard_CaptureFiltersMade(uint32_t device) {
   return device < SIM_CAPTURE_DEVICES ? capturesMade[device].load() : 0;
 }
 uint32_t SimCard_SamplesGrabbed(void) { return samplesGrabbed; }
-uint32_t SimCard_BytesGrabbed(void) { return bytesGrabbed; }
 
 void SimCard_ResetFilterCounts(void) {
   for (std::atomic<uint32_t>& made : capturesMade) made = 0;
   samplesGrabbed = 0;
-  bytesGrabbed = 0;
 }
 
 uint32_t SimFilters_Faults(void) { return faults; }
@@ -36,9 +33,6 @@ void SimFilters_ObjectGone(void) { --liveObjects; }
 void SimFilters_CaptureMade(uint32_t device) {
   if (device < SIM_CAPTURE_DEVICES) ++capturesMade[device];
 }
-void SimFilters_SampleGrabbed(uint32_t length) {
-  ++samplesGrabbed;
-  bytesGrabbed += length;
-}
+void SimFilters_SampleGrabbed(void) { ++samplesGrabbed; }
 
 }  // extern "C"

@@ -58,8 +58,6 @@ SIMCARD_API void SimCard_SetSampleSizes(uint32_t kind, uint32_t low, uint32_t hi
 // Streams the bytes (copied) over and over, at bitsPerSecond or, with 0, as fast as the
 // graph takes them. The stream starts over whenever this is called.
 SIMCARD_API void SimCard_SetStreamBytes(const uint8_t* bytes, uint32_t length, uint32_t bitsPerSecond);
-// No more bytes: the capture filter runs but sends nothing.
-SIMCARD_API void SimCard_StopStream(void);
 
 // ---- The filters' faults, and what they report ----
 #define SIM_FAULT_CAPTURE_CANNOT_BIND 0x001u     // the capture class will not make an object
@@ -80,10 +78,9 @@ SIMCARD_API int32_t SimCard_LiveFilterObjects(void);
 #define SIM_CAPTURE_OTHER 1u
 #define SIM_CAPTURE_DEVICES 2u
 SIMCARD_API uint32_t SimCard_CaptureFiltersMade(uint32_t device);
-// Samples, and their bytes, that the grabber handed to its callback slot (with or without a
-// callback registered).
+// Samples that the grabber handed to its callback slot (with or without a callback
+// registered).
 SIMCARD_API uint32_t SimCard_SamplesGrabbed(void);
-SIMCARD_API uint32_t SimCard_BytesGrabbed(void);
 SIMCARD_API void SimCard_ResetFilterCounts(void);
 
 // ---- Filter side, called by the capture and grabber filters ----
@@ -93,7 +90,7 @@ SIMCARD_API uint32_t SimFilters_ReadStream(uint8_t* out, uint32_t wanted);
 SIMCARD_API void SimFilters_ObjectMade(void);
 SIMCARD_API void SimFilters_ObjectGone(void);
 SIMCARD_API void SimFilters_CaptureMade(uint32_t device);
-SIMCARD_API void SimFilters_SampleGrabbed(uint32_t length);
+SIMCARD_API void SimFilters_SampleGrabbed(void);
 
 // ---- Driver side, called by the Hal and TunerS stand-ins ----
 SIMCARD_API int32_t SimHal_OpenDevice(void);

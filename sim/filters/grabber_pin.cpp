@@ -144,10 +144,9 @@ STDMETHODIMP GrabberPin::Receive(IMediaSample* sample) {
   BYTE* data = nullptr;
   HRESULT hr = sample->GetPointer(&data);
   if (SUCCEEDED(hr)) {
-    int32_t length = sample->GetActualDataLength();
-    SimFilters_SampleGrabbed(static_cast<uint32_t>(length));
+    SimFilters_SampleGrabbed();
     GrabberCallback callback = owner_->Callback();
-    if (callback) callback(data, length);
+    if (callback) callback(data, sample->GetActualDataLength());
   }
   LeaveCriticalSection(&receive_);
   return hr;
