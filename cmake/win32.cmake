@@ -63,9 +63,6 @@ function(trell_finish_wine_tests)
   foreach(s IN LISTS servers)
     list(APPEND server_files "$<TARGET_FILE:${s}>")
   endforeach()
-  # For prefixes made outside CTest (make demo): the servers to register, one per line.
-  string(REPLACE ";" "\n" server_lines "${server_files}")
-  file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/wine-servers.txt" CONTENT "${server_lines}\n")
   add_test(NAME wine_prefix_up
     COMMAND "${CMAKE_SOURCE_DIR}/tools/wine-prefix.sh" up "${TRELL_WINEPREFIX}"
             "${CMAKE_BINARY_DIR}/wine-overrides.reg" ${server_files})

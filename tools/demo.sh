@@ -6,9 +6,9 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build/win32"
 demo="$build/demo"
 export WINEPREFIX="$build/demo-wineprefix"
-servers=()
-[ -s "$build/wine-servers.txt" ] && mapfile -t servers < <(grep -v '^$' "$build/wine-servers.txt")
-"$root/tools/wine-prefix.sh" up "$WINEPREFIX" "$build/wine-overrides.reg" "${servers[@]}" || exit 1
+# The demo folder's own copies of the filters are the ones registered.
+shopt -s nullglob
+"$root/tools/wine-prefix.sh" up "$WINEPREFIX" "$build/wine-overrides.reg" "$demo"/*.ax || exit 1
 trap '"$root/tools/wine-prefix.sh" down "$WINEPREFIX"' EXIT
 
 winpath() { printf 'Z:%s' "$1" | tr / '\\'; }

@@ -7,6 +7,7 @@
 #include "key_script_player.h"
 #include "remote_key_thread.h"
 #include "satellite_mode.h"
+#include "satellite_stream.h"
 #include "sim_card.h"
 
 namespace {
@@ -52,6 +53,7 @@ int32_t SimHal_OpenDevice(void) {
 
 int32_t SimHal_ExitDevice(void) {
   sim::TheCallLog().Record("HalExitDevice");
+  sim::SetSatelliteStreamPassMode(0);
   return 1;
 }
 
@@ -70,6 +72,7 @@ int32_t SimHal_UnregIRkeyCallback(void) {
 
 int32_t SimHal_SetTSPassMode(uint32_t mode) {
   sim::TheCallLog().Record("HalSetTSPassMode", mode);
+  sim::SetSatelliteStreamPassMode(mode);
   return 1;
 }
 

@@ -80,12 +80,11 @@ sat::TunerStatus SatelliteMode::Status() {
   return s;
 }
 
-bool SatelliteMode::LockedTransponder(sat::Transponder* out) {
+uint32_t SatelliteMode::Feed(sat::TransponderFeed& feed, uint8_t* out, uint32_t wanted, uint64_t nowUs) {
   EnterCriticalSection(&lock_);
-  const sat::Transponder* t = tuner_.LockedTransponder(GetTickCount64());
-  if (t) *out = *t;
+  const uint32_t n = feed.Read(out, wanted, tuner_.LockedTransponder(GetTickCount64()), tuner_.lockNumber(), nowUs);
   LeaveCriticalSection(&lock_);
-  return t != nullptr;
+  return n;
 }
 
 // Made on first use and kept for the life of the process, like the card it stands for.

@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include "satellite_tuner.h"
+#include "transponder_feed.h"
 
 namespace sim {
 
@@ -16,8 +17,8 @@ class SatelliteMode {
   void Lock(const void* block);
   void Cancel();
   sat::TunerStatus Status();
-  // The transponder locked now, copied out; false while unlocked.
-  bool LockedTransponder(sat::Transponder* out);
+  // The tuner's bytes for the capture hardware: feed.Read with the transponder locked now.
+  uint32_t Feed(sat::TransponderFeed& feed, uint8_t* out, uint32_t wanted, uint64_t nowUs);
 
  private:
   CRITICAL_SECTION lock_;

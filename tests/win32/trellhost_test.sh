@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # trellhost.exe end to end under Wine, in the demo folder against the simulated satellite:
 # each case runs one subcommand and checks its exit code, its output and the files it leaves.
-# Usage: trellhost_test.sh PREFIX DEMO_DIR
+# Usage: trellhost_test.sh PREFIX DEMO_DIR TSGEN.exe
 set -u
 tool=trellhost.exe
 source "$(dirname "$0")/cli_check.sh"
+tsgen="$3"
 
 # ---- identification and usage ----
 check "info shows the record and the capabilities" 0 \
@@ -67,6 +68,48 @@ check "keys stops after its time" 0 '^keys: 0 received$' -- keys --seconds 1
 check "capture without lock writes nothing" 1 'no lock: nothing captured' \
   -- capture --freq 11000 --pol H --sr 27500 --port 1 --out "$(winpath "$work/nolock.ts")" --seconds 1
 absent "$work/nolock.ts"
+# The transponder's own packets, null packets left out, as the generator makes them from lock.
+reference() {  # FREQ PACKETS OUT
+  "$run" "$prefix" "$tsgen" "$(winpath "$demo/transponders.txt")" "$1" "$2" "$(winpath "$3")" --no-null
+}
+same_packets() {  # NAME CAPTURE FREQ PACKETS
+  reference "$3" "$4" "$work/reference.ts"
+  if ! cmp -s "$2" "$work/reference.ts"; then
+    failures=$((failures + 1))
+    echo "FAIL $1: the capture is not the transponder's packets in order ($(cmp "$2" "$work/reference.ts" 2>&1))"
+  fi
+}
+probe_has() {  # NAME FILE WANT...
+  local name="$1" file="$2" got
+  shift 2
+  got="$(ffprobe -v error -show_entries program=program_id:stream=id,codec_name -of compact "$file" 2>&1)"
+  for want in "$@"; do
+    grep -q -- "$want" <<<"$got" || { failures=$((failures + 1)); echo "FAIL $name: ffprobe lacks $want in: $got"; }
+  done
+}
+
+check "capture of a two-program transponder" 0 \
+  '^capture: 3000 packets, 0.56 MB in .*; first packet [0-9]+ ms after the tune began$|^continuity errors: 0, sync errors: 0, calls with a length other than 188: 0$|^pid 0x0000: |^pid 0x0311: |^written: ' \
+  -- capture --freq 12188 --pol H --sr 27500 --port 2 --out "$(winpath "$work/two.ts")" --packets 3000
+absent "$work/two.ts.part"
+same_packets "capture of a two-program transponder" "$work/two.ts" 12188 3000
+probe_has "capture of a two-program transponder" "$work/two.ts" 'program_id=301' 'program_id=302' \
+  'codec_name=mpeg2video|id=0x301' 'codec_name=mp2|id=0x302' 'codec_name=mpeg2video|id=0x311' 'codec_name=mp2|id=0x312'
+
+TRELL_SIM_STREAM_PACE=fast \
+  check "capture as fast as the graph goes" 0 '^capture: 40000 packets|^continuity errors: 0, sync errors: 0' \
+  -- capture --freq 11778 --pol V --sr 27500 --port 1 --out "$(winpath "$work/fast.ts")" --packets 40000
+same_packets "capture as fast as the graph goes" "$work/fast.ts" 11778 40000
+
+check "capture of the C-band transponder for a second" 0 '^capture: [0-9]+ packets, .* in 1\.[0-9]+ s|^pid 0x0501: ' \
+  -- capture --freq 3840 --pol H --sr 3000 --port 3 --lnb c-band --out "$(winpath "$work/c.ts")" --seconds 1
+probe_has "capture of the C-band transponder" "$work/c.ts" 'program_id=501' 'codec_name=mpeg2video|id=0x501'
+
+TRELL_SIM_SATELLITE="$(winpath "$work/slow.txt")" \
+  check "capture whose lock comes after the tune" 1 'no lock: nothing captured' \
+  -- capture --freq 11778 --pol V --sr 27500 --port 1 --out "$(winpath "$work/late.ts")" --seconds 1
+absent "$work/late.ts"
+
 check "capture needs a file" 2 'missing --out' -- capture --freq 11778 --pol V --sr 27500
 check "capture takes seconds or packets" 2 'not both' \
   -- capture --freq 11778 --pol V --sr 27500 --out x.ts --seconds 1 --packets 10
