@@ -10,7 +10,7 @@ std::string ParsedOptions::Get(const std::string& name, const std::string& fallb
   return it == values.end() ? fallback : it->second;
 }
 
-ParsedOptions ParseOptions(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs) {
+ParsedOptions ParseOptions(const std::vector<std::string>& args, const std::vector<OptionRule>& rules) {
   ParsedOptions parsed;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -26,21 +26,21 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args, const std::vect
       value = name.substr(equals + 1);
       name.resize(equals);
     }
-    const OptionSpec* spec = nullptr;
-    for (const OptionSpec& s : specs) {
-      if (name == s.name) spec = &s;
+    const OptionRule* rule = nullptr;
+    for (const OptionRule& s : rules) {
+      if (name == s.name) rule = &s;
     }
-    if (!spec) {
+    if (!rule) {
       parsed.error = "unknown option --" + name;
       return parsed;
     }
-    if (spec->takesValue && !inlineValue) {
+    if (rule->takesValue && !inlineValue) {
       if (i + 1 >= args.size()) {
         parsed.error = "option --" + name + " needs a value";
         return parsed;
       }
       value = args[++i];
-    } else if (!spec->takesValue && inlineValue) {
+    } else if (!rule->takesValue && inlineValue) {
       parsed.error = "option --" + name + " takes no value";
       return parsed;
     }

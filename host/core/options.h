@@ -6,7 +6,7 @@
 
 namespace hostcore {
 
-struct OptionSpec {
+struct OptionRule {
   const char* name;  // without the leading "--"
   bool takesValue;
 };
@@ -21,7 +21,7 @@ struct ParsedOptions {
   std::string Get(const std::string& name, const std::string& fallback = "") const;
 };
 
-ParsedOptions ParseOptions(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs);
+ParsedOptions ParseOptions(const std::vector<std::string>& args, const std::vector<OptionRule>& rules);
 
 // Whole decimal numbers only ("12", not "12x" or ""), within [low, high].
 bool ParseUnsigned(const std::string& text, unsigned long low, unsigned long high, unsigned long* out);

@@ -29,14 +29,14 @@ int RunCapture(const Args& args);
 int RunKeys(const Args& args);
 
 // The tuning options every tuning subcommand takes.
-extern const std::vector<hostcore::OptionSpec> kTuneOptions;
+extern const std::vector<hostcore::OptionRule> kTuneOptions;
 extern const char kTuneOptionsHelp[];
 // Options plus the tuning ones.
-std::vector<hostcore::OptionSpec> WithTuneOptions(std::vector<hostcore::OptionSpec> own);
+std::vector<hostcore::OptionRule> WithTuneOptions(std::vector<hostcore::OptionRule> own);
 // Reads the tuning options; prints the error and returns false when they are wrong.
 bool ReadTuneChoice(const hostcore::ParsedOptions& options, hostcore::TuneChoice* choice);
 // Parses, and on error or --help prints usage; returns -1 to go on, or an exit code.
-int ParseOrUsage(const Args& args, const std::vector<hostcore::OptionSpec>& specs, const char* usage,
+int ParseOrUsage(const Args& args, const std::vector<hostcore::OptionRule>& rules, const char* usage,
                  hostcore::ParsedOptions* parsed);
 
 // Loads the plug-in and opens the card, printing why not; kExitOk or kExitDevice.

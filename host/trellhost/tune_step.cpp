@@ -7,7 +7,7 @@
 
 namespace trellhost {
 
-const std::vector<hostcore::OptionSpec> kTuneOptions = {
+const std::vector<hostcore::OptionRule> kTuneOptions = {
     {"freq", true}, {"pol", true}, {"sr", true}, {"lnb", true}, {"port", true}};
 
 const char kTuneOptionsHelp[] =
@@ -17,7 +17,7 @@ const char kTuneOptionsHelp[] =
     "  --lnb LNB         universal (default), c-band, 11250, or the LOF in MHz\n"
     "  --port N          DiSEqC committed-switch port 1-4, sent before the tune\n";
 
-std::vector<hostcore::OptionSpec> WithTuneOptions(std::vector<hostcore::OptionSpec> own) {
+std::vector<hostcore::OptionRule> WithTuneOptions(std::vector<hostcore::OptionRule> own) {
   own.insert(own.end(), kTuneOptions.begin(), kTuneOptions.end());
   return own;
 }
@@ -30,9 +30,9 @@ bool ReadTuneChoice(const hostcore::ParsedOptions& o, hostcore::TuneChoice* choi
   return false;
 }
 
-int ParseOrUsage(const Args& args, const std::vector<hostcore::OptionSpec>& specs, const char* usage,
+int ParseOrUsage(const Args& args, const std::vector<hostcore::OptionRule>& rules, const char* usage,
                  hostcore::ParsedOptions* parsed) {
-  std::vector<hostcore::OptionSpec> all = specs;
+  std::vector<hostcore::OptionRule> all = rules;
   all.push_back({"help", false});
   *parsed = hostcore::ParseOptions(args, all);
   if (parsed->ok && parsed->Has("help")) {

@@ -12,9 +12,9 @@
 
 namespace {
 
-using hostcore::OptionSpec;
+using hostcore::OptionRule;
 
-const std::vector<OptionSpec> kSpecs = {{"freq", true}, {"watch", false}, {"count", true}};
+const std::vector<OptionRule> kRules = {{"freq", true}, {"watch", false}, {"count", true}};
 
 TEST(Options, ReadsValuesFlagsAndPositionalsAndNamesWhatIsWrong) {
   struct Case {
@@ -28,11 +28,11 @@ TEST(Options, ReadsValuesFlagsAndPositionalsAndNamesWhatIsWrong) {
       {{"--frequency", "1"}, false, "unknown option --frequency"},
   };
   for (const Case& c : cases) {
-    const hostcore::ParsedOptions p = hostcore::ParseOptions(c.args, kSpecs);
+    const hostcore::ParsedOptions p = hostcore::ParseOptions(c.args, kRules);
     EXPECT_EQ(p.ok, c.ok) << c.args[0];
     EXPECT_NE(p.error.find(c.errorPart), std::string::npos) << p.error;
   }
-  const hostcore::ParsedOptions p = hostcore::ParseOptions({"--freq", "11778", "--watch", "--count=3", "x"}, kSpecs);
+  const hostcore::ParsedOptions p = hostcore::ParseOptions({"--freq", "11778", "--watch", "--count=3", "x"}, kRules);
   EXPECT_EQ(p.Get("freq"), "11778");
   EXPECT_TRUE(p.Has("watch"));
   EXPECT_EQ(p.Get("count"), "3");
