@@ -13,12 +13,15 @@ case "$cmd" in
   up)
     overrides="$1"; shift
     mkdir -p "$WINEPREFIX"
-    # A server already up for this prefix is kept; -p then fails harmlessly.
-    wineserver -p 9>&- 2>/dev/null || true
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
       echo "creating Wine prefix $WINEPREFIX"
       wineboot -i >/dev/null 2>&1 9>&-
+      # The services of a new prefix (rpcss, which serves the Running Object Table, among
+      # them) only answer once the server that made it has gone and a new one is up.
+      wineserver -w 9>&-
     fi
+    # A server already up for this prefix is kept; -p then fails harmlessly.
+    wineserver -p 9>&- 2>/dev/null || true
     wine regedit /S "$(winepath -w "$overrides" 2>/dev/null)" 9>&-
     for server in "$@"; do
       wine regsvr32 /s "$(winepath -w "$server" 2>/dev/null)" 9>&- \
