@@ -1,7 +1,7 @@
 # build/win32/demo/: what a user would have on a machine with the card (the two tools and the
 # two deliverables), with the simulated card in place of the real driver: the simulated driver
 # libraries, its capture and grabber filters, and the satellite's transponder table, which
-# switches simcard.dll to satellite mode.
+# switches simcard.dll to satellite mode, and the EEPROM's contents, which it keeps.
 set(TRELL_DEMO_DIR "${CMAKE_BINARY_DIR}/demo" CACHE INTERNAL "")
 set(demo_targets trellhost trelli2c Kavelo_Trell I2C sim_hal sim_tuners simcard sim_filters)
 set(copies "")
@@ -13,6 +13,7 @@ add_custom_target(demo_folder ALL
   ${copies}
   COMMAND ${CMAKE_COMMAND} -E copy_if_different "${CMAKE_SOURCE_DIR}/sim/satellite/transponders.txt"
           "${TRELL_DEMO_DIR}/"
+  COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/sim/satellite/eeprom.txt" "${TRELL_DEMO_DIR}/"
   COMMENT "Assembling the demo folder"
   VERBATIM)
 add_dependencies(demo_folder ${demo_targets})

@@ -38,3 +38,5 @@ TRELL_SIM_KEYS="$(winpath "$root/sim/satellite/remote_keys.txt")" \
   step "remote-control keys pressed from sim/satellite/remote_keys.txt" ./trellhost.exe keys --count 5 --seconds 10
 step "the card's I2C bus" ./trelli2c.exe detect
 step "the EEPROM at 0x50, bit-banged" ./trelli2c.exe --gpio dump 0x50
+step "one byte written by the hardware transfer" ./trelli2c.exe set 0x50 0x30 0x5a
+step "and read back, bit-banged, by the next program" ./trelli2c.exe --gpio get 0x50 0x30

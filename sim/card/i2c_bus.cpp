@@ -8,8 +8,10 @@
 #include <string>
 
 #include "eeprom.h"
+#include "eeprom_file.h"
 #include "gpio_bus.h"
 #include "hardware_i2c.h"
+#include "module_folder.h"
 #include "sim_card.h"
 #include "slave_set.h"
 #include "vcd.h"
@@ -29,6 +31,14 @@ class CardBus {
     holdLifted_ = CreateEventA(nullptr, TRUE, TRUE, nullptr);
     transferHeld_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     slaves_.Attach(&eeprom_);
+    // With a contents file beside the card (as in the demo folder) the EEPROM keeps what is
+    // written from one program to the next; tests start from an erased one.
+    const std::string contents = sim::SimCardFolder() + "eeprom.txt";
+    if (sim::LoadEepromFile(contents, eeprom_)) contentsFile_ = contents;
+  }
+
+  ~CardBus() {
+    if (!contentsFile_.empty()) sim::SaveEepromFile(contentsFile_, eeprom_);
   }
 
   // Runs f on the bus under the lock, stamping the call.
@@ -107,6 +117,7 @@ class CardBus {
   simbus::GpioBus lines_;
   int64_t firstStamp_ = 0;
   int64_t lastStamp_ = 0;
+  std::string contentsFile_;  // empty: nothing kept
 };
 
 CardBus& TheBus() {

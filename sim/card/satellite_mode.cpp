@@ -4,18 +4,10 @@
 
 #include <string>
 
+#include "module_folder.h"
+
 namespace sim {
 namespace {
-
-std::string SimCardFolder() {
-  HMODULE self = nullptr;
-  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     reinterpret_cast<LPCSTR>(&TheSatellite), &self);
-  char path[MAX_PATH];
-  const DWORD n = GetModuleFileNameA(self, path, MAX_PATH);
-  std::string s(path, n);
-  return s.substr(0, s.find_last_of('\\') + 1);
-}
 
 // The table file to use, or "" for test mode.
 std::string TableFile() {
