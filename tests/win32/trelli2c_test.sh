@@ -6,14 +6,23 @@ set -u
 tool=trelli2c.exe
 source "$(dirname "$0")/cli_check.sh"
 
+# The EEPROM keeps its contents beside the card: start from the factory's.
+cp "$(dirname "$0")/../../sim/satellite/eeprom.txt" "$2/eeprom.txt"
+
 for road in "" "--gpio"; do
   label="${road:-hardware}"
+  # Each road writes a register of its own, so that each starts from an unwritten one.
+  reg=0x40
+  [ -n "$road" ] && reg=0x41
   check "$label detect finds the EEPROM alone" 0 \
     '^     0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f$|^00:          --( --){12}$|^50: 50( --){15}$|^40:( --){16}$|^70:( --){8}$' \
     -- $road detect
-  check "$label dump of the erased EEPROM" 0 '^00:( ff){16}    \.{16}$|^f0:( ff){16}    \.{16}$' -- $road dump 0x50
-  check "$label get" 0 '^0xff$' -- $road get 0x50 0x10
-  check "$label set" 0 '' -- $road set 0x50 0x10 0x41
+  check "$label dump of the factory contents" 0 \
+    '^00: 4b 54 44 4d 31 31 30 35 53 4e 20 30 30 30 30 34    KTDM1105SN 00004$|^f0:( ff){16}    \.{16}$' \
+    -- $road dump 0x50
+  check "$label get" 0 '^0xff$' -- $road get 0x50 $reg
+  check "$label set" 0 '' -- $road set 0x50 $reg 0x41
+  check "$label get, in the next program, of what was set" 0 '^0x41$' -- $road get 0x50 $reg
   check "$label get from nobody" 1 'no answer from 0x51 reading register 0x10' -- $road get 0x51 0x10
   check "$label dump of nobody" 1 'no answer from 0x22' -- $road dump 0x22
   check "$label set to nobody" 1 'no answer from 0x51 writing' -- $road set 0x51 0 0
