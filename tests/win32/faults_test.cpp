@@ -1,0 +1,326 @@
+// Faults around the plug-in and the I2C library, one case each: a driver entry point
+// missing, a log file that cannot be written, a current directory too long for the log's
+// path, a lock left abandoned by a thread that ended inside it. Each case states what the
+// caller sees; after every case the card opens again as usual.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <functional>
+#include <memory>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "abandoned_mutex.h"
+#include "host_view.h"
+#include "i2c_view.h"
+#include "scratch_dir.h"
+#include "sim_drivers.h"
+#include "tuner_records.h"
+
+using host::ThePlugin;
+using simtest::CallNames;
+using simtest::SimDrivers;
+
+namespace {
+
+const host::Operations& Ops() { return ThePlugin().ops; }
+
+std::string Joined(const std::vector<std::string>& items) {
+  std::string s;
+  for (const std::string& item : items) s += (s.empty() ? "" : " ") + item;
+  return "[" + s + "]";
+}
+
+std::string CurrentDirectory() {
+  char path[MAX_PATH + 1];
+  DWORD n = GetCurrentDirectoryA(sizeof path, path);
+  return n < sizeof path ? std::string(path, n) : std::string();
+}
+
+std::string FileText(const std::string& path) {
+  std::string content;
+  HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return content;
+  char chunk[512];
+  DWORD n;
+  while (ReadFile(f, chunk, sizeof chunk, &n, nullptr) && n > 0) content.append(chunk, n);
+  CloseHandle(f);
+  return content;
+}
+
+// The log in the current directory, one entry per line: the message of a time-stamped line,
+// anything else between angle brackets.
+std::string LogText() {
+  const std::string path = CurrentDirectory() + "\\Kavelo_Trell.log";
+  WIN32_FILE_ATTRIBUTE_DATA attributes;
+  if (GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &attributes) &&
+      !(attributes.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return "unreadable, " + std::to_string(attributes.nFileSizeLow) + " bytes";
+    CloseHandle(f);
+  }
+  const std::string log = FileText(path);
+  static const std::regex kLine("[0-2][0-9]:[0-5][0-9]:[0-5][0-9] (.*)\r");
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < log.size()) {
+    size_t end = log.find('\n', start);
+    std::string line = log.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::smatch m;
+    lines.push_back(end != std::string::npos && std::regex_match(line, m, kLine) ? m[1].str() : "<" + line + ">");
+    start = end == std::string::npos ? log.size() : end + 1;
+  }
+  return Joined(lines);
+}
+
+// Files anywhere under a folder.
+int FilesUnder(const std::string& folder) {
+  int count = 0;
+  WIN32_FIND_DATAA found;
+  HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &found);
+  if (h == INVALID_HANDLE_VALUE) return 0;
+  do {
+    const std::string name = found.cFileName;
+    if (name == "." || name == "..") continue;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+      count += FilesUnder(folder + "\\" + name);
+    else
+      ++count;
+  } while (FindNextFileA(h, &found));
+  FindClose(h);
+  return count;
+}
+
+// ---- Arrangements: each returns what undoes it ----
+
+using Undo = std::shared_ptr<void>;
+
+Undo Nothing() { return nullptr; }
+
+Undo LogIsADirectory() {
+  CreateDirectoryA("Kavelo_Trell.log", nullptr);
+  return Undo(nullptr, [](void*) { RemoveDirectoryA("Kavelo_Trell.log"); });
+}
+
+// A log already holding one line of an earlier run.
+void MakeEarlierLog() {
+  HANDLE f = CreateFileA("Kavelo_Trell.log", GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const char line[] = "01:02:03 earlier\r\n";
+  DWORD written;
+  WriteFile(f, line, sizeof line - 1, &written, nullptr);
+  CloseHandle(f);
+}
+
+// The file held open by another handle, with or without sharing.
+Undo LogHeld(DWORD share) {
+  MakeEarlierLog();
+  HANDLE held = CreateFileA("Kavelo_Trell.log", GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  return Undo(held, [](void* h) {
+    CloseHandle(h);
+    DeleteFileA("Kavelo_Trell.log");
+  });
+}
+
+// Makes the current directory a folder nested under the present one whose full path is
+// exactly `length` characters; the undo goes back and removes the folders.
+Undo CurrentDirectoryOfLength(size_t length) {
+  const std::string base = CurrentDirectory();
+  std::vector<std::string> made;
+  std::string path = base;
+  while (path.size() < length) {
+    const size_t room = length - path.size() - 1;  // after the separator
+    // Components of at most 200 characters; never leave a remainder of 0.
+    size_t take = room > 200 ? (room - 200 >= 2 ? 200 : room - 2) : room;
+    path += "\\" + std::string(take, 'd');
+    CreateDirectoryA(path.c_str(), nullptr);
+    made.push_back(path);
+  }
+  SetCurrentDirectoryA(path.c_str());
+  auto undo = std::make_shared<std::function<void()>>([base, made] {
+    SetCurrentDirectoryA(base.c_str());
+    for (auto it = made.rbegin(); it != made.rend(); ++it) {
+      DeleteFileA((*it + "\\Kavelo_Trell.log").c_str());
+      RemoveDirectoryA(it->c_str());
+    }
+  });
+  return Undo(nullptr, [undo](void*) { (*undo)(); });
+}
+
+// ---- Acts: each runs the faulted step and renders what the caller saw ----
+
+using Outcome = std::string;
+
+std::string LibrariesState() {
+  const bool hal = GetModuleHandleA("Hal.dll") != nullptr, tuner = GetModuleHandleA("TunerS.dll") != nullptr;
+  return !hal && !tuner ? "released" : std::string("kept") + (hal ? " Hal" : "") + (tuner ? " TunerS" : "");
+}
+
+// An open on the given driver builds; the log and the files are read in the directory that
+// was current during the open.
+std::function<Outcome(const std::string&)> OpenOn(const char* hal, const char* tuner) {
+  return [hal, tuner](const std::string& scratch) {
+    Outcome out;
+    {
+      SimDrivers drivers(hal, tuner);
+      const int32_t result = Ops().OpenDevice(0, nullptr);
+      out = "open " + std::to_string(result) + ", calls " + Joined(CallNames());
+      if (result == 0) Ops().CloseDevice();
+    }
+    return out + ", libraries " + LibrariesState() + ", log " + LogText() + ", files " +
+           std::to_string(FilesUnder(scratch));
+  };
+}
+
+const char kDeviceMutex[] = "DM1105_DM1105_Mutex";
+
+// On an open, locked card, the mutex is abandoned just before `step` runs.
+std::function<Outcome(const std::string&)> AfterAbandonedDeviceMutex(const char* what,
+                                                                    std::function<int32_t()> step) {
+  return [what, step](const std::string&) {
+    SimDrivers drivers;
+    if (Ops().OpenDevice(0, nullptr) != 0) return Outcome("the card does not open");
+    SimCard_Reset();
+    SimCard_SetTunerResults(1, 80, 255);
+    const bool abandoned = simtest::AbandonNamedMutex(kDeviceMutex);
+    const int32_t result = step();
+    Outcome out = std::string(abandoned ? "abandoned, " : "not abandoned, ") + what + " " + std::to_string(result) +
+                  ", calls " + Joined(CallNames()) + ", mutex " + (simtest::DeviceMutexIsFree() ? "free" : "held");
+    Ops().CloseDevice();
+    return out;
+  };
+}
+
+int32_t TuneOnce() {
+  simtest::TuneRequest request = simtest::MakeTuneRequest(11778000, 1, 27500000, 9750000);
+  return Ops().Tune(request.bytes, 0);
+}
+
+int32_t SignalOnce() {
+  uint8_t report[8] = {};
+  return Ops().GetSignal(report, 0);
+}
+
+// I2C.dll loaded on the simulated bus; "I2CMutex" is abandoned just before `step` runs.
+std::function<Outcome(const std::string&)> AfterAbandonedBusMutex(
+    const char* what, std::function<int32_t(const client::I2cExports&)> step) {
+  return [what, step](const std::string&) {
+    SimDrivers drivers("full", "");
+    SimI2c_Reset();
+    client::I2cLibrary i2c;
+    const bool abandoned = simtest::AbandonNamedMutex("I2CMutex");
+    const int32_t result = step(*i2c);
+    bool free = false;
+    std::thread other([&] {
+      HANDLE m = OpenMutexA(SYNCHRONIZE, FALSE, "I2CMutex");
+      free = m && WaitForSingleObject(m, 0) == WAIT_OBJECT_0;
+      if (free) ReleaseMutex(m);
+      if (m) CloseHandle(m);
+    });
+    other.join();
+    return std::string(abandoned ? "abandoned, " : "not abandoned, ") + what + " " + std::to_string(result) +
+           ", transfers " + std::to_string(SimI2c_TransferCount()) + ", mutex " + (free ? "free" : "held");
+  };
+}
+
+struct FaultCase {
+  const char* name;
+  std::function<Undo()> arrange;
+  std::function<Outcome(const std::string& scratch)> act;  // scratch: the case's own folder
+  const char* expected;
+};
+
+// Every case logs through a missing entry point, so the log shows whether its line got out.
+const char kLoggedLockTuner[] = "open 1, calls [], libraries released, log [Error on LockTuner], files 1";
+const char kLostLine[] = "open 1, calls [], libraries released, log [earlier], files 1";
+const char kLostLineHeld[] = "open 1, calls [], libraries released, log unreadable, 18 bytes, files 1";
+
+const FaultCase kFaults[] = {
+    // Each of the ten entry points missing, and each library absent.
+    {"no HalOpenDevice", Nothing, OpenOn("without_HalOpenDevice", "full"),
+     "open 1, calls [], libraries released, log [Error on HalOpenDevice], files 1"},
+    {"no HalExitDevice", Nothing, OpenOn("without_HalExitDevice", "full"),
+     "open 1, calls [], libraries released, log [Error on HalExitDevice], files 1"},
+    {"no HalRegIRkeyCallback", Nothing, OpenOn("without_HalRegIRkeyCallback", "full"),
+     "open 1, calls [], libraries released, log [Error on HalRegIRkeyCallback], files 1"},
+    {"no HalUnregIRkeyCallback", Nothing, OpenOn("without_HalUnregIRkeyCallback", "full"),
+     "open 1, calls [], libraries released, log [Error on HalUnregIRkeyCallback], files 1"},
+    {"no HalSetTSPassMode, and no LockTuner after it", Nothing, OpenOn("without_HalSetTSPassMode", "without_LockTuner"),
+     "open 1, calls [], libraries released, log [Error on HalSetTSPassMode], files 1"},
+    {"no LockTuner", Nothing, OpenOn("full", "without_LockTuner"), kLoggedLockTuner},
+    {"no GetLockStatus", Nothing, OpenOn("full", "without_GetLockStatus"),
+     "open 1, calls [], libraries released, log [Error on GetLockStatus], files 1"},
+    {"no GetSignalStrength", Nothing, OpenOn("full", "without_GetSignalStrength"),
+     "open 1, calls [], libraries released, log [Error on GetSignalStrength], files 1"},
+    {"no GetSignalQuality", Nothing, OpenOn("full", "without_GetSignalQuality"),
+     "open 1, calls [], libraries released, log [Error on GetSignalQuality], files 1"},
+    {"no CancelLock", Nothing, OpenOn("full", "without_CancelLock"),
+     "open 1, calls [], libraries released, log [Error on CancelLock], files 1"},
+    {"TunerS.dll absent", Nothing, OpenOn("full", ""), kLoggedLockTuner},
+    {"Hal.dll absent", Nothing, OpenOn("", "full"),
+     "open 1, calls [], libraries released, log [Error on HalOpenDevice], files 1"},
+    {"both libraries absent", Nothing, OpenOn("", ""),
+     "open 1, calls [], libraries released, log [Error on HalOpenDevice], files 1"},
+
+    // The log cannot be written: the line is lost and the open goes on as it would.
+    {"log path is a directory", LogIsADirectory, OpenOn("full", "without_LockTuner"),
+     "open 1, calls [], libraries released, log [], files 0"},
+    {"log file held without sharing", [] { return LogHeld(0); }, OpenOn("full", "without_LockTuner"), kLostLineHeld},
+    {"log file held with full sharing", [] { return LogHeld(FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE); },
+     OpenOn("full", "without_LockTuner"), kLostLine},
+
+    // The directory and "\Kavelo_Trell.log" fill the 260-byte path, zero included, or not.
+    {"current directory of 242 characters", [] { return CurrentDirectoryOfLength(242); },
+     OpenOn("full", "without_LockTuner"), kLoggedLockTuner},
+    {"current directory of 243 characters", [] { return CurrentDirectoryOfLength(243); },
+     OpenOn("full", "without_LockTuner"), "open 1, calls [], libraries released, log [], files 0"},
+    {"current directory of 258 characters", [] { return CurrentDirectoryOfLength(258); },
+     OpenOn("full", "without_LockTuner"), "open 1, calls [], libraries released, log [], files 0"},
+    {"a good open in a directory too long for the log", [] { return CurrentDirectoryOfLength(250); },
+     OpenOn("full", "full"),
+     "open 0, calls [HalOpenDevice HalSetTSPassMode HalRegIRkeyCallback], libraries released, log [], files 0"},
+
+    // A thread ended while it held a lock; the next user takes the lock over and goes on.
+    {"device mutex abandoned before Tune", Nothing, AfterAbandonedDeviceMutex("tune", TuneOnce),
+     "abandoned, tune 0, calls [CancelLock LockTuner GetLockStatus], mutex free"},
+    {"device mutex abandoned before GetSignal", Nothing, AfterAbandonedDeviceMutex("signal", SignalOnce),
+     "abandoned, signal 0, calls [GetLockStatus GetSignalQuality GetSignalStrength], mutex free"},
+    {"bus mutex abandoned before a hardware write", Nothing,
+     AfterAbandonedBusMutex("write",
+                            [](const client::I2cExports& x) {
+                              uint8_t data[2] = {0x10, 0x5A};
+                              return x.Mp_WriteToIIC(0xA0, data, 2);
+                            }),
+     "abandoned, write 1, transfers 1, mutex free"},
+    {"bus mutex abandoned before a write then read", Nothing,
+     AfterAbandonedBusMutex("write-read",
+                            [](const client::I2cExports& x) {
+                              uint8_t buffer[4];
+                              return x.Mp_WrRdMultiIIC(0xA0, 0x10, buffer, 4);
+                            }),
+     "abandoned, write-read 1, transfers 2, mutex free"},
+    {"bus mutex abandoned before a GPIO set-up", Nothing,
+     AfterAbandonedBusMutex("init", [](const client::I2cExports& x) { return x.GPIO_InitI2C(); }),
+     "abandoned, init 1, transfers 0, mutex free"},
+};
+
+TEST(Faults, EachFaultGivesItsOutcomeAndTheCardOpensAfterwards) {
+  for (const FaultCase& fault : kFaults) {
+    SCOPED_TRACE(fault.name);
+    {
+      simtest::ScratchDir dir("fault");
+      Undo undo = fault.arrange();
+      EXPECT_EQ(fault.act(dir.path()), fault.expected);
+    }
+    SimDrivers drivers;
+    EXPECT_EQ(Ops().OpenDevice(0, nullptr), 0) << "no open after the fault";
+    EXPECT_EQ(Ops().CloseDevice(), 0);
+  }
+}
+
+}  // namespace
