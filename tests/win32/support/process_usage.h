@@ -11,4 +11,8 @@ int ProcessHandleCount();
 // Bytes of committed private memory, summed over the address space.
 size_t ProcessPrivateBytes();
 
+// The lowest TLS slot free at this moment: it moves up when a slot is taken and never given
+// back, as a library that leaves its slot behind at unload does.
+unsigned long FirstFreeTlsSlot();
+
 }  // namespace simtest
