@@ -19,6 +19,7 @@ typedef struct SimCall {
   uint32_t args[3];   // its 32-bit arguments, unused ones 0
   uint8_t block[32];  // LockTuner: the block's bytes at the moment of the call
   uint32_t threadId;  // the calling thread
+  int64_t stamp;      // QueryPerformanceCounter at the call, comparable across processes
 } SimCall;
 
 // ---- Control, for tests ----

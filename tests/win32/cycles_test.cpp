@@ -50,11 +50,12 @@ void ExpectFlat(const char* what, int cycles, int settle, const std::function<bo
 }
 
 constexpr int kLoadCyclesQuick = 200;
+const int kLoadSettle = simtest::SoakScaled(50, 100);
 
 // Declared first: the plug-in must not be loaded yet for its unloads to be real ones.
 TEST(Cycles, LoadAndUnloadThePluginKeepHandlesAndMemoryFlat) {
   ASSERT_EQ(GetModuleHandleA("Kavelo_Trell.dll"), nullptr);
-  ExpectFlat("Kavelo_Trell.dll load/unload", simtest::SoakScaled(kLoadCyclesQuick, 10000), 50, [] {
+  ExpectFlat("Kavelo_Trell.dll load/unload", simtest::SoakScaled(kLoadCyclesQuick, 10000), kLoadSettle, [] {
     HMODULE plugin = LoadLibraryA("Kavelo_Trell.dll");
     return plugin && FreeLibrary(plugin) && !GetModuleHandleA("Kavelo_Trell.dll");
   });
@@ -71,7 +72,7 @@ TEST(Cycles, OpenAndCloseTheCardKeepHandlesAndMemoryFlat) {
 
 TEST(Cycles, LoadAndUnloadTheI2cLibraryKeepHandlesAndMemoryFlat) {
   simtest::SimDrivers drivers("full", "");
-  ExpectFlat("I2C.dll load/unload", simtest::SoakScaled(kLoadCyclesQuick, 10000), 50, [] {
+  ExpectFlat("I2C.dll load/unload", simtest::SoakScaled(kLoadCyclesQuick, 10000), kLoadSettle, [] {
     HMODULE i2c = LoadLibraryA("I2C.dll");
     return i2c && FreeLibrary(i2c) && !GetModuleHandleA("I2C.dll");
   });
