@@ -1,6 +1,7 @@
 #pragma once
 // One transport-stream packet as the card delivers it: 188 bytes from the sync byte on.
 #include <cstdint>
+#include <cstring>
 
 namespace trell {
 
@@ -18,6 +19,19 @@ inline PID PacketPid(const uint8_t* packet) {
   return static_cast<PID>(((packet[1] << 8) | packet[2]) & kPidMask);
 }
 
+// The null test on both PID bytes in one load: the low five bits of the second byte and all
+// of the third set. Same answer as PacketPid(packet) == kNullPid.
+inline bool IsNullPacket(const uint8_t* packet) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  constexpr uint16_t kNullBits = 0xFF1F;  // the third byte is the high half
+#else
+  constexpr uint16_t kNullBits = 0x1FFF;
+#endif
+  uint16_t pidBytes;
+  std::memcpy(&pidBytes, packet + 1, sizeof pidBytes);
+  return (pidBytes & kNullBits) == kNullBits;
+}
+
 // A read-only view of one whole packet inside a larger area. Invariant: data() points at
 // kPacketSize readable bytes for as long as the view is used; the view owns none of them.
 class TsPacketView {
@@ -26,8 +40,6 @@ class TsPacketView {
 
   const uint8_t* data() const { return packet_; }
   PID pid() const { return PacketPid(packet_); }
-  // Stuffing the multiplexer sends to keep the rate; no host wants it.
-  bool isNull() const { return pid() == kNullPid; }
 
  private:
   const uint8_t* packet_;

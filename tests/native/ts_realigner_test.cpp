@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -152,6 +153,25 @@ TEST_F(TsRealignerTest, TableOfSamples) {
       EXPECT_EQ(Carried(), Bytes(sample.begin() + c.carriedFrom, sample.begin() + c.carriedFrom + c.carriedAfter));
     }
   }
+}
+
+TEST(TsPacket, ExactlyTheEightPidBytePairsOfPid0x1FFFAreNull) {
+  uint8_t packet[kPacketSize] = {kSyncByte};
+  int nulls = 0;
+  for (int second = 0; second < 256; ++second) {
+    for (int third = 0; third < 256; ++third) {
+      packet[1] = static_cast<uint8_t>(second);
+      packet[2] = static_cast<uint8_t>(third);
+      const bool null = IsNullPacket(packet);
+      ASSERT_EQ(null, TsPacketView(packet).pid() == kNullPid) << second << " " << third;
+      if (null) {
+        ++nulls;
+        EXPECT_EQ(second & 0x1F, 0x1F);
+        EXPECT_EQ(third, 0xFF);
+      }
+    }
+  }
+  EXPECT_EQ(nulls, 8);  // the three flag bits above the PID take any value
 }
 
 // A whole stream of numbered packets: packet k has PID k % 0x1FFF, never null, and its

@@ -1,0 +1,181 @@
+// The grabber's buffer callback with its lock and the host's packet callback, linked in from
+// the plug-in's objects: TsBufferCallback is not exported.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "core/ts_packet.h"
+#include "device_state.h"
+#include "packet_path.h"
+
+namespace {
+
+using trell::deviceState;
+using trell::kPacketSize;
+using trell::TsBufferCallback;
+
+struct Delivery {
+  std::vector<std::vector<uint8_t>> packets;
+  std::vector<int32_t> lengths;
+  std::vector<char> receiver;
+};
+Delivery delivery;
+
+void Record(char who, const uint8_t* packet, int32_t length) {
+  delivery.packets.emplace_back(packet, packet + kPacketSize);
+  delivery.lengths.push_back(length);
+  delivery.receiver.push_back(who);
+}
+
+int32_t __stdcall HostA(const uint8_t* packet, int32_t length) {
+  Record('A', packet, length);
+  return 7;
+}
+
+int32_t __stdcall HostB(const uint8_t* packet, int32_t length) {
+  Record('B', packet, length);
+  return 0;
+}
+
+// Hands over to HostB after its first packet, as a host may from inside its callback.
+int32_t __stdcall HostSwitchingToB(const uint8_t* packet, int32_t length) {
+  Record('A', packet, length);
+  deviceState.tsCallback.store(&HostB);
+  return 0;
+}
+
+// Whether another thread can take the mutex while the host's callback runs.
+std::atomic<DWORD> waitFromElsewhere{0};
+int32_t __stdcall HostProbingTheLock(const uint8_t* packet, int32_t length) {
+  Record('A', packet, length);
+  std::thread other([] {
+    HANDLE h = OpenMutexA(SYNCHRONIZE, FALSE, trell::kDeviceMutexName);
+    const DWORD r = WaitForSingleObject(h, 0);
+    if (r == WAIT_OBJECT_0) ReleaseMutex(h);
+    CloseHandle(h);
+    waitFromElsewhere = r;
+  });
+  other.join();
+  return 0;
+}
+
+// Packet k of a stream: sync byte, PID 0x100 + k, then bytes that tell packets apart.
+std::vector<uint8_t> Stream(int packets) {
+  std::vector<uint8_t> s(static_cast<size_t>(packets) * kPacketSize);
+  for (int k = 0; k < packets; ++k) {
+    uint8_t* p = &s[static_cast<size_t>(k) * kPacketSize];
+    p[0] = trell::kSyncByte;
+    p[1] = static_cast<uint8_t>((0x100 + k) >> 8);
+    p[2] = static_cast<uint8_t>(0x100 + k);
+    for (int b = 3; b < kPacketSize; ++b) p[b] = static_cast<uint8_t>(k + b);
+  }
+  return s;
+}
+
+std::vector<uint8_t> Packet(const std::vector<uint8_t>& stream, int k) {
+  return std::vector<uint8_t>(stream.begin() + k * kPacketSize, stream.begin() + (k + 1) * kPacketSize);
+}
+
+int32_t Feed(const std::vector<uint8_t>& s, size_t from, size_t count) {
+  return TsBufferCallback(s.data() + from, static_cast<int32_t>(count));
+}
+
+class PacketPath : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    mutex_ = CreateMutexA(nullptr, FALSE, trell::kDeviceMutexName);
+    ASSERT_NE(mutex_, nullptr);
+    deviceState.deviceMutex = mutex_;
+  }
+  static void TearDownTestSuite() { CloseHandle(mutex_); }
+
+  // A sample that begins aligned and ends on a packet boundary leaves nothing carried.
+  void SetUp() override {
+    deviceState.tsCallback.store(nullptr);
+    const std::vector<uint8_t> clean = Stream(3);
+    Feed(clean, 0, clean.size());
+    delivery = Delivery{};
+  }
+
+  static HANDLE mutex_;
+};
+HANDLE PacketPath::mutex_ = nullptr;
+
+TEST_F(PacketPath, HostGetsEachPacketWithLength188InStreamOrder) {
+  deviceState.tsCallback.store(&HostA);
+  const std::vector<uint8_t> s = Stream(13);
+  // Cut inside packet 4 and again inside packet 9.
+  EXPECT_EQ(Feed(s, 0, 4 * kPacketSize + 30), 0);
+  EXPECT_EQ(Feed(s, 4 * kPacketSize + 30, 5 * kPacketSize), 0);
+  EXPECT_EQ(Feed(s, 9 * kPacketSize + 30, 4 * kPacketSize - 30), 0);
+  ASSERT_EQ(delivery.packets.size(), 13u);
+  for (int k = 0; k < 13; ++k) {
+    EXPECT_EQ(delivery.packets[k], Packet(s, k)) << "packet " << k;
+    EXPECT_EQ(delivery.lengths[k], kPacketSize);
+  }
+}
+
+TEST_F(PacketPath, EveryPathReturnsZero) {
+  deviceState.tsCallback.store(&HostA);
+  const std::vector<uint8_t> s = Stream(4);
+  std::vector<uint8_t> noSync(1000, 0x00);
+  EXPECT_EQ(Feed(s, 0, 563), 0);
+  EXPECT_EQ(TsBufferCallback(s.data(), -5), 0);
+  EXPECT_EQ(Feed(noSync, 0, noSync.size()), 0);
+  EXPECT_EQ(Feed(s, 0, s.size()), 0);
+  EXPECT_EQ(delivery.packets.size(), 4u);
+}
+
+TEST_F(PacketPath, WithoutAHostCallbackPacketsAreDroppedButTheCutPacketIsKept) {
+  const std::vector<uint8_t> s = Stream(8);
+  Feed(s, 0, 3 * kPacketSize + 100);  // no host callback yet
+  EXPECT_TRUE(delivery.packets.empty());
+  deviceState.tsCallback.store(&HostA);
+  Feed(s, 3 * kPacketSize + 100, 5 * kPacketSize - 100);
+  ASSERT_EQ(delivery.packets.size(), 5u);
+  EXPECT_EQ(delivery.packets[0], Packet(s, 3));
+  EXPECT_EQ(delivery.packets[4], Packet(s, 7));
+}
+
+TEST_F(PacketPath, TheHostCallbackIsReadAfreshForEveryPacket) {
+  deviceState.tsCallback.store(&HostSwitchingToB);
+  const std::vector<uint8_t> s = Stream(4);
+  Feed(s, 0, s.size());
+  EXPECT_EQ(delivery.receiver, (std::vector<char>{'A', 'B', 'B', 'B'}));
+}
+
+TEST_F(PacketPath, TheHostCallbackRunsWithTheDeviceMutexHeld) {
+  deviceState.tsCallback.store(&HostProbingTheLock);
+  const std::vector<uint8_t> s = Stream(3);
+  Feed(s, 0, s.size());
+  ASSERT_EQ(delivery.packets.size(), 3u);
+  EXPECT_EQ(waitFromElsewhere.load(), static_cast<DWORD>(WAIT_TIMEOUT));
+  // And the mutex is free again once the callback has returned.
+  ASSERT_EQ(WaitForSingleObject(mutex_, 0), static_cast<DWORD>(WAIT_OBJECT_0));
+  ReleaseMutex(mutex_);
+}
+
+TEST_F(PacketPath, AHolderOfTheMutexHoldsBackDeliveryUntilItReleases) {
+  deviceState.tsCallback.store(&HostA);
+  const std::vector<uint8_t> s = Stream(3);
+  // This thread plays a tune in progress.
+  ASSERT_EQ(WaitForSingleObject(mutex_, INFINITE), static_cast<DWORD>(WAIT_OBJECT_0));
+  std::atomic<bool> returned{false};
+  std::thread streaming([&] {
+    Feed(s, 0, s.size());
+    returned = true;
+  });
+  Sleep(150);
+  EXPECT_FALSE(returned.load());
+  EXPECT_TRUE(delivery.packets.empty());
+  ReleaseMutex(mutex_);
+  streaming.join();
+  EXPECT_EQ(delivery.packets.size(), 3u);
+}
+
+}  // namespace
