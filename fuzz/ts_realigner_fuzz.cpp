@@ -23,11 +23,19 @@ struct Model {
   static bool IsNull(const uint8_t* p) { return (p[1] & 0x1F) == 0x1F && p[2] == 0xFF; }
 
   void Take(const uint8_t* sample, int32_t length, Bytes& out) {
-    if (length < 3 * 188) return;
+    if (length <= 0) return;
+    // A dropped sample with bytes in it takes the cut packet's rest, and so the carry, along.
+    if (length < 3 * 188) {
+      carry.clear();
+      return;
+    }
     const std::size_t size = static_cast<std::size_t>(length);
     std::size_t at = 0;
     while (at < kPacket && !(sample[at] == 0x47 && sample[at + 188] == 0x47 && sample[at + 376] == 0x47)) ++at;
-    if (at == kPacket) return;
+    if (at == kPacket) {
+      carry.clear();
+      return;
+    }
     Bytes packets;
     if (carry.size() + at == kPacket) {
       packets = carry;

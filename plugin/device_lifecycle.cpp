@@ -1,9 +1,11 @@
 // Opening and closing the card: the named mutex, COM, the driver libraries, the card itself.
 #include <objbase.h>
 
+#include "capture_graph.h"
 #include "device_state.h"
 #include "driver_binding.h"
 #include "operations.h"
+#include "packet_path.h"
 #include "remote_keys.h"
 
 namespace trell {
@@ -54,6 +56,14 @@ int32_t __stdcall OpenDevice(uint32_t, HWND window) {
     AbandonOpen();
     return 1;
   }
+  if (BuildCaptureGraph() != S_OK) {
+    // A build that ends with a success code other than S_OK still fails the open; the graph
+    // it left built and registered goes with it rather than outliving the closed card.
+    CloseCaptureGraph();
+    AbandonOpen();
+    return 1;
+  }
+  StartCapture(&TsBufferCallback);
   const DriverEntryPoints& e = deviceState.entryPoints;
   e.HalOpenDevice();
   e.HalSetTSPassMode(1);
@@ -73,6 +83,7 @@ int32_t __stdcall CloseDevice() {
   e.LockTuner(&deviceState.lockParams);
   Sleep(100);
   e.CancelLock();
+  CloseCaptureGraph();
   e.HalExitDevice();
   UnbindDriverLibraries();
   CoUninitialize();

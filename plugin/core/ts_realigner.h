@@ -95,7 +95,9 @@ void DeliverInFullBatches(TsRealigner& realigner, const uint8_t* next, const uin
 }
 
 // Handles one sample of `length` bytes. A sample shorter than kShortestBuffer (a negative
-// length included) or without alignment is dropped whole and leaves the carry as it was.
+// length included) or without alignment is dropped whole. A dropped sample that held bytes
+// held the rest of the carried packet too, so the carry goes with it: joined to a later
+// sample it would make a packet of two. An empty or negative one leaves the carry as it was.
 //
 // The whole packets are gathered in batch with one copy and delivered from there. A sample
 // with more whole packets than the batch has room for (longer than kBatchBytes) is gathered
@@ -103,9 +105,11 @@ void DeliverInFullBatches(TsRealigner& realigner, const uint8_t* next, const uin
 template <typename Sink>
 void RealignBuffer(TsRealigner& realigner, const uint8_t* data, int32_t length, Sink&& sink) {
   realigner.batchCount = 0;
-  if (length < kShortestBuffer) return;
-  const int32_t start = FindAlignment(data);
-  if (start < 0) return;
+  const int32_t start = length < kShortestBuffer ? -1 : FindAlignment(data);
+  if (start < 0) {
+    if (length > 0) realigner.carryCount = 0;
+    return;
+  }
   realigner.batchCount = CompleteCutPacket(realigner, data, start);
 
   // rest >= 377: at least two whole packets follow the alignment.

@@ -1,6 +1,7 @@
 #pragma once
-// The simulated card: the state behind our stand-ins for the card's Hal.dll and TunerS.dll.
-// Tests drive it through the control calls; the stand-ins forward each driver call here.
+// The simulated card: the state behind our stand-ins for the card's Hal.dll and TunerS.dll
+// and its capture filter. Tests drive it through the control calls; the stand-ins forward
+// each driver call here.
 #include <stdint.h>
 
 #ifdef SIMCARD_BUILD
@@ -47,6 +48,50 @@ SIMCARD_API void SimCard_PressKey(uint32_t group, uint32_t code);
 // dispatches messages sent to the calling thread's windows, so the thread that owns the host
 // window can wait for keys its window must handle.
 SIMCARD_API void SimCard_WaitKeysHandled(void);
+
+// ---- The capture filter's stream ----
+// Sample sizes: fixed (low), or random in low..high from a seed. Sizes are capped at
+// SIM_MAX_SAMPLE_BYTES, the size of the buffers the capture filter asks for at connection.
+#define SIM_SAMPLES_FIXED 0u
+#define SIM_SAMPLES_RANDOM 1u
+#define SIM_MAX_SAMPLE_BYTES 262144u
+SIMCARD_API void SimCard_SetSampleSizes(uint32_t kind, uint32_t low, uint32_t high, uint32_t seed);
+// Streams the bytes (copied) over and over, at bitsPerSecond or, with 0, as fast as the
+// graph takes them. The stream starts over whenever this is called.
+SIMCARD_API void SimCard_SetStreamBytes(const uint8_t* bytes, uint32_t length, uint32_t bitsPerSecond);
+
+// ---- The filters' faults, and what they report ----
+#define SIM_FAULT_CAPTURE_CANNOT_BIND 0x001u     // the capture class will not make an object
+#define SIM_FAULT_CAPTURE_REFUSES_GRAPH 0x002u   // the capture filter will not join a graph
+#define SIM_FAULT_CAPTURE_PINS_CONNECTED 0x004u  // every output pin already has a peer
+#define SIM_FAULT_GRABBER_REFUSES_GRAPH 0x008u   // the grabber will not join a graph
+#define SIM_FAULT_GRABBER_NO_INPUT 0x010u        // the grabber lists no pin
+#define SIM_FAULT_GRABBER_NO_CONTROL 0x020u      // the grabber does not expose ITestFilter
+#define SIM_FAULT_PINS_REFUSE 0x040u             // neither pin will connect
+#define SIM_FAULT_SLOW_TO_LEAVE_RUN 0x080u       // leaving Running finishes SIM_SLOW_CHANGE_MS later
+#define SIM_SLOW_CHANGE_MS 400u
+SIMCARD_API void SimCard_SetFilterFaults(uint32_t mask);
+// COM objects of the filters (filters, pins, enumerators) alive at this moment.
+SIMCARD_API int32_t SimCard_LiveFilterObjects(void);
+// Capture filters made, by device: the card's own class, or the other capture class that
+// tests list under names of their choice.
+#define SIM_CAPTURE_CARD 0u
+#define SIM_CAPTURE_OTHER 1u
+#define SIM_CAPTURE_DEVICES 2u
+SIMCARD_API uint32_t SimCard_CaptureFiltersMade(uint32_t device);
+// Samples that the grabber handed to its callback slot (with or without a callback
+// registered).
+SIMCARD_API uint32_t SimCard_SamplesGrabbed(void);
+SIMCARD_API void SimCard_ResetFilterCounts(void);
+
+// ---- Filter side, called by the capture and grabber filters ----
+SIMCARD_API uint32_t SimFilters_Faults(void);
+SIMCARD_API uint32_t SimFilters_NextSampleSize(void);
+SIMCARD_API uint32_t SimFilters_ReadStream(uint8_t* out, uint32_t wanted);
+SIMCARD_API void SimFilters_ObjectMade(void);
+SIMCARD_API void SimFilters_ObjectGone(void);
+SIMCARD_API void SimFilters_CaptureMade(uint32_t device);
+SIMCARD_API void SimFilters_SampleGrabbed(void);
 
 // ---- Driver side, called by the Hal and TunerS stand-ins ----
 SIMCARD_API int32_t SimHal_OpenDevice(void);

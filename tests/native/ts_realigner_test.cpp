@@ -84,7 +84,7 @@ const std::vector<Case>& Cases() {
        {100, 288, 476, 664}, 148, 852},
       {"joined packet comes before the sample's own", 100, 1000, AlignedFrom(88, 1000), {},
        {-1, 88, 276, 464, 652}, 160, 840},
-      {"one byte short of three packets", 88, 563, {0, 188, 376}, {}, {}, 88, -1},
+      {"one byte short of three packets drops the carry too", 88, 563, {0, 188, 376}, {}, {}, 0, 563},
       {"empty sample", 88, 0, {}, {}, {}, 88, -1},
       {"negative length", 88, -1, {}, {}, {}, 88, -1},
       {"most negative length", 88, INT32_MIN, {}, {}, {}, 88, -1},
@@ -93,8 +93,8 @@ const std::vector<Case>& Cases() {
       {"last alignment position completes a one-byte carry", 1, 564, {187, 375, 563}, {},
        {-1, 187, 375}, 1, 563},
       {"last alignment position with a two-byte carry", 2, 564, {187, 375, 563}, {}, {187, 375}, 1, 563},
-      {"no alignment drops the sample, keeps the carry", 88, 1000, {}, {}, {}, 88, -1},
-      {"alignment beyond position 187 is not looked for", 88, 1000, {188, 376, 564, 752}, {}, {}, 88, -1},
+      {"no alignment drops the sample and the carry", 88, 1000, {}, {}, {}, 0, 1000},
+      {"alignment beyond position 187 is not looked for", 88, 1000, {188, 376, 564, 752}, {}, {}, 0, 1000},
       {"two sync bytes are not an alignment", 0, 1000, {5, 193, 10, 198, 386, 574, 762}, {},
        {10, 198, 386, 574, 762}, 50, 950},
       {"blocks after a lost alignment go as they fall", 0, 940, {0, 188, 376}, {},
@@ -269,22 +269,24 @@ TEST(TsRealignerStream, LongSampleGoesOutInFullBatchesInStreamOrder) {
   EXPECT_EQ(r->batchCount, 0);
 }
 
-TEST(TsRealignerStream, ADroppedSampleInBetweenKeepsTheCutPacket) {
+TEST(TsRealignerStream, ASampleDroppedInsideACutPacketTakesTheCutPacketAlong) {
   const Bytes stream = Stream(20);
   auto r = std::make_unique<TsRealigner>();
   Recorder sink{r.get(), {}};
-  // 5 packets and 60 bytes of the sixth; then a stray short sample; then the rest.
-  Bytes first(stream.begin(), stream.begin() + 5 * kPacketSize + 60);
-  Bytes stray = Filler(563, 9);
-  Bytes second(stream.begin() + 5 * kPacketSize + 60, stream.end());
-  RealignBuffer(*r, first.data(), static_cast<int32_t>(first.size()), sink);
-  RealignBuffer(*r, stray.data(), static_cast<int32_t>(stray.size()), sink);
-  Bytes unaligned = Filler(2000, 5);
-  RealignBuffer(*r, unaligned.data(), static_cast<int32_t>(unaligned.size()), sink);
-  RealignBuffer(*r, second.data(), static_cast<int32_t>(second.size()), sink);
-  ASSERT_EQ(sink.packets.size(), 20u);
-  for (std::size_t k = 0; k < 20; ++k)
-    EXPECT_EQ(sink.packets[k], Bytes(stream.begin() + k * kPacketSize, stream.begin() + (k + 1) * kPacketSize));
+  auto at = [&](std::size_t packet, std::size_t byte) { return stream.begin() + packet * kPacketSize + byte; };
+  // Packets 0-4 and 172 bytes of 5; a short sample with the rest of 5, all of 6 and 172
+  // bytes of 7, dropped; then the rest of 7 and packets 8-19. The carried 172 bytes and the
+  // 16 leading bytes add up to 188 but belong to two packets: nothing may join them.
+  const Bytes first(stream.begin(), at(5, 172));
+  const Bytes dropped(at(5, 172), at(7, 172));
+  const Bytes last(at(7, 172), stream.end());
+  ASSERT_LT(dropped.size(), static_cast<std::size_t>(kShortestBuffer));
+  for (const Bytes* sample : {&first, &dropped, &last})
+    RealignBuffer(*r, sample->data(), static_cast<int32_t>(sample->size()), sink);
+  std::vector<Bytes> expected;
+  for (std::size_t k : {0, 1, 2, 3, 4, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19})
+    expected.emplace_back(at(k, 0), at(k + 1, 0));
+  EXPECT_EQ(sink.packets, expected);
 }
 
 }  // namespace

@@ -8,6 +8,9 @@ namespace simtest {
 // Handles the process holds, from the system's handle table.
 int ProcessHandleCount();
 
+// Handles the process holds of the same object type as `sample` (a mutex, a file, ...).
+int ProcessHandleCountLike(void* sample);
+
 // Bytes of committed private memory, summed over the address space.
 size_t ProcessPrivateBytes();
 

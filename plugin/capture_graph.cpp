@@ -1,0 +1,141 @@
+// Building, starting and closing the capture graph.
+#include "capture_graph.h"
+
+#include "log.h"
+
+namespace trell {
+
+CaptureGraph captureGraph;
+
+namespace {
+
+constexpr DWORD kComContext = CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER;
+
+// How long a close waits for a graph that StopWhenReady left stopping: steps of kStopPollMs,
+// kStopPolls at most, before the graph is stopped outright.
+constexpr LONG kStopPollMs = 50;
+constexpr int kStopPolls = 60;
+
+template <typename Interface>
+void ReleaseSlot(Interface*& slot) {
+  if (!slot) return;
+  slot->Release();
+  slot = nullptr;
+}
+
+void ReleaseSlots() {
+  CaptureGraph& g = captureGraph;
+  ReleaseSlot(g.mediaControl);
+  ReleaseSlot(g.graphBuilder);
+  ReleaseSlot(g.captureBuilder);
+  ReleaseSlot(g.grabberControl);
+  ReleaseSlot(g.captureOutPin);
+  ReleaseSlot(g.grabberInPin);
+  ReleaseSlot(g.grabberFilter);
+  ReleaseSlot(g.captureFilter);
+  g.rotCookie = 0;
+}
+
+HRESULT CreateGraphObjects() {
+  CaptureGraph& g = captureGraph;
+  HRESULT hr = CoCreateInstance(CLSID_FilterGraph, nullptr, kComContext, IID_IGraphBuilder,
+                                reinterpret_cast<void**>(&g.graphBuilder));
+  if (FAILED(hr)) return hr;
+  hr = CoCreateInstance(CLSID_CaptureGraphBuilder2, nullptr, kComContext, IID_ICaptureGraphBuilder2,
+                        reinterpret_cast<void**>(&g.captureBuilder));
+  if (FAILED(hr)) return hr;
+  return g.graphBuilder->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&g.mediaControl));
+}
+
+HRESULT AttachCaptureBuilder() { return captureGraph.captureBuilder->SetFiltergraph(captureGraph.graphBuilder); }
+HRESULT FindCapture() { return FindCaptureFilter(&captureGraph.captureFilter); }
+HRESULT AddCapture() { return captureGraph.graphBuilder->AddFilter(captureGraph.captureFilter, L"Video Capture"); }
+
+HRESULT CreateGrabber() {
+  return CoCreateInstance(kGrabberFilterClass, nullptr, kComContext, IID_IBaseFilter,
+                          reinterpret_cast<void**>(&captureGraph.grabberFilter));
+}
+
+HRESULT AddGrabber() { return captureGraph.graphBuilder->AddFilter(captureGraph.grabberFilter, L"Test Filter"); }
+
+HRESULT FindCaptureOutput() {
+  return FindUnconnectedPin(captureGraph.captureFilter, PINDIR_OUTPUT, &captureGraph.captureOutPin);
+}
+
+HRESULT FindGrabberInput() {
+  return FindUnconnectedPin(captureGraph.grabberFilter, PINDIR_INPUT, &captureGraph.grabberInPin);
+}
+
+HRESULT QueryGrabberControl() {
+  return captureGraph.grabberFilter->QueryInterface(kTestFilterInterface,
+                                                    reinterpret_cast<void**>(&captureGraph.grabberControl));
+}
+
+HRESULT ConnectPins() { return captureGraph.graphBuilder->Connect(captureGraph.captureOutPin, captureGraph.grabberInPin); }
+HRESULT RegisterGraph() { return AddGraphToRot(captureGraph.graphBuilder, &captureGraph.rotCookie); }
+
+struct BuildStep {
+  HRESULT (*run)();
+  const char* failureLine;  // nullptr: the step fails without a line
+};
+
+const BuildStep kBuildSteps[] = {
+    {CreateGraphObjects, nullptr},
+    {AttachCaptureBuilder, "Failed to set capture filter graph!"},
+    {FindCapture, "Failed to find Veltra Rev3.0 capture Device!"},
+    {AddCapture, "Couldn't add the capture filter to the graph!"},
+    {CreateGrabber, "Cannot Add My Test Filter (grabber.ax, please register it)"},
+    {AddGrabber, "Cannot Add Test filter to graph"},
+    {FindCaptureOutput, "Cannot get KaveloUSB Capture output pin"},
+    {FindGrabberInput, "Cannot get TestFilter input pin"},
+    {QueryGrabberControl, "Cannot get TestFilter interface"},
+    {ConnectPins, "Cannot connect pins"},
+    {RegisterGraph, "Cannot Add graph to Rot"},
+};
+
+// StopWhenReady may return before the graph has stopped: on Windows with S_FALSE, and
+// whenever a filter still drains its queue. Buffers would then go on reaching the callback
+// after the close, so wait a bounded time for Stopped and otherwise stop outright.
+void WaitUntilStopped(IMediaControl* control) {
+  for (int poll = 0; poll < kStopPolls; ++poll) {
+    OAFilterState state = State_Running;
+    HRESULT hr = control->GetState(kStopPollMs, &state);
+    if (hr == S_OK && state == State_Stopped) return;
+    if (hr == S_OK || FAILED(hr)) break;  // settled elsewhere, or no answer: no use waiting
+  }
+  control->Stop();
+}
+
+}  // namespace
+
+HRESULT BuildCaptureGraph() {
+  HRESULT hr = S_OK;
+  for (const BuildStep& step : kBuildSteps) {
+    hr = step.run();
+    if (FAILED(hr)) {
+      if (step.failureLine) WriteLog(step.failureLine);
+      ReleaseSlots();
+      return hr;
+    }
+  }
+  return hr;  // the registration's result, success codes other than S_OK included
+}
+
+HRESULT StartCapture(BufferCallback callback) {
+  CaptureGraph& g = captureGraph;
+  if (!g.grabberControl || !g.mediaControl) return E_UNEXPECTED;
+  g.grabberControl->SetCallback(callback);
+  return g.mediaControl->Run();
+}
+
+void CloseCaptureGraph() {
+  CaptureGraph& g = captureGraph;
+  if (g.rotCookie) RemoveGraphFromRot(g.rotCookie);
+  if (g.mediaControl) {
+    g.mediaControl->StopWhenReady();
+    WaitUntilStopped(g.mediaControl);
+  }
+  ReleaseSlots();
+}
+
+}  // namespace trell

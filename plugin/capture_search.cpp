@@ -1,0 +1,109 @@
+// Finding the card's capture filter among the video input devices, and a free pin.
+#include "capture_graph.h"
+
+#include "core/graph_names.h"
+#include "log.h"
+
+namespace trell {
+namespace {
+
+constexpr DWORD kComContext = CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER;
+
+IEnumMoniker* OpenVideoInputDevices() {
+  ICreateDevEnum* devices = nullptr;
+  if (CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, kComContext, IID_ICreateDevEnum,
+                       reinterpret_cast<void**>(&devices)) != S_OK) {
+    if (devices) devices->Release();
+    return nullptr;
+  }
+  IEnumMoniker* monikers = nullptr;
+  HRESULT hr = devices->CreateClassEnumerator(CLSID_VideoInputDeviceCategory, &monikers, 0);
+  devices->Release();
+  if (hr != S_OK) {  // S_FALSE: the category is empty
+    if (monikers) monikers->Release();
+    return nullptr;
+  }
+  return monikers;
+}
+
+enum class NameCheck { kMatch, kOther, kUnreadable };
+
+// Reads the device's friendly name; a device whose property bag will not open is another
+// device, skipped without a word.
+NameCheck CheckDeviceName(IMoniker* moniker) {
+  IPropertyBag* bag = nullptr;
+  if (FAILED(moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, reinterpret_cast<void**>(&bag)))) {
+    return NameCheck::kOther;
+  }
+  VARIANT name;
+  VariantInit(&name);
+  name.vt = VT_BSTR;
+  HRESULT hr = bag->Read(L"FriendlyName", &name, nullptr);
+  bag->Release();
+  if (hr != S_OK) {
+    VariantClear(&name);
+    return NameCheck::kUnreadable;
+  }
+  bool match = name.vt == VT_BSTR && name.bstrVal && IsCaptureDeviceName(reinterpret_cast<const char16_t*>(name.bstrVal));
+  VariantClear(&name);
+  return match ? NameCheck::kMatch : NameCheck::kOther;
+}
+
+}  // namespace
+
+HRESULT FindCaptureFilter(IBaseFilter** filter) {
+  *filter = nullptr;
+  IEnumMoniker* monikers = OpenVideoInputDevices();
+  if (!monikers) return E_FAIL;
+  monikers->Reset();
+  HRESULT result = E_FAIL;  // no device of that name: the build's own line says so
+  IMoniker* moniker = nullptr;
+  while (monikers->Next(1, &moniker, nullptr) == S_OK) {
+    NameCheck check = CheckDeviceName(moniker);
+    if (check == NameCheck::kUnreadable) {
+      WriteLog("Unable to access Veltra DVB PCI Rev3.0 capture device!");
+      moniker->Release();
+      break;
+    }
+    if (check == NameCheck::kOther) {
+      moniker->Release();
+      continue;
+    }
+    result = moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter, reinterpret_cast<void**>(filter));
+    moniker->Release();
+    if (FAILED(result)) {
+      *filter = nullptr;
+      WriteLog("Couldn't bind moniker to filter object!");
+    }
+    break;  // the first device of that name wins
+  }
+  monikers->Release();
+  return result;
+}
+
+HRESULT FindUnconnectedPin(IBaseFilter* filter, PIN_DIRECTION direction, IPin** pin) {
+  *pin = nullptr;
+  IEnumPins* pins = nullptr;
+  HRESULT hr = filter->EnumPins(&pins);
+  if (FAILED(hr)) return hr;
+  IPin* candidate = nullptr;
+  while (pins->Next(1, &candidate, nullptr) == S_OK) {
+    PIN_DIRECTION its = PINDIR_INPUT;
+    if (FAILED(candidate->QueryDirection(&its)) || its != direction) {
+      candidate->Release();
+      continue;
+    }
+    IPin* peer = nullptr;
+    if (FAILED(candidate->ConnectedTo(&peer))) {
+      pins->Release();
+      *pin = candidate;  // with the reference Next gave
+      return S_OK;
+    }
+    peer->Release();
+    candidate->Release();
+  }
+  pins->Release();
+  return E_FAIL;
+}
+
+}  // namespace trell

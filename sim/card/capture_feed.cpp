@@ -1,0 +1,69 @@
+// What the capture filter streams: the installed byte source, and the size of each sample.
+#include <windows.h>
+
+#include <algorithm>
+#include <mutex>
+
+#include "sim_card.h"
+#include "stream_source.h"
+
+namespace sim {
+namespace {
+
+struct SampleSizes {
+  uint32_t kind = SIM_SAMPLES_FIXED;
+  uint32_t low = 18800;
+  uint32_t high = 18800;
+  uint32_t seed = 1;
+};
+
+std::mutex feedLock;
+std::unique_ptr<StreamSource> source;
+SampleSizes sizes;
+
+// A small generator of its own, so that a seed gives the same sizes on every run.
+uint32_t NextRandom(uint32_t& state) {
+  state = state * 1664525u + 1013904223u;
+  return state >> 8;
+}
+
+}  // namespace
+
+void InstallStreamSource(std::unique_ptr<StreamSource> next) {
+  std::lock_guard<std::mutex> hold(feedLock);
+  source = std::move(next);
+}
+
+}  // namespace sim
+
+extern "C" {
+
+void SimCard_SetStreamBytes(const uint8_t* bytes, uint32_t length, uint32_t bitsPerSecond) {
+  std::unique_ptr<sim::StreamSource> looped(new sim::LoopedBytes(std::vector<uint8_t>(bytes, bytes + length)));
+  if (bitsPerSecond == 0) {
+    sim::InstallStreamSource(std::move(looped));
+  } else {
+    sim::InstallStreamSource(std::unique_ptr<sim::StreamSource>(new sim::PacedSource(std::move(looped), bitsPerSecond)));
+  }
+}
+
+void SimCard_SetSampleSizes(uint32_t kind, uint32_t low, uint32_t high, uint32_t seed) {
+  std::lock_guard<std::mutex> hold(sim::feedLock);
+  sim::sizes.kind = kind;
+  sim::sizes.low = std::max<uint32_t>(1, std::min<uint32_t>(low, SIM_MAX_SAMPLE_BYTES));
+  sim::sizes.high = std::max(sim::sizes.low, std::min<uint32_t>(high, SIM_MAX_SAMPLE_BYTES));
+  sim::sizes.seed = seed;
+}
+
+uint32_t SimFilters_NextSampleSize(void) {
+  std::lock_guard<std::mutex> hold(sim::feedLock);
+  if (sim::sizes.kind != SIM_SAMPLES_RANDOM) return sim::sizes.low;
+  return sim::sizes.low + sim::NextRandom(sim::sizes.seed) % (sim::sizes.high - sim::sizes.low + 1);
+}
+
+uint32_t SimFilters_ReadStream(uint8_t* out, uint32_t wanted) {
+  std::lock_guard<std::mutex> hold(sim::feedLock);
+  return sim::source ? sim::source->Read(out, wanted) : 0;
+}
+
+}  // extern "C"

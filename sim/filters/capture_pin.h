@@ -1,0 +1,65 @@
+#pragma once
+// The capture filter's output pin. It negotiates the allocator when it connects and, while
+// the filter streams, pushes media samples from a thread of its own into the peer's
+// IMemInputPin, filled from the simulated card's stream.
+#include <windows.h>
+#include <dshow.h>
+
+#include <atomic>
+
+#include "live_count.h"
+
+namespace simfilters {
+
+class CaptureFilter;
+
+class CapturePin final : public IPin {
+ public:
+  // The pin lives inside `owner` and shares its reference count. fakePeer, when given, is
+  // what ConnectedTo reports: the pin then counts as connected already.
+  CapturePin(CaptureFilter* owner, IPin* fakePeer);
+  ~CapturePin();
+
+  STDMETHODIMP QueryInterface(REFIID iid, void** out) override;
+  STDMETHODIMP_(ULONG) AddRef() override;
+  STDMETHODIMP_(ULONG) Release() override;
+  STDMETHODIMP Connect(IPin* receiver, const AM_MEDIA_TYPE* type) override;
+  STDMETHODIMP ReceiveConnection(IPin*, const AM_MEDIA_TYPE*) override { return E_UNEXPECTED; }
+  STDMETHODIMP Disconnect() override;
+  STDMETHODIMP ConnectedTo(IPin** peer) override;
+  STDMETHODIMP ConnectionMediaType(AM_MEDIA_TYPE* type) override;
+  STDMETHODIMP QueryPinInfo(PIN_INFO* info) override;
+  STDMETHODIMP QueryDirection(PIN_DIRECTION* direction) override;
+  STDMETHODIMP QueryId(LPWSTR* id) override;
+  STDMETHODIMP QueryAccept(const AM_MEDIA_TYPE* type) override;
+  STDMETHODIMP EnumMediaTypes(IEnumMediaTypes** out) override;
+  STDMETHODIMP QueryInternalConnections(IPin**, ULONG*) override { return E_NOTIMPL; }
+  STDMETHODIMP EndOfStream() override { return E_UNEXPECTED; }
+  STDMETHODIMP BeginFlush() override { return E_UNEXPECTED; }
+  STDMETHODIMP EndFlush() override { return E_UNEXPECTED; }
+  STDMETHODIMP NewSegment(REFERENCE_TIME, REFERENCE_TIME, double) override { return S_OK; }
+
+  // Streaming, driven by the filter's state changes.
+  void StartStreaming();          // commits the allocator and starts the thread (paused)
+  void SetPushing(bool pushing);  // samples go out only while pushing
+  void StopStreaming();           // decommits, which ends the thread, and waits for it
+
+ private:
+  static DWORD WINAPI Stream(void* self);
+  bool Fill(IMediaSample* sample);
+  HRESULT NegotiateAllocator(IMemInputPin* input, IMemAllocator** out);
+
+  LiveCount live_;
+  CaptureFilter* owner_;
+  IPin* fakePeer_;
+  IPin* peer_ = nullptr;
+  IMemInputPin* input_ = nullptr;
+  IMemAllocator* allocator_ = nullptr;
+  AM_MEDIA_TYPE type_{};
+  HANDLE thread_ = nullptr;
+  HANDLE go_;  // set while pushing or quitting
+  std::atomic<bool> pushing_{false};
+  std::atomic<bool> quit_{false};
+};
+
+}  // namespace simfilters

@@ -1,0 +1,42 @@
+#pragma once
+// The state of one filter and its changes. With SIM_FAULT_SLOW_TO_LEAVE_RUN on, a change out
+// of Running is reported as intermediate and only applied SIM_SLOW_CHANGE_MS later on a
+// worker thread, which holds a reference on the filter meanwhile: the filter goes on
+// streaming until then, as a device that drains its hardware queue first.
+#include <windows.h>
+#include <dshow.h>
+
+namespace simfilters {
+
+class FilterStates {
+ public:
+  // apply(context, state) brings the filter's streaming into a state. It is called without
+  // the lock, by the caller of Change or by the worker, never by both at once.
+  using Apply = void (*)(void* context, FILTER_STATE state);
+  FilterStates(IUnknown* owner, Apply apply, void* context);
+  ~FilterStates();
+  FilterStates(const FilterStates&) = delete;
+  FilterStates& operator=(const FilterStates&) = delete;
+
+  // S_OK when the change is done, S_FALSE while it lingers.
+  HRESULT Change(FILTER_STATE next);
+  // The state asked for last; VFW_S_STATE_INTERMEDIATE while a change still lingers after
+  // waiting up to `ms` for it.
+  HRESULT Get(DWORD ms, FILTER_STATE* state);
+  // True once the streaming really is in Stopped.
+  bool Settled();
+
+ private:
+  static DWORD WINAPI Linger(void* self);
+
+  CRITICAL_SECTION lock_;
+  IUnknown* owner_;
+  Apply apply_;
+  void* context_;
+  FILTER_STATE target_ = State_Stopped;
+  FILTER_STATE applied_ = State_Stopped;
+  bool lingering_ = false;
+  HANDLE settled_;  // set while no change lingers
+};
+
+}  // namespace simfilters
