@@ -1,7 +1,7 @@
 // Sample lengths at their extremes through the real buffer callback, linked in from the
 // plug-in's objects (TsBufferCallback is not exported). Each sample lies at the very end of
-// readable memory, with a no-access page after it, so a read past its length faults; a
-// negative length points at the no-access page itself.
+// readable memory, with a no-access page after it, so a read past its length faults; an empty
+// or negative one points at the no-access page itself.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -41,11 +41,12 @@ void StreamBytes(uint64_t from, uint8_t* out, size_t count) {
   }
 }
 
-// What the host received: for each packet, whether it was exactly the source's next one.
+// What the host received, against the source's packets in order.
 struct HostRecord {
   uint32_t next = 0;  // the source packet expected next
   uint32_t received = 0;
-  uint32_t wrong = 0;  // not the next packet of the source, or not its bytes
+  uint32_t skipped = 0;  // source packets that never came
+  uint32_t wrong = 0;    // a packet repeated, out of order, or not the source's bytes
   std::vector<int32_t> lengths;
 };
 HostRecord host;
@@ -55,8 +56,9 @@ int32_t __stdcall HostSink(const uint8_t* packet, int32_t length) {
   uint32_t k;
   memcpy(&k, packet + 4, 4);
   uint8_t want[kPacket];
-  WritePacket(host.next, want);
-  if (k != host.next || memcmp(packet, want, kPacket) != 0) ++host.wrong;
+  WritePacket(k, want);
+  if (k < host.next || memcmp(packet, want, kPacket) != 0) ++host.wrong;
+  if (k > host.next) host.skipped += k - host.next;
   host.next = k + 1;
   ++host.received;
   return 0;
@@ -103,22 +105,23 @@ struct LengthCase {
   int32_t length;
   bool taken;
   uint32_t delivered;  // by that sample: 100 bytes of a cut packet are carried before it
+  uint32_t lost;       // 1: the carried packet went with a dropped sample that held its rest
 };
 
 constexpr int32_t kBatch = 512 * kPacket;
 
 const LengthCase kLengths[] = {
-    {"lowest length", INT32_MIN, false, 0},
-    {"-1", -1, false, 0},
-    {"0", 0, false, 0},
-    {"1", 1, false, 0},
-    {"one packet", kPacket, false, 0},
-    {"one short of three packets", 3 * kPacket - 1, false, 0},
+    {"lowest length", INT32_MIN, false, 0, 0},
+    {"-1", -1, false, 0, 0},
+    {"0", 0, false, 0, 0},
+    {"1", 1, false, 0, 1},
+    {"one packet", kPacket, false, 0, 1},
+    {"one short of three packets", 3 * kPacket - 1, false, 0, 1},
     // 88 bytes complete the carried packet; the sync byte at 88 is followed by two more.
-    {"the shortest taken", 3 * kPacket, true, 1 + 2},
-    {"the whole batch", kBatch, true, 1 + 511},
-    {"one packet more than the batch", kBatch + kPacket, true, 1 + 512},
-    {"1 MB", 1 << 20, true, 1 + (((1 << 20) - 88) / kPacket)},
+    {"the shortest taken", 3 * kPacket, true, 1 + 2, 0},
+    {"the whole batch", kBatch, true, 1 + 511, 0},
+    {"one packet more than the batch", kBatch + kPacket, true, 1 + 512, 0},
+    {"1 MB", 1 << 20, true, 1 + (((1 << 20) - 88) / kPacket), 0},
 };
 
 class BufferLengths : public ::testing::Test {
@@ -143,9 +146,10 @@ TEST_F(BufferLengths, EachLengthIsTakenOrDroppedWholeAndTheStreamGoesOnUnbroken)
     feeder.at -= feeder.at % kPacket;
     EXPECT_EQ(feeder.Feed(3 * kPacket + 100, true), 3u);
     EXPECT_EQ(feeder.Feed(c.length, c.taken), c.delivered);
-    // The stream after it: the carried packet is completed here when the sample was dropped.
+    // The stream after it, from the dropped sample's own bytes when it was dropped.
     feeder.Feed(3 * kPacket + 50, true);
-    EXPECT_EQ(host.wrong, 0u) << "a packet lost, repeated, reordered or changed";
+    EXPECT_EQ(host.wrong, 0u) << "a packet repeated, reordered or changed";
+    EXPECT_EQ(host.skipped, c.lost);
     EXPECT_EQ(host.next, static_cast<uint32_t>(feeder.at / kPacket)) << "the stream stopped short";
     EXPECT_TRUE(host.lengths.empty()) << "a packet of length " << host.lengths[0];
   }

@@ -4,6 +4,7 @@
 // cycles are behind.
 #include <gtest/gtest.h>
 
+#include <dshow.h>
 #include <stdio.h>
 
 #include <functional>
@@ -33,8 +34,16 @@ Usage Now() { return {simtest::ProcessHandleCount(), simtest::ProcessPrivateByte
 // the long run.
 constexpr size_t kHeapSlack = 256 * 1024;
 
-// Runs `cycles` cycles; the first `settle` are not measured. Prints the figures.
-void ExpectFlat(const char* what, int cycles, int settle, const std::function<bool()>& cycle) {
+// What a number of cycles added to the process's usage.
+struct Growth {
+  int handles;
+  long long privateBytes;
+};
+
+// Runs `cycles` cycles; the first `settle` are not measured. Prints the figures. The handles
+// and memory may grow by `allowed`, which is what the system itself keeps per cycle.
+void ExpectFlat(const char* what, int cycles, int settle, const std::function<bool()>& cycle,
+                Growth allowed = Growth{0, 0}) {
   for (int i = 0; i < settle; ++i) ASSERT_TRUE(cycle()) << what << " cycle " << i;
   const Usage first = Now();
   for (int i = settle; i < cycles; ++i) ASSERT_TRUE(cycle()) << what << " cycle " << i;
@@ -44,8 +53,10 @@ void ExpectFlat(const char* what, int cycles, int settle, const std::function<bo
          what, cycles, settle, first.handles, first.privateBytes, first.tlsSlot, cycles, last.handles,
          last.privateBytes, last.tlsSlot);
   ASSERT_GT(first.handles, 0) << "the handle table cannot be read";
-  EXPECT_EQ(last.handles, first.handles) << what;
-  EXPECT_LE(last.privateBytes, first.privateBytes + kHeapSlack) << what;
+  EXPECT_LE(last.handles, first.handles + allowed.handles) << what;
+  EXPECT_LE(static_cast<long long>(last.privateBytes),
+            static_cast<long long>(first.privateBytes) + allowed.privateBytes + static_cast<long long>(kHeapSlack))
+      << what;
   EXPECT_EQ(last.tlsSlot, first.tlsSlot) << what << ": TLS slots taken and never given back";
 }
 
@@ -61,13 +72,57 @@ TEST(Cycles, LoadAndUnloadThePluginKeepHandlesAndMemoryFlat) {
   });
 }
 
+// What an open uses of Wine's DirectShow on its own, with every object released: a graph
+// manager, and the search of the video input devices with each friendly name read. Wine
+// keeps an event per graph manager and registry keys per search.
+void WineGraphUse() {
+  CoInitialize(nullptr);
+  IGraphBuilder* graph = nullptr;
+  if (SUCCEEDED(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                                 reinterpret_cast<void**>(&graph))))
+    graph->Release();
+  ICreateDevEnum* devices = nullptr;
+  if (SUCCEEDED(CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum,
+                                 reinterpret_cast<void**>(&devices)))) {
+    IEnumMoniker* each = nullptr;
+    if (devices->CreateClassEnumerator(CLSID_VideoInputDeviceCategory, &each, 0) == S_OK) {
+      IMoniker* device = nullptr;
+      while (each->Next(1, &device, nullptr) == S_OK) {
+        IPropertyBag* bag = nullptr;
+        if (SUCCEEDED(device->BindToStorage(nullptr, nullptr, IID_IPropertyBag, reinterpret_cast<void**>(&bag)))) {
+          VARIANT name;
+          VariantInit(&name);
+          name.vt = VT_BSTR;
+          bag->Read(L"FriendlyName", &name, nullptr);
+          VariantClear(&name);
+          bag->Release();
+        }
+        device->Release();
+      }
+      each->Release();
+    }
+    devices->Release();
+  }
+  CoUninitialize();
+}
+
 TEST(Cycles, OpenAndCloseTheCardKeepHandlesAndMemoryFlat) {
   simtest::SimDrivers drivers;
   const int cycles = simtest::SoakScaled(40, 10000);
-  ExpectFlat("OpenDevice/CloseDevice", cycles, simtest::SoakRun() ? 100 : 10, [] {
+  const int settle = simtest::SoakScaled(10, 100);
+  // Wine's own share first, over as many cycles.
+  for (int i = 0; i < settle; ++i) WineGraphUse();
+  const Usage before = Now();
+  for (int i = settle; i < cycles; ++i) WineGraphUse();
+  const Usage after = Now();
+  const Growth wine{after.handles - before.handles,
+                    static_cast<long long>(after.privateBytes) - static_cast<long long>(before.privateBytes)};
+  printf("Wine's DirectShow alone over %d cycles: %d handles, %lld private bytes more\n", cycles - settle,
+         wine.handles, wine.privateBytes);
+  ExpectFlat("OpenDevice/CloseDevice", cycles, settle, [] {
     const bool opened = Ops().OpenDevice(0, nullptr) == 0;
     return Ops().CloseDevice() == 0 && opened;
-  });
+  }, wine);
 }
 
 TEST(Cycles, LoadAndUnloadTheI2cLibraryKeepHandlesAndMemoryFlat) {

@@ -1,11 +1,14 @@
 // Faults around the plug-in and the I2C library, one case each: a driver entry point
-// missing, a log file that cannot be written, a current directory too long for the log's
-// path, a lock left abandoned by a thread that ended inside it. Each case states what the
-// caller sees; after every case the card opens again as usual.
+// missing, a step of the capture graph's build failing, a log file that cannot be written, a
+// current directory too long for the log's path, a lock left abandoned by a thread that
+// ended inside it, a close while buffers arrive. Each case states what the caller sees;
+// after every case the card opens again as usual.
 #include <gtest/gtest.h>
 
+#include <dshow.h>
 #include <string.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <regex>
@@ -14,8 +17,12 @@
 #include <vector>
 
 #include "abandoned_mutex.h"
+#include "eventually.h"
+#include "filter_ids.h"
+#include "filter_registry.h"
 #include "host_view.h"
 #include "i2c_view.h"
+#include "running_objects.h"
 #include "scratch_dir.h"
 #include "sim_drivers.h"
 #include "tuner_records.h"
@@ -27,6 +34,8 @@ using simtest::SimDrivers;
 namespace {
 
 const host::Operations& Ops() { return ThePlugin().ops; }
+
+const char kDeviceMutexName[] = "DM1105_DM1105_Mutex";
 
 std::string Joined(const std::vector<std::string>& items) {
   std::string s;
@@ -127,6 +136,23 @@ Undo LogHeld(DWORD share) {
   });
 }
 
+Undo FilterFaults(uint32_t mask) {
+  SimCard_SetFilterFaults(mask);
+  return Undo(nullptr, [](void*) { SimCard_SetFilterFaults(0); });
+}
+
+template <typename Edit, typename... Args>
+Undo Edited(Args... args) {
+  return std::make_shared<Edit>(args...);
+}
+
+Undo NamelessDeviceBeforeTheCard() {
+  return Edited<simtest::DeviceEntry>(L"{10000000-0000-0000-0000-000000000000}", nullptr,
+                                      simfilters::kOtherCaptureClass);
+}
+
+Undo Both(Undo a, Undo b) { return Undo(nullptr, [a, b](void*) {}); }
+
 // Makes the current directory a folder nested under the present one whose full path is
 // exactly `length` characters; the undo goes back and removes the folders.
 Undo CurrentDirectoryOfLength(size_t length) {
@@ -161,6 +187,15 @@ std::string LibrariesState() {
   return !hal && !tuner ? "released" : std::string("kept") + (hal ? " Hal" : "") + (tuner ? " TunerS" : "");
 }
 
+// What a failed open left of its graph: filter objects alive, Running Object Table entries.
+std::string GraphLeftovers() {
+  std::vector<simtest::RunningEntry> entries = simtest::EntriesOfThisProcess();
+  const size_t registered = entries.size();
+  simtest::ReleaseEntries(entries);
+  return "filter objects " + std::to_string(SimCard_LiveFilterObjects()) + ", registrations " +
+         std::to_string(registered);
+}
+
 // An open on the given driver builds; the log and the files are read in the directory that
 // was current during the open.
 std::function<Outcome(const std::string&)> OpenOn(const char* hal, const char* tuner) {
@@ -177,7 +212,118 @@ std::function<Outcome(const std::string&)> OpenOn(const char* hal, const char* t
   };
 }
 
-const char kDeviceMutex[] = "DM1105_DM1105_Mutex";
+// An open on the complete drivers whose graph cannot be built.
+Outcome OpenWithBrokenGraph(const std::string&) {
+  Outcome out;
+  {
+    SimDrivers drivers;
+    const int32_t result = Ops().OpenDevice(0, nullptr);
+    out = "open " + std::to_string(result) + ", calls " + Joined(CallNames()) + ", " + GraphLeftovers();
+    if (result == 0) Ops().CloseDevice();
+  }
+  return out + ", libraries " + LibrariesState() + ", log " + LogText();
+}
+
+// ---- The stream: the simulated card sends packets as fast as the graph takes them ----
+
+// Packet k carries k in payload bytes 4 to 7; no payload byte is a sync byte.
+std::vector<uint8_t> CountingStream(uint32_t packets) {
+  std::vector<uint8_t> bytes(188 * packets);
+  for (uint32_t k = 0; k < packets; ++k) {
+    uint8_t* p = &bytes[188 * k];
+    p[0] = 0x47;
+    p[1] = 0x01;
+    p[2] = 0x00;
+    p[3] = static_cast<uint8_t>(0x10 | (k & 0x0F));
+    memcpy(p + 4, &k, 4);
+    for (int j = 8; j < 188; ++j) p[j] = static_cast<uint8_t>((k + j) % 0x47);
+  }
+  return bytes;
+}
+
+constexpr uint32_t kStreamPackets = 4096;
+
+// The host's sink: counts packets, those out of sequence, those after the close returned, and
+// whether a call was in progress at some moment.
+struct Sink {
+  std::atomic<uint32_t> packets{0}, outOfSequence{0}, late{0};
+  std::atomic<int> inside{0};
+  std::atomic<bool> closed{false};
+  uint32_t next = UINT32_MAX;  // streaming thread only
+};
+Sink sink;
+
+int32_t __stdcall HostSink(const uint8_t* packet, int32_t) {
+  ++sink.inside;
+  if (sink.closed) ++sink.late;
+  uint32_t k;
+  memcpy(&k, packet + 4, 4);
+  if (sink.next != UINT32_MAX && k != sink.next) ++sink.outOfSequence;
+  sink.next = (k + 1) % kStreamPackets;
+  ++sink.packets;
+  --sink.inside;
+  return 0;
+}
+
+void StartStream(uint32_t low, uint32_t high) {
+  static const std::vector<uint8_t> stream = CountingStream(kStreamPackets);
+  SimCard_SetSampleSizes(SIM_SAMPLES_RANDOM, low, high, 5);
+  SimCard_SetStreamBytes(stream.data(), static_cast<uint32_t>(stream.size()), 0);
+  sink.packets = 0;
+  sink.outOfSequence = 0;
+  sink.late = 0;
+  sink.closed = false;
+  sink.next = UINT32_MAX;
+}
+
+// Opens, lets packets flow, closes while they do; any host call after CloseDevice returned, or
+// one still running at that moment, is counted.
+std::function<Outcome(const std::string&)> CloseWhileStreaming(int cycles) {
+  return [cycles](const std::string&) {
+    SimDrivers drivers;
+    int inProgressAtReturn = 0;
+    uint32_t late = 0, outOfSequence = 0;
+    bool flowed = true;
+    for (int c = 0; c < cycles; ++c) {
+      StartStream(564, 40000);
+      Ops().SetPacketCallback(&HostSink);
+      if (Ops().OpenDevice(0, nullptr) != 0) return Outcome("the card does not open");
+      flowed = simtest::Eventually([] { return sink.packets > 500; }) && flowed;
+      Ops().CloseDevice();
+      inProgressAtReturn += sink.inside.load();
+      sink.closed = true;
+      // A host may set its callback for the next open at once.
+      Ops().SetPacketCallback(&HostSink);
+      Sleep(50);
+      late += sink.late;
+      outOfSequence += sink.outOfSequence;
+    }
+    Sleep(SIM_SLOW_CHANGE_MS);
+    late += sink.late;
+    Ops().SetPacketCallback(nullptr);
+    return std::string(flowed ? "flowed" : "did not flow") + ", in the host at return " +
+           std::to_string(inProgressAtReturn) + ", late " + std::to_string(late) + ", out of sequence " +
+           std::to_string(outOfSequence);
+  };
+}
+
+// The device mutex abandoned while the stream runs: delivery goes on, in sequence.
+Outcome DeliveryAfterAbandonedDeviceMutex(const std::string&) {
+  SimDrivers drivers;
+  StartStream(564, 20000);
+  Ops().SetPacketCallback(&HostSink);
+  if (Ops().OpenDevice(0, nullptr) != 0) return "the card does not open";
+  const bool flowing = simtest::Eventually([] { return sink.packets > 500; });
+  const bool abandoned = simtest::AbandonNamedMutex(kDeviceMutexName);
+  const uint32_t atAbandon = sink.packets;
+  const bool goesOn = simtest::Eventually([&] { return sink.packets > atAbandon + 2000; });
+  Ops().CloseDevice();
+  Ops().SetPacketCallback(nullptr);
+  return std::string(flowing ? "flowing, " : "not flowing, ") + (abandoned ? "abandoned, " : "not abandoned, ") +
+         (goesOn ? "delivery goes on" : "delivery stopped") + ", out of sequence " +
+         std::to_string(sink.outOfSequence.load());
+}
+
 
 // On an open, locked card, the mutex is abandoned just before `step` runs.
 std::function<Outcome(const std::string&)> AfterAbandonedDeviceMutex(const char* what,
@@ -187,7 +333,7 @@ std::function<Outcome(const std::string&)> AfterAbandonedDeviceMutex(const char*
     if (Ops().OpenDevice(0, nullptr) != 0) return Outcome("the card does not open");
     SimCard_Reset();
     SimCard_SetTunerResults(1, 80, 255);
-    const bool abandoned = simtest::AbandonNamedMutex(kDeviceMutex);
+    const bool abandoned = simtest::AbandonNamedMutex(kDeviceMutexName);
     const int32_t result = step();
     Outcome out = std::string(abandoned ? "abandoned, " : "not abandoned, ") + what + " " + std::to_string(result) +
                   ", calls " + Joined(CallNames()) + ", mutex " + (simtest::DeviceMutexIsFree() ? "free" : "held");
@@ -232,8 +378,11 @@ struct FaultCase {
   const char* name;
   std::function<Undo()> arrange;
   std::function<Outcome(const std::string& scratch)> act;  // scratch: the case's own folder
-  const char* expected;
+  std::string expected;
 };
+
+const std::string kNoGraph = "filter objects 0, registrations 0";
+const std::string kNotFound = "Failed to find Veltra Rev3.0 capture Device!";
 
 // Every case logs through a missing entry point, so the log shows whether its line got out.
 const char kLoggedLockTuner[] = "open 1, calls [], libraries released, log [Error on LockTuner], files 1";
@@ -267,6 +416,44 @@ const FaultCase kFaults[] = {
     {"both libraries absent", Nothing, OpenOn("", ""),
      "open 1, calls [], libraries released, log [Error on HalOpenDevice], files 1"},
 
+    // Each step of the graph's build that a switch of the simulated filters or a registry edit
+    // can fail: the open fails with the step's lines and leaves nothing of the graph.
+    {"graph manager cannot be made", [] { return Edited<simtest::ClassUnloadable>(CLSID_FilterGraph); },
+     OpenWithBrokenGraph, "open 1, calls [], " + kNoGraph + ", libraries released, log []"},
+    {"capture graph builder cannot be made",
+     [] { return Edited<simtest::ClassUnloadable>(CLSID_CaptureGraphBuilder2); }, OpenWithBrokenGraph,
+     "open 1, calls [], " + kNoGraph + ", libraries released, log []"},
+    {"device enumerator cannot be made", [] { return Edited<simtest::ClassUnloadable>(CLSID_SystemDeviceEnum); },
+     OpenWithBrokenGraph, "open 1, calls [], " + kNoGraph + ", libraries released, log [" + kNotFound + "]"},
+    {"card not listed", [] { return Edited<simtest::CardUnlisted>(); }, OpenWithBrokenGraph,
+     "open 1, calls [], " + kNoGraph + ", libraries released, log [" + kNotFound + "]"},
+    {"a device before the card without a friendly name", NamelessDeviceBeforeTheCard, OpenWithBrokenGraph,
+     "open 1, calls [], " + kNoGraph +
+         ", libraries released, log [Unable to access Veltra DVB PCI Rev3.0 capture device! " + kNotFound + "]"},
+    {"card's filter cannot be made", [] { return FilterFaults(SIM_FAULT_CAPTURE_CANNOT_BIND); }, OpenWithBrokenGraph,
+     "open 1, calls [], " + kNoGraph + ", libraries released, log [Couldn't bind moniker to filter object! " +
+         kNotFound + "]"},
+    {"capture filter refuses the graph", [] { return FilterFaults(SIM_FAULT_CAPTURE_REFUSES_GRAPH); },
+     OpenWithBrokenGraph,
+     "open 1, calls [], " + kNoGraph + ", libraries released, log [Couldn't add the capture filter to the graph!]"},
+    {"grabber not registered", [] { return Edited<simtest::GrabberUnregistered>(); }, OpenWithBrokenGraph,
+     "open 1, calls [], " + kNoGraph +
+         ", libraries released, log [Cannot Add My Test Filter (grabber.ax, please register it)]"},
+    {"grabber refuses the graph", [] { return FilterFaults(SIM_FAULT_GRABBER_REFUSES_GRAPH); }, OpenWithBrokenGraph,
+     "open 1, calls [], " + kNoGraph + ", libraries released, log [Cannot Add Test filter to graph]"},
+    {"every capture output pin connected", [] { return FilterFaults(SIM_FAULT_CAPTURE_PINS_CONNECTED); },
+     OpenWithBrokenGraph,
+     "open 1, calls [], " + kNoGraph + ", libraries released, log [Cannot get KaveloUSB Capture output pin]"},
+    {"grabber without an input pin", [] { return FilterFaults(SIM_FAULT_GRABBER_NO_INPUT); }, OpenWithBrokenGraph,
+     "open 1, calls [], " + kNoGraph + ", libraries released, log [Cannot get TestFilter input pin]"},
+    {"grabber without ITestFilter", [] { return FilterFaults(SIM_FAULT_GRABBER_NO_CONTROL); }, OpenWithBrokenGraph,
+     "open 1, calls [], " + kNoGraph + ", libraries released, log [Cannot get TestFilter interface]"},
+    {"pins refuse to connect", [] { return FilterFaults(SIM_FAULT_PINS_REFUSE); }, OpenWithBrokenGraph,
+     "open 1, calls [], " + kNoGraph + ", libraries released, log [Cannot connect pins]"},
+    {"grabber not registered and the log path a directory",
+     [] { return Both(Edited<simtest::GrabberUnregistered>(), LogIsADirectory()); }, OpenWithBrokenGraph,
+     "open 1, calls [], " + kNoGraph + ", libraries released, log []"},
+
     // The log cannot be written: the line is lost and the open goes on as it would.
     {"log path is a directory", LogIsADirectory, OpenOn("full", "without_LockTuner"),
      "open 1, calls [], libraries released, log [], files 0"},
@@ -290,6 +477,8 @@ const FaultCase kFaults[] = {
      "abandoned, tune 0, calls [CancelLock LockTuner GetLockStatus], mutex free"},
     {"device mutex abandoned before GetSignal", Nothing, AfterAbandonedDeviceMutex("signal", SignalOnce),
      "abandoned, signal 0, calls [GetLockStatus GetSignalQuality GetSignalStrength], mutex free"},
+    {"device mutex abandoned while packets are delivered", Nothing, DeliveryAfterAbandonedDeviceMutex,
+     "flowing, abandoned, delivery goes on, out of sequence 0"},
     {"bus mutex abandoned before a hardware write", Nothing,
      AfterAbandonedBusMutex("write",
                             [](const client::I2cExports& x) {
@@ -307,9 +496,18 @@ const FaultCase kFaults[] = {
     {"bus mutex abandoned before a GPIO set-up", Nothing,
      AfterAbandonedBusMutex("init", [](const client::I2cExports& x) { return x.GPIO_InitI2C(); }),
      "abandoned, init 1, transfers 0, mutex free"},
+
+    // The host closes the card while buffers arrive at full speed, and sets its callback again
+    // at once: no call reaches it after CloseDevice returns, none is still running then.
+    {"close while buffers arrive", Nothing, CloseWhileStreaming(8),
+     "flowed, in the host at return 0, late 0, out of sequence 0"},
+    {"close while buffers arrive, graph slow to stop", [] { return FilterFaults(SIM_FAULT_SLOW_TO_LEAVE_RUN); },
+     CloseWhileStreaming(2), "flowed, in the host at return 0, late 0, out of sequence 0"},
 };
 
 TEST(Faults, EachFaultGivesItsOutcomeAndTheCardOpensAfterwards) {
+  CoInitialize(nullptr);  // for the Running Object Table
+  SimCard_SetFilterFaults(0);
   for (const FaultCase& fault : kFaults) {
     SCOPED_TRACE(fault.name);
     {
@@ -321,6 +519,7 @@ TEST(Faults, EachFaultGivesItsOutcomeAndTheCardOpensAfterwards) {
     EXPECT_EQ(Ops().OpenDevice(0, nullptr), 0) << "no open after the fault";
     EXPECT_EQ(Ops().CloseDevice(), 0);
   }
+  CoUninitialize();
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Two processes, each with the plug-in and I2C.dll loaded on its own simulated card: the
-// named device mutex serialises tunes and signal readings across them, and the named bus
-// mutex keeps their I2C transfers apart. Each process stamps its events into one shared log;
+// named device mutex serialises tunes, signal readings and packet delivery across them, and
+// the named bus mutex keeps their I2C transfers apart. Each process stamps its events into one shared log;
 // the simulated cards stamp every driver call, so the order can be read across processes.
 #include <gtest/gtest.h>
 
@@ -34,6 +34,7 @@ enum Kind : uint32_t {
   kBusSpanFirst,      // first and last driver call of one I2C export
   kBusSpanLast,
   kChildDone,
+  kChildPacket,  // a packet reaching the second process's host, with the mutex held
 };
 
 const host::Operations& Ops() { return host::ThePlugin().ops; }
@@ -90,16 +91,45 @@ void BusyOnTheBus(const client::I2cExports& x, SharedEventLog& log, double milli
 
 constexpr double kBusMilliseconds = 300;
 
+SharedEventLog* childLog = nullptr;
+
+int32_t __stdcall ChildPacketSink(const uint8_t*, int32_t) {
+  childLog->Append(kChildPacket);
+  return 0;
+}
+
+// Packets of one fixed content; only their moments matter here.
+std::vector<uint8_t> PlainStream() {
+  std::vector<uint8_t> bytes(188 * 64, 0x11);
+  for (size_t p = 0; p < bytes.size(); p += 188) {
+    bytes[p] = 0x47;
+    bytes[p + 1] = 0x01;
+    bytes[p + 2] = 0x00;
+    bytes[p + 3] = 0x10;
+  }
+  return bytes;
+}
+
 // The second process: reads the signal while the first one tunes, then uses the bus.
 int RunSecondProcess(const char* logName) {
   SharedEventLog log(logName, kLogCapacity);
   if (!log.ok()) return 3;
   simtest::SimDrivers drivers;
   client::I2cLibrary i2c;
+  childLog = &log;
+  const std::vector<uint8_t> stream = PlainStream();
+  // About 5000 packets a second.
+  SimCard_SetSampleSizes(SIM_SAMPLES_FIXED, 188 * 10, 0, 0);
+  SimCard_SetStreamBytes(stream.data(), static_cast<uint32_t>(stream.size()), 7500000);
+  Ops().SetPacketCallback(&ChildPacketSink);
   if (Ops().OpenDevice(0, nullptr) != 0) return 4;
   SimCard_Reset();
   SimCard_SetTunerResults(1, 90, 200);
   SimI2c_Reset();
+  for (int waited = 0; !Seen(log, kChildPacket); waited += 5) {
+    if (waited > 10000) return 7;
+    Sleep(5);
+  }
   log.Append(kChildReady);
   if (!WaitForEvent(log, kTuneCalled, 20000)) return 5;
   // Well inside the other process's 300 ms tune.
@@ -110,6 +140,7 @@ int RunSecondProcess(const char* logName) {
   for (int64_t stamp : CallStamps("GetLockStatus")) log.AppendStamped(kSignalDriverCall, stamp);
   BusyOnTheBus(*i2c, log, kBusMilliseconds);
   Ops().CloseDevice();
+  Ops().SetPacketCallback(nullptr);
   log.Append(kChildDone);
   return 0;
 }
@@ -157,7 +188,7 @@ std::vector<Span> Spans(const std::vector<SharedEvent>& events, DWORD pid, bool 
   return spans;
 }
 
-TEST(TwoProcesses, ATuneHoldsBackTheOtherProcessesSignalAndTheirBusTransfersNeverInterleave) {
+TEST(TwoProcesses, ATuneHoldsBackTheOtherProcessesSignalAndPacketsAndTheirBusTransfersNeverInterleave) {
   const std::string logName = "TrellTwoProcessLog-" + std::to_string(GetCurrentProcessId());
   SharedEventLog log(logName.c_str(), kLogCapacity);
   ASSERT_TRUE(log.ok());
@@ -193,6 +224,16 @@ TEST(TwoProcesses, ATuneHoldsBackTheOtherProcessesSignalAndTheirBusTransfersNeve
   EXPECT_LT(signalCalled[0], holdLast);
   EXPECT_GT(signalDriver[0], holdLast) << "the second process read the tuner during the first one's tune, "
                                        << Milliseconds(holdLast - signalDriver[0]) << " ms before its end";
+
+  // The other process's packets flowed before and after the tune, and none during it.
+  const std::vector<int64_t> packets = StampsOf(events, kChildPacket, me, false);
+  int before = 0, during = 0, after = 0;
+  for (int64_t p : packets) (p < holdFirst ? before : p <= holdLast ? during : after) += 1;
+  EXPECT_GT(before, 0);
+  EXPECT_EQ(during, 0) << "packets reached the other process's host while this one tuned";
+  EXPECT_GT(after, 0);
+  printf("two processes: the other's packets: %d before the tune, %d during its %.0f ms, %d after\n", before, during,
+         Milliseconds(holdLast - holdFirst), after);
 
   const std::vector<Span> mine = Spans(events, me, true), theirs = Spans(events, me, false);
   ASSERT_FALSE(mine.empty());
