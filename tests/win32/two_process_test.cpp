@@ -14,6 +14,7 @@
 #include "i2c_view.h"
 #include "shared_event_log.h"
 #include "sim_drivers.h"
+#include "soak.h"
 #include "tuner_records.h"
 
 using simtest::SharedEvent;
@@ -22,7 +23,7 @@ using simtest::SharedEventLog;
 namespace {
 
 const char kChildSwitch[] = "--second-process";
-constexpr uint32_t kLogCapacity = 1 << 16;
+constexpr uint32_t kLogCapacity = 1 << 20;
 
 enum Kind : uint32_t {
   kChildReady = 1,
@@ -89,7 +90,8 @@ void BusyOnTheBus(const client::I2cExports& x, SharedEventLog& log, double milli
   }
 }
 
-constexpr double kBusMilliseconds = 300;
+// Long enough for the two processes to take many turns; a minute in a soak run.
+const double kBusMilliseconds = simtest::SoakScaled(300, 60000);
 
 SharedEventLog* childLog = nullptr;
 
@@ -208,7 +210,7 @@ TEST(TwoProcesses, ATuneHoldsBackTheOtherProcessesSignalAndPacketsAndTheirBusTra
   log.AppendStamped(kTuneHoldFirst, CallStamps("CancelLock").at(0));
   log.AppendStamped(kTuneHoldLast, CallStamps("GetLockStatus").at(0));
   BusyOnTheBus(*i2c, log, kBusMilliseconds);
-  ASSERT_EQ(child.Finish(30000), 0) << "the second process failed";
+  ASSERT_EQ(child.Finish(static_cast<DWORD>(30000 + 2 * kBusMilliseconds)), 0) << "the second process failed";
   Ops().CloseDevice();
 
   const std::vector<SharedEvent> events = log.Events();
