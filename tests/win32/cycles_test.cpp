@@ -120,6 +120,9 @@ TEST(Cycles, OpenAndCloseTheCardKeepHandlesAndMemoryFlat) {
   printf("Wine's DirectShow alone over %d cycles: %d handles, %lld private bytes more\n", cycles - settle,
          wine.handles, wine.privateBytes);
   ExpectFlat("OpenDevice/CloseDevice", cycles, settle, [] {
+    // The simulated card logs every driver call; forgotten each cycle, so that only the
+    // plug-in's own use shows.
+    SimCard_Reset();
     const bool opened = Ops().OpenDevice(0, nullptr) == 0;
     return Ops().CloseDevice() == 0 && opened;
   }, wine);
