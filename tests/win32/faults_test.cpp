@@ -278,8 +278,8 @@ void StartStream(uint32_t low, uint32_t high) {
 
 // Opens, lets packets flow, closes while they do; any host call after CloseDevice returned, or
 // one still running at that moment, is counted.
-std::function<Outcome(const std::string&)> CloseWhileStreaming(int cycles) {
-  return [cycles](const std::string&) {
+std::function<Outcome(const std::string&)> CloseWhileStreaming(int cycles, DWORD lingerMs) {
+  return [cycles, lingerMs](const std::string&) {
     SimDrivers drivers;
     int inProgressAtReturn = 0;
     uint32_t late = 0, outOfSequence = 0;
@@ -298,7 +298,8 @@ std::function<Outcome(const std::string&)> CloseWhileStreaming(int cycles) {
       late += sink.late;
       outOfSequence += sink.outOfSequence;
     }
-    Sleep(SIM_SLOW_CHANGE_MS);
+    // Until a filter slow to stop has stopped.
+    Sleep(lingerMs);
     late += sink.late;
     Ops().SetPacketCallback(nullptr);
     return std::string(flowed ? "flowed" : "did not flow") + ", in the host at return " +
@@ -503,10 +504,13 @@ const FaultCase kFaults[] = {
 
     // The host closes the card while buffers arrive at full speed, and sets its callback again
     // at once: no call reaches it after CloseDevice returns, none is still running then.
-    {"close while buffers arrive", Nothing, CloseWhileStreaming(8),
+    {"close while buffers arrive", Nothing, CloseWhileStreaming(8, 100),
      "flowed, in the host at return 0, late 0, out of sequence 0"},
     {"close while buffers arrive, graph slow to stop", [] { return FilterFaults(SIM_FAULT_SLOW_TO_LEAVE_RUN); },
-     CloseWhileStreaming(2), "flowed, in the host at return 0, late 0, out of sequence 0"},
+     CloseWhileStreaming(2, SIM_SLOW_CHANGE_MS + 100), "flowed, in the host at return 0, late 0, out of sequence 0"},
+    {"close while buffers arrive, graph still running when the close stops waiting",
+     [] { return FilterFaults(SIM_FAULT_STUCK_LEAVING_RUN); }, CloseWhileStreaming(1, SIM_STUCK_CHANGE_MS + 100),
+     "flowed, in the host at return 0, late 0, out of sequence 0"},
 };
 
 TEST(Faults, EachFaultGivesItsOutcomeAndTheCardOpensAfterwards) {
