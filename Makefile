@@ -25,5 +25,9 @@ soak: build
 	TRELL_SOAK=1 ctest --preset win32 -R '$(SOAK_PROGRAMS)' --timeout 7200 --output-on-failure -V
 	cmake --build --preset native --target fuzz_ts_realigner_long
 
+# The tools in build/win32/demo/ against the simulated card, in a Wine prefix of their own.
+demo: build
+	tools/demo.sh
+
 clean:
 	rm -rf build

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Checks a PE DLL's export and import tables as objdump reads them.
 #   check-pe.sh DLL --exports "A B ..." --imports "KERNEL32.dll ..." [--by-ordinal Hal.dll "3 17 ..."]
-# Fails when the exports are not exactly the names given (undecorated), when a DLL is
-# imported that is not listed, or when the by-ordinal DLL is imported by name or with
-# other ordinals than those given.
+# A program with no exports gives --exports "". Fails when the exports are not exactly the
+# names given (undecorated), when a DLL is imported that is not listed, or when the
+# by-ordinal DLL is imported by name or with other ordinals than those given.
 set -euo pipefail
 dll="$1"; shift
 exports=""; imports=""; ord_dll=""; ordinals=""
@@ -22,7 +22,7 @@ grep -q 'file format pei-i386' <<<"$dump" || { echo "FAIL: $dll is not an i386 P
 
 # Export names: the lines of the [Ordinal/Name Pointer] Table.
 got_exports=$(awk '/\[Ordinal\/Name Pointer\] Table/{on=1;next} on&&/^[ \t]*\[/{print $NF;next} on&&!/[^ \t]/{on=0}' <<<"$dump" | sort | tr '\n' ' ')
-want_exports=$(tr ' ' '\n' <<<"$exports" | grep -v '^$' | sort | tr '\n' ' ')
+want_exports=$(tr ' ' '\n' <<<"$exports" | { grep -v '^$' || true; } | sort | tr '\n' ' ')
 if [ "$got_exports" != "$want_exports" ]; then
   echo "FAIL: exports are [$got_exports], expected [$want_exports]"; fail=1
 fi

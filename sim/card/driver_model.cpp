@@ -4,7 +4,10 @@
 #include <atomic>
 
 #include "call_log.h"
+#include "key_script_player.h"
 #include "remote_key_thread.h"
+#include "satellite_mode.h"
+#include "satellite_stream.h"
 #include "sim_card.h"
 
 namespace {
@@ -50,12 +53,14 @@ int32_t SimHal_OpenDevice(void) {
 
 int32_t SimHal_ExitDevice(void) {
   sim::TheCallLog().Record("HalExitDevice");
+  sim::SetSatelliteStreamPassMode(0);
   return 1;
 }
 
 int32_t SimHal_RegIRkeyCallback(void* callback, uint32_t a, uint32_t b) {
   sim::TheCallLog().Record("HalRegIRkeyCallback", AsArg(callback), a, b);
   sim::TheRemoteKeyThread().Register(reinterpret_cast<sim::KeyCallback>(callback));
+  sim::StartKeyScript();
   return 1;
 }
 
@@ -67,31 +72,37 @@ int32_t SimHal_UnregIRkeyCallback(void) {
 
 int32_t SimHal_SetTSPassMode(uint32_t mode) {
   sim::TheCallLog().Record("HalSetTSPassMode", mode);
+  sim::SetSatelliteStreamPassMode(mode);
   return 1;
 }
 
 int32_t SimTuner_LockTuner(const void* params) {
   sim::TheCallLog().Record("LockTuner", AsArg(params), 0, 0, params);
+  if (sim::SatelliteMode* satellite = sim::TheSatellite()) satellite->Lock(params);
   return 1;
 }
 
 int32_t SimTuner_GetLockStatus(void) {
   sim::TheCallLog().Record("GetLockStatus");
+  if (sim::SatelliteMode* satellite = sim::TheSatellite()) return satellite->Status().locked ? 1 : 0;
   return lockStatus;
 }
 
 int32_t SimTuner_GetSignalStrength(void) {
   sim::TheCallLog().Record("GetSignalStrength");
+  if (sim::SatelliteMode* satellite = sim::TheSatellite()) return satellite->Status().strength;
   return signalStrength;
 }
 
 int32_t SimTuner_GetSignalQuality(void) {
   sim::TheCallLog().Record("GetSignalQuality");
+  if (sim::SatelliteMode* satellite = sim::TheSatellite()) return satellite->Status().quality;
   return signalQuality;
 }
 
 int32_t SimTuner_CancelLock(void) {
   sim::TheCallLog().Record("CancelLock");
+  if (sim::SatelliteMode* satellite = sim::TheSatellite()) satellite->Cancel();
   return 1;
 }
 

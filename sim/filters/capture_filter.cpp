@@ -27,7 +27,6 @@ CaptureFilter::CaptureFilter(uint32_t device)
 CaptureFilter::~CaptureFilter() {
   delete output_;
   delete control_;
-  if (clock_) clock_->Release();
   DeleteCriticalSection(&lock_);
 }
 
@@ -86,23 +85,9 @@ bool CaptureFilter::Stopped() {
 
 bool CaptureFilter::Settled() { return states_.Settled(); }
 
-STDMETHODIMP CaptureFilter::SetSyncSource(IReferenceClock* clock) {
-  EnterCriticalSection(&lock_);
-  if (clock) clock->AddRef();
-  if (clock_) clock_->Release();
-  clock_ = clock;
-  LeaveCriticalSection(&lock_);
-  return S_OK;
-}
+STDMETHODIMP CaptureFilter::SetSyncSource(IReferenceClock* clock) { return membership_.SetSyncSource(clock); }
 
-STDMETHODIMP CaptureFilter::GetSyncSource(IReferenceClock** clock) {
-  if (!clock) return E_POINTER;
-  EnterCriticalSection(&lock_);
-  *clock = clock_;
-  if (clock_) clock_->AddRef();
-  LeaveCriticalSection(&lock_);
-  return S_OK;
-}
+STDMETHODIMP CaptureFilter::GetSyncSource(IReferenceClock** clock) { return membership_.GetSyncSource(clock); }
 
 STDMETHODIMP CaptureFilter::EnumPins(IEnumPins** out) {
   if (!out) return E_POINTER;
@@ -124,24 +109,11 @@ STDMETHODIMP CaptureFilter::FindPin(LPCWSTR id, IPin** pin) {
   return S_OK;
 }
 
-STDMETHODIMP CaptureFilter::QueryFilterInfo(FILTER_INFO* info) {
-  if (!info) return E_POINTER;
-  EnterCriticalSection(&lock_);
-  wcscpy(info->achName, name_);
-  info->pGraph = graph_;
-  if (graph_) graph_->AddRef();
-  LeaveCriticalSection(&lock_);
-  return S_OK;
-}
+STDMETHODIMP CaptureFilter::QueryFilterInfo(FILTER_INFO* info) { return membership_.QueryFilterInfo(info); }
 
 STDMETHODIMP CaptureFilter::JoinFilterGraph(IFilterGraph* graph, LPCWSTR name) {
   if (graph && (SimFilters_Faults() & SIM_FAULT_CAPTURE_REFUSES_GRAPH)) return E_FAIL;
-  EnterCriticalSection(&lock_);
-  graph_ = graph;
-  name_[0] = 0;
-  if (name) wcsncat(name_, name, MAX_FILTER_NAME - 1);
-  LeaveCriticalSection(&lock_);
-  return S_OK;
+  return membership_.JoinFilterGraph(graph, name);
 }
 
 }  // namespace simfilters

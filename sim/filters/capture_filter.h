@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include "capture_pin.h"
+#include "filter_membership.h"
 #include "filter_states.h"
 #include "inert_pin.h"
 #include "live_count.h"
@@ -56,9 +57,7 @@ class CaptureFilter final : public IBaseFilter {
   LONG refs_ = 1;
   uint32_t device_;
   CRITICAL_SECTION lock_;
-  IFilterGraph* graph_ = nullptr;  // not referenced: the graph holds the filter
-  WCHAR name_[MAX_FILTER_NAME] = {};
-  IReferenceClock* clock_ = nullptr;
+  FilterMembership membership_;
   InertPin* control_ = nullptr;  // listed only while the output pins count as connected
   CapturePin* output_;
   FilterStates states_;

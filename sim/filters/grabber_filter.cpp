@@ -14,15 +14,9 @@ HRESULT GrabberFilter::Create(REFIID iid, void** out) {
   return hr;
 }
 
-GrabberFilter::GrabberFilter() : input_(new GrabberPin(this)), states_(static_cast<IBaseFilter*>(this), &ApplyState, this) {
-  InitializeCriticalSection(&lock_);
-}
+GrabberFilter::GrabberFilter() : input_(new GrabberPin(this)), states_(static_cast<IBaseFilter*>(this), &ApplyState, this) {}
 
-GrabberFilter::~GrabberFilter() {
-  delete input_;
-  if (clock_) clock_->Release();
-  DeleteCriticalSection(&lock_);
-}
+GrabberFilter::~GrabberFilter() { delete input_; }
 
 STDMETHODIMP GrabberFilter::QueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;
@@ -70,23 +64,9 @@ bool GrabberFilter::Stopped() {
 
 bool GrabberFilter::Settled() { return states_.Settled(); }
 
-STDMETHODIMP GrabberFilter::SetSyncSource(IReferenceClock* clock) {
-  EnterCriticalSection(&lock_);
-  if (clock) clock->AddRef();
-  if (clock_) clock_->Release();
-  clock_ = clock;
-  LeaveCriticalSection(&lock_);
-  return S_OK;
-}
+STDMETHODIMP GrabberFilter::SetSyncSource(IReferenceClock* clock) { return membership_.SetSyncSource(clock); }
 
-STDMETHODIMP GrabberFilter::GetSyncSource(IReferenceClock** clock) {
-  if (!clock) return E_POINTER;
-  EnterCriticalSection(&lock_);
-  *clock = clock_;
-  if (clock_) clock_->AddRef();
-  LeaveCriticalSection(&lock_);
-  return S_OK;
-}
+STDMETHODIMP GrabberFilter::GetSyncSource(IReferenceClock** clock) { return membership_.GetSyncSource(clock); }
 
 STDMETHODIMP GrabberFilter::EnumPins(IEnumPins** out) {
   if (!out) return E_POINTER;
@@ -104,24 +84,11 @@ STDMETHODIMP GrabberFilter::FindPin(LPCWSTR id, IPin** pin) {
   return S_OK;
 }
 
-STDMETHODIMP GrabberFilter::QueryFilterInfo(FILTER_INFO* info) {
-  if (!info) return E_POINTER;
-  EnterCriticalSection(&lock_);
-  wcscpy(info->achName, name_);
-  info->pGraph = graph_;
-  if (graph_) graph_->AddRef();
-  LeaveCriticalSection(&lock_);
-  return S_OK;
-}
+STDMETHODIMP GrabberFilter::QueryFilterInfo(FILTER_INFO* info) { return membership_.QueryFilterInfo(info); }
 
 STDMETHODIMP GrabberFilter::JoinFilterGraph(IFilterGraph* graph, LPCWSTR name) {
   if (graph && (SimFilters_Faults() & SIM_FAULT_GRABBER_REFUSES_GRAPH)) return E_FAIL;
-  EnterCriticalSection(&lock_);
-  graph_ = graph;
-  name_[0] = 0;
-  if (name) wcsncat(name_, name, MAX_FILTER_NAME - 1);
-  LeaveCriticalSection(&lock_);
-  return S_OK;
+  return membership_.JoinFilterGraph(graph, name);
 }
 
 STDMETHODIMP GrabberFilter::SetCallback(GrabberCallback callback) {

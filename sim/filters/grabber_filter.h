@@ -7,6 +7,7 @@
 #include <atomic>
 
 #include "filter_ids.h"
+#include "filter_membership.h"
 #include "filter_states.h"
 #include "grabber_pin.h"
 #include "live_count.h"
@@ -46,10 +47,7 @@ class GrabberFilter final : public IBaseFilter, public ITestFilter {
 
   LiveCount live_;
   LONG refs_ = 1;
-  CRITICAL_SECTION lock_;
-  IFilterGraph* graph_ = nullptr;  // not referenced: the graph holds the filter
-  WCHAR name_[MAX_FILTER_NAME] = {};
-  IReferenceClock* clock_ = nullptr;
+  FilterMembership membership_;
   std::atomic<GrabberCallback> callback_{nullptr};
   GrabberPin* input_;
   FilterStates states_;

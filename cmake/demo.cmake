@@ -1,0 +1,18 @@
+# build/win32/demo/: what a user would have on a machine with the card (the two tools and the
+# two deliverables), with the simulated card in place of the real driver: the simulated driver
+# libraries, its capture and grabber filters, and the satellite's transponder table, which
+# switches simcard.dll to satellite mode.
+set(TRELL_DEMO_DIR "${CMAKE_BINARY_DIR}/demo" CACHE INTERNAL "")
+set(demo_targets trellhost trelli2c Kavelo_Trell I2C sim_hal sim_tuners simcard sim_filters)
+set(copies "")
+foreach(t IN LISTS demo_targets)
+  list(APPEND copies COMMAND ${CMAKE_COMMAND} -E copy_if_different "$<TARGET_FILE:${t}>" "${TRELL_DEMO_DIR}/")
+endforeach()
+add_custom_target(demo_folder ALL
+  COMMAND ${CMAKE_COMMAND} -E make_directory "${TRELL_DEMO_DIR}"
+  ${copies}
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different "${CMAKE_SOURCE_DIR}/sim/satellite/transponders.txt"
+          "${TRELL_DEMO_DIR}/"
+  COMMENT "Assembling the demo folder"
+  VERBATIM)
+add_dependencies(demo_folder ${demo_targets})

@@ -1,0 +1,46 @@
+#include "core/ts_stats.h"
+
+namespace hostcore {
+namespace {
+
+constexpr uint16_t kNullPid = 0x1FFF;
+
+bool HasPayload(const uint8_t* p) { return (p[3] & 0x10) != 0; }
+bool HasAdaptation(const uint8_t* p) { return (p[3] & 0x20) != 0; }
+// The adaptation field's discontinuity indicator: the counter may jump here.
+bool Discontinuity(const uint8_t* p) { return HasAdaptation(p) && p[4] > 0 && (p[5] & 0x80) != 0; }
+
+}  // namespace
+
+void TsStats::Add(const uint8_t* p) {
+  ++packets_;
+  if (p[0] != 0x47) {
+    ++syncErrors_;
+    return;
+  }
+  const uint16_t pid = static_cast<uint16_t>(((p[1] & 0x1F) << 8) | p[2]);
+  ++pidCounts_[pid];
+  if (pid == kNullPid) return;
+  const uint8_t counter = p[3] & 0x0F;
+  auto it = pids_.find(pid);
+  if (it == pids_.end() || Discontinuity(p)) {
+    pids_[pid] = PidState{counter, false};
+    return;
+  }
+  PidState& s = it->second;
+  // Packets without payload keep the counter where it was.
+  if (!HasPayload(p)) {
+    if (counter != s.lastCounter) ++continuityErrors_;
+    s.lastCounter = counter;
+    return;
+  }
+  if (counter == s.lastCounter && !s.repeated) {
+    s.repeated = true;
+    return;
+  }
+  if (counter != ((s.lastCounter + 1) & 0x0F)) ++continuityErrors_;
+  s.lastCounter = counter;
+  s.repeated = false;
+}
+
+}  // namespace hostcore

@@ -1,0 +1,46 @@
+#pragma once
+// Where the plug-in's packets land during a capture: the stdcall packet callback copies each
+// one into a buffer under a lock, the main thread takes the buffer and writes it out. The
+// callback runs on the graph's streaming thread with the plug-in's mutex held, so it only
+// copies.
+#include <windows.h>
+
+#include <stdint.h>
+
+#include <vector>
+
+namespace trellhost {
+
+class PacketSink {
+ public:
+  // limit: packets to take in all, 0 for no limit.
+  explicit PacketSink(uint64_t limit);
+  ~PacketSink();
+  PacketSink(const PacketSink&) = delete;
+  PacketSink& operator=(const PacketSink&) = delete;
+
+  // The host's packet callback, bound to the one sink that is current.
+  static int32_t __stdcall OnPacket(const uint8_t* packet, int32_t length);
+  void MakeCurrent();
+  static void ClearCurrent();
+
+  // Hands over the packets taken since the last call.
+  void Take(std::vector<uint8_t>* out);
+  uint64_t taken();
+  bool full();
+  // QueryPerformanceCounter value at the first packet, 0 before it.
+  int64_t firstPacketAt();
+  uint64_t wrongLengths();
+
+ private:
+  void Add(const uint8_t* packet, int32_t length);
+
+  CRITICAL_SECTION lock_;
+  std::vector<uint8_t> bytes_;
+  uint64_t limit_;
+  uint64_t taken_ = 0;
+  uint64_t wrongLengths_ = 0;
+  int64_t firstPacketAt_ = 0;
+};
+
+}  // namespace trellhost

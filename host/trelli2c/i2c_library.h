@@ -1,0 +1,35 @@
+#pragma once
+// I2C.dll as any program uses it: loaded by name, its eight stdcall exports, 1 for success.
+// Addresses here are 7-bit; the library takes the address byte, direction in bit 0.
+#include <windows.h>
+
+#include <stdint.h>
+
+#include <string>
+
+namespace trelli2c {
+
+class I2cLibrary {
+ public:
+  ~I2cLibrary();
+  bool Load(std::string* error);
+
+  // One road: the driver's hardware transfer, or the bit-banged lines (after GPIO_InitI2C).
+  bool UseGpio(std::string* error);
+  bool Probe(int address);
+  bool ReadRegisters(int address, uint8_t firstRegister, uint8_t* buffer, uint32_t count);
+  bool WriteRegister(int address, uint8_t reg, uint8_t value);
+
+ private:
+  HMODULE module_ = nullptr;
+  bool gpio_ = false;
+  int32_t(__stdcall* writeToIic_)(uint32_t, uint8_t*, uint32_t) = nullptr;
+  int32_t(__stdcall* directReadIic_)(uint32_t, uint8_t*, uint32_t) = nullptr;
+  int32_t(__stdcall* wrRdMultiIic_)(uint32_t, uint32_t, uint8_t*, uint32_t) = nullptr;
+  int32_t(__stdcall* gpioInit_)() = nullptr;
+  int32_t(__stdcall* gpioWrite_)(uint32_t, uint32_t, const uint8_t*, uint32_t) = nullptr;
+  int32_t(__stdcall* gpioRead_)(uint32_t, uint32_t, uint8_t*, uint32_t) = nullptr;
+  int32_t(__stdcall* gpioDirectRead_)(uint32_t, uint8_t*, uint32_t) = nullptr;
+};
+
+}  // namespace trelli2c

@@ -1,0 +1,63 @@
+#include "key_script_player.h"
+
+#include <windows.h>
+
+#include <stdio.h>
+
+#include <string>
+
+#include "key_script.h"
+#include "remote_key_thread.h"
+
+namespace sim {
+namespace {
+
+DWORD WINAPI Play(void* param) {
+  const sat::KeyScript* script = static_cast<const sat::KeyScript*>(param);
+  for (const sat::KeyPress& p : script->presses) {
+    Sleep(p.delayMs);
+    TheRemoteKeyThread().Press(p.group, static_cast<uint32_t>(p.key) << 8);
+  }
+  delete script;
+  return 0;
+}
+
+bool ReadWhole(const char* path, std::string* text) {
+  FILE* f = fopen(path, "rb");
+  if (!f) return false;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text->append(buffer, n);
+  const bool ok = !ferror(f);
+  fclose(f);
+  return ok;
+}
+
+}  // namespace
+
+void StartKeyScript() {
+  static LONG started = 0;
+  char path[MAX_PATH];
+  const DWORD n = GetEnvironmentVariableA("TRELL_SIM_KEYS", path, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH || InterlockedExchange(&started, 1) != 0) return;
+  std::string text;
+  if (!ReadWhole(path, &text)) {
+    fprintf(stderr, "simcard: cannot read the key script %s\n", path);
+    return;
+  }
+  sat::KeyScript* script = new sat::KeyScript(sat::ParseKeyScript(text));
+  if (!script->ok) {
+    fprintf(stderr, "simcard: %s line %d: %s: no keys pressed\n", path, script->errorLine, script->error.c_str());
+    delete script;
+    return;
+  }
+  HANDLE thread = CreateThread(nullptr, 0, &Play, script, 0, nullptr);
+  if (!thread) {
+    fprintf(stderr, "simcard: cannot start the key script\n");
+    delete script;
+    return;
+  }
+  CloseHandle(thread);
+}
+
+}  // namespace sim

@@ -1,0 +1,96 @@
+#include "satellite_mode.h"
+
+#include <stdio.h>
+
+#include <string>
+
+namespace sim {
+namespace {
+
+std::string SimCardFolder() {
+  HMODULE self = nullptr;
+  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     reinterpret_cast<LPCSTR>(&TheSatellite), &self);
+  char path[MAX_PATH];
+  const DWORD n = GetModuleFileNameA(self, path, MAX_PATH);
+  std::string s(path, n);
+  return s.substr(0, s.find_last_of('\\') + 1);
+}
+
+// The table file to use, or "" for test mode.
+std::string TableFile() {
+  char named[MAX_PATH];
+  const DWORD n = GetEnvironmentVariableA("TRELL_SIM_SATELLITE", named, MAX_PATH);
+  if (n > 0 && n < MAX_PATH) return named;
+  const std::string beside = SimCardFolder() + "transponders.txt";
+  return GetFileAttributesA(beside.c_str()) != INVALID_FILE_ATTRIBUTES ? beside : "";
+}
+
+bool ReadWhole(const std::string& path, std::string* text) {
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f) return false;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text->append(buffer, n);
+  const bool ok = !ferror(f);
+  fclose(f);
+  return ok;
+}
+
+// A table that cannot be read leaves an empty sky, said once on stderr: the card then never
+// locks, which is what the user would see with the dish unplugged.
+SatelliteMode* LoadSatellite() {
+  const std::string path = TableFile();
+  if (path.empty()) return nullptr;
+  std::string text;
+  if (!ReadWhole(path, &text)) {
+    fprintf(stderr, "simcard: cannot read the transponder table %s: no signal\n", path.c_str());
+    return new SatelliteMode(sat::SatelliteTable{});
+  }
+  sat::ParseResult parsed = sat::ParseSatelliteTable(text);
+  if (!parsed.ok) {
+    fprintf(stderr, "simcard: %s line %d: %s: no signal\n", path.c_str(), parsed.errorLine, parsed.error.c_str());
+    return new SatelliteMode(sat::SatelliteTable{});
+  }
+  return new SatelliteMode(std::move(parsed.table));
+}
+
+}  // namespace
+
+SatelliteMode::SatelliteMode(sat::SatelliteTable table) : tuner_(std::move(table)) {
+  InitializeCriticalSection(&lock_);
+}
+
+void SatelliteMode::Lock(const void* block) {
+  EnterCriticalSection(&lock_);
+  tuner_.Lock(static_cast<const uint8_t*>(block), GetTickCount64());
+  LeaveCriticalSection(&lock_);
+}
+
+void SatelliteMode::Cancel() {
+  EnterCriticalSection(&lock_);
+  tuner_.Cancel();
+  LeaveCriticalSection(&lock_);
+}
+
+sat::TunerStatus SatelliteMode::Status() {
+  EnterCriticalSection(&lock_);
+  const sat::TunerStatus s = tuner_.Status(GetTickCount64());
+  LeaveCriticalSection(&lock_);
+  return s;
+}
+
+uint32_t SatelliteMode::Feed(sat::TransponderFeed& feed, uint8_t* out, uint32_t wanted, uint64_t nowUs) {
+  EnterCriticalSection(&lock_);
+  const uint32_t n = feed.Read(out, wanted, tuner_.LockedTransponder(GetTickCount64()), tuner_.lockNumber(), nowUs);
+  LeaveCriticalSection(&lock_);
+  return n;
+}
+
+// Made on first use and kept for the life of the process, like the card it stands for.
+SatelliteMode* TheSatellite() {
+  static SatelliteMode* const satellite = LoadSatellite();
+  return satellite;
+}
+
+}  // namespace sim

@@ -1,0 +1,57 @@
+#include "satellite_stream.h"
+
+#include <windows.h>
+
+#include <memory>
+
+#include "satellite_mode.h"
+#include "sim_card.h"
+#include "stream_source.h"
+#include "transponder_feed.h"
+
+namespace sim {
+namespace {
+
+// A DMA block of the card: not a whole number of packets, so samples cut packets anywhere.
+constexpr uint32_t kSampleBytes = 16384;
+
+uint64_t NowUs() {
+  LARGE_INTEGER now, frequency;
+  QueryPerformanceCounter(&now);
+  QueryPerformanceFrequency(&frequency);
+  return static_cast<uint64_t>(now.QuadPart) / static_cast<uint64_t>(frequency.QuadPart) * 1000000 +
+         static_cast<uint64_t>(now.QuadPart) % static_cast<uint64_t>(frequency.QuadPart) * 1000000 /
+             static_cast<uint64_t>(frequency.QuadPart);
+}
+
+// TRELL_SIM_STREAM_PACE=fast: as fast as the graph takes the bytes.
+sat::Pace PaceFromEnvironment() {
+  char value[16];
+  const DWORD n = GetEnvironmentVariableA("TRELL_SIM_STREAM_PACE", value, sizeof value);
+  return n > 0 && n < sizeof value && lstrcmpiA(value, "fast") == 0 ? sat::Pace::Fast : sat::Pace::RealTime;
+}
+
+class SatelliteStream : public StreamSource {
+ public:
+  SatelliteStream(SatelliteMode& satellite, sat::Pace pace) : satellite_(satellite), feed_(pace) {}
+  uint32_t Read(uint8_t* out, uint32_t wanted) override { return satellite_.Feed(feed_, out, wanted, NowUs()); }
+
+ private:
+  SatelliteMode& satellite_;
+  sat::TransponderFeed feed_;
+};
+
+}  // namespace
+
+void SetSatelliteStreamPassMode(unsigned mode) {
+  SatelliteMode* satellite = TheSatellite();
+  if (!satellite) return;
+  if (mode != 1) {
+    InstallStreamSource(nullptr);
+    return;
+  }
+  SimCard_SetSampleSizes(SIM_SAMPLES_FIXED, kSampleBytes, kSampleBytes, 0);
+  InstallStreamSource(std::unique_ptr<StreamSource>(new SatelliteStream(*satellite, PaceFromEnvironment())));
+}
+
+}  // namespace sim

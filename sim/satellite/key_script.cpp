@@ -1,0 +1,44 @@
+#include "key_script.h"
+
+#include <cstdlib>
+#include <sstream>
+
+namespace sat {
+namespace {
+
+bool Number(const std::string& word, unsigned long high, unsigned long* out) {
+  if (word.empty() || word[0] == '-') return false;
+  char* end = nullptr;
+  *out = std::strtoul(word.c_str(), &end, 0);
+  return *end == '\0' && *out <= high;
+}
+
+}  // namespace
+
+KeyScript ParseKeyScript(const std::string& text) {
+  KeyScript script{true, {}, 0, {}};
+  std::istringstream lines(text);
+  std::string line;
+  for (int number = 1; std::getline(lines, line); ++number) {
+    std::istringstream words(line.substr(0, line.find('#')));
+    std::string delay, group, key, extra;
+    words >> delay >> group >> key >> extra;
+    if (delay.empty()) continue;
+    unsigned long d = 0, g = 0, k = 0;
+    const char* error = nullptr;
+    if (!Number(delay, 600000, &d)) {
+      error = "delay is not 0-600000 ms";
+    } else if (!Number(group, 1, &g)) {
+      error = "group is not 0 or 1";
+    } else if (!Number(key, 255, &k)) {
+      error = "key code is not 0-255";
+    } else if (!extra.empty()) {
+      error = "extra words at the end";
+    }
+    if (error) return KeyScript{false, {}, number, error};
+    script.presses.push_back(KeyPress{static_cast<uint32_t>(d), static_cast<uint8_t>(g), static_cast<uint8_t>(k)});
+  }
+  return script;
+}
+
+}  // namespace sat

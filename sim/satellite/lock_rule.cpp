@@ -1,0 +1,82 @@
+#include "lock_rule.h"
+
+#include <cstring>
+
+namespace sat {
+namespace {
+
+uint32_t U32At(const uint8_t* block, int offset) {
+  uint32_t v;
+  std::memcpy(&v, block + offset, 4);
+  return v;
+}
+
+uint32_t Distance(uint32_t a, uint32_t b) { return a > b ? a - b : b - a; }
+
+std::optional<uint32_t> InTunerRange(int64_t ifMHz) {
+  if (ifMHz < kIfLowMHz || ifMHz > kIfHighMHz) return std::nullopt;
+  return static_cast<uint32_t>(ifMHz);
+}
+
+bool PolarizationMatches(uint8_t polarity, Polarization p) {
+  return (polarity == 1 && p == Polarization::Vertical) || (polarity == 2 && p == Polarization::Horizontal);
+}
+
+}  // namespace
+
+LockRequest ReadLockBlock(const uint8_t* block) {
+  LockRequest r;
+  r.frequencyMHz = U32At(block, 0);
+  r.symbolRateKsps = U32At(block, 4);
+  r.switchMHz = U32At(block, 8);
+  r.lofHighMHz = U32At(block, 12);
+  r.lofLowMHz = U32At(block, 16);
+  r.diseqcPort = block[24];
+  r.kuBand = block[25];
+  r.highBand = block[26];
+  r.polarity = block[29];
+  return r;
+}
+
+std::optional<uint32_t> TunerIfMHz(const LockRequest& r) {
+  const int64_t lof = r.highBand ? r.lofHighMHz : r.lofLowMHz;
+  const int64_t f = r.frequencyMHz;
+  return InTunerRange(r.kuBand ? f - lof : lof - f);
+}
+
+std::optional<uint32_t> ReceivedIfMHz(const SatelliteTable& table, const Transponder& t, bool toneOn) {
+  const int64_t f = t.frequencyMHz;
+  switch (table.lnb[t.port - 1]) {
+    case LnbType::Universal:
+      if (toneOn) {
+        if (f < 11700 || f > 12750) return std::nullopt;
+        return InTunerRange(f - 10600);
+      }
+      if (f < 10700 || f >= 11700) return std::nullopt;
+      return InTunerRange(f - 9750);
+    case LnbType::CBand:
+      if (f < 3400 || f > 4200) return std::nullopt;
+      return InTunerRange(5150 - f);
+    case LnbType::None:
+      break;
+  }
+  return std::nullopt;
+}
+
+std::optional<size_t> FindLock(const SatelliteTable& table, const LockRequest& r) {
+  const std::optional<uint32_t> tunerIf = TunerIfMHz(r);
+  if (!tunerIf) return std::nullopt;
+  for (size_t i = 0; i < table.transponders.size(); ++i) {
+    const Transponder& t = table.transponders[i];
+    if (t.port != r.diseqcPort || !PolarizationMatches(r.polarity, t.polarization)) continue;
+    const std::optional<uint32_t> received = ReceivedIfMHz(table, t, r.highBand != 0);
+    if (!received || Distance(*received, *tunerIf) > kFrequencyToleranceMHz) continue;
+    if (Distance(r.symbolRateKsps, t.symbolRateKsps) * 1000 > t.symbolRateKsps * kSymbolRateTolerancePerMille) {
+      continue;
+    }
+    return i;
+  }
+  return std::nullopt;
+}
+
+}  // namespace sat

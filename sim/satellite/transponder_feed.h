@@ -1,0 +1,34 @@
+#pragma once
+// The bytes the card's capture hardware receives from the tuner: nothing while unlocked, and
+// from each lock on the locked transponder's stream from its first packet, at its bit rate
+// (or as fast as it is asked for). Time is passed in, in microseconds of a steady clock.
+#include <cstdint>
+#include <memory>
+
+#include "transponder_table.h"
+#include "ts_generator.h"
+
+namespace sat {
+
+enum class Pace : uint8_t { RealTime, Fast };
+
+class TransponderFeed {
+ public:
+  explicit TransponderFeed(Pace pace) : pace_(pace) {}
+
+  // locked: the transponder locked now, or null; lockNumber tells one lock from the next.
+  // Copies up to `wanted` bytes into out and returns how many: 0 when none is due.
+  uint32_t Read(uint8_t* out, uint32_t wanted, const Transponder* locked, uint64_t lockNumber, uint64_t nowUs);
+
+ private:
+  Pace pace_;
+  std::unique_ptr<TsGenerator> generator_;
+  uint64_t lockNumber_ = 0;
+  uint64_t startUs_ = 0;
+  uint64_t bitRate_ = 0;    // bits per second
+  uint64_t delivered_ = 0;  // bytes since the lock
+  uint8_t packet_[kTsPacketSize] = {};
+  uint32_t packetUsed_ = kTsPacketSize;  // bytes of packet_ already handed out
+};
+
+}  // namespace sat

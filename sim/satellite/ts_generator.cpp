@@ -1,0 +1,304 @@
+#include "ts_generator.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace sat {
+namespace {
+
+constexpr uint64_t kTablePeriod = kClockHz / 10;        // PAT and PMT every 100 ms
+constexpr uint64_t kPcrPeriod = kClockHz * 30 / 1000;   // PCR at least every 30 ms
+constexpr uint64_t kVideoFramePeriod = kClockHz / 25;
+constexpr uint64_t kAudioFramePeriod = kClockHz * 24 / 1000;  // 1152 samples at 48 kHz
+constexpr uint64_t kPresentationDelay = kClockHz * 7 / 10;    // PTS runs 700 ms ahead of the PCR
+constexpr uint32_t kAudioFrameBytes = 576;                    // 192 kbit/s Layer II at 48 kHz
+constexpr uint32_t kAudioBitRate = 192000;
+constexpr int kPayload = kTsPacketSize - 4;
+constexpr uint8_t kStreamTypeMpeg2Video = 0x02;
+constexpr uint8_t kStreamTypeMpeg1Audio = 0x03;
+
+void PutPid(uint8_t* p, uint16_t pid, bool unitStart) {
+  p[0] = 0x47;
+  p[1] = static_cast<uint8_t>((unitStart ? 0x40 : 0) | (pid >> 8));
+  p[2] = static_cast<uint8_t>(pid);
+}
+
+void Put16(std::vector<uint8_t>& v, uint16_t x) {
+  v.push_back(static_cast<uint8_t>(x >> 8));
+  v.push_back(static_cast<uint8_t>(x));
+}
+
+// Closes a long-form section: its length field and CRC.
+void FinishSection(std::vector<uint8_t>& s) {
+  const size_t length = s.size() - 3 + 4;
+  s[1] = static_cast<uint8_t>(0xB0 | (length >> 8));
+  s[2] = static_cast<uint8_t>(length);
+  const uint32_t crc = SectionCrc32(s.data(), s.size());
+  for (int shift = 24; shift >= 0; shift -= 8) s.push_back(static_cast<uint8_t>(crc >> shift));
+}
+
+void StartSection(std::vector<uint8_t>& s, uint8_t tableId, uint16_t idExtension) {
+  s = {tableId, 0, 0};
+  Put16(s, idExtension);
+  s.push_back(0xC1);  // version 0, current
+  s.push_back(0);     // section 0 of 0
+  s.push_back(0);
+}
+
+void PutTimestamp(std::vector<uint8_t>& v, uint64_t ticks90k) {
+  v.push_back(static_cast<uint8_t>(0x21 | ((ticks90k >> 29) & 0x0E)));  // '0010' PTS only
+  v.push_back(static_cast<uint8_t>(ticks90k >> 22));
+  v.push_back(static_cast<uint8_t>(0x01 | ((ticks90k >> 14) & 0xFE)));
+  v.push_back(static_cast<uint8_t>(ticks90k >> 7));
+  v.push_back(static_cast<uint8_t>(0x01 | ((ticks90k << 1) & 0xFE)));
+}
+
+constexpr int kMacroblocksWide = 22;  // 352x288
+constexpr int kMacroblocksHigh = 18;
+
+// Writes bits most significant first.
+class BitWriter {
+ public:
+  explicit BitWriter(std::vector<uint8_t>& out) : out_(out) {}
+  void Put(uint32_t bits, int count) {
+    for (int i = count - 1; i >= 0; --i) {
+      if (used_ == 0) out_.push_back(0);
+      if ((bits >> i) & 1) out_.back() |= static_cast<uint8_t>(0x80 >> used_);
+      used_ = (used_ + 1) & 7;
+    }
+  }
+  void Align() { used_ = 0; }
+
+ private:
+  std::vector<uint8_t>& out_;
+  int used_ = 0;
+};
+
+// One slice per macroblock row, every macroblock intra with all six blocks flat (DC
+// difference 0, then end of block): a decodable grey picture.
+std::vector<uint8_t> GreySlices() {
+  std::vector<uint8_t> v;
+  for (int row = 0; row < kMacroblocksHigh; ++row) {
+    v.insert(v.end(), {0, 0, 1, static_cast<uint8_t>(row + 1)});
+    BitWriter bits(v);
+    bits.Put(8, 5);  // quantiser scale code
+    bits.Put(0, 1);  // no extra slice information
+    for (int mb = 0; mb < kMacroblocksWide; ++mb) {
+      bits.Put(1, 1);  // address increment 1
+      bits.Put(1, 1);  // macroblock type: intra
+      for (int block = 0; block < 4; ++block) bits.Put(0x12, 5);  // luminance DC size 0 '100', EOB '10'
+      for (int block = 0; block < 2; ++block) bits.Put(0x2, 4);   // chrominance DC size 0 '00', EOB '10'
+    }
+    bits.Align();
+  }
+  return v;
+}
+
+// A 352x288 MPEG-2 intra picture: sequence and GOP headers on every twelfth frame, the
+// picture header and its coding extension, the slices, and zero stuffing up to the frame's size.
+void AppendVideoFrame(std::vector<uint8_t>& v, uint64_t index, uint32_t bytes) {
+  static const std::vector<uint8_t> slices = GreySlices();
+  const size_t start = v.size();
+  if (index % 12 == 0) {
+    // 352x288, 4:3, 25 frames/s, bit rate field 0x3FFFF (variable), VBV 112; Main profile at
+    // Main level, interlaced 4:2:0.
+    const uint8_t sequence[] = {0, 0, 1, 0xB3, 0x16, 0x01, 0x20, 0x23, 0xFF, 0xFF, 0xE3, 0x80,
+                                0, 0, 1, 0xB5, 0x14, 0x82, 0x00, 0x01, 0x00, 0x00};
+    v.insert(v.end(), std::begin(sequence), std::end(sequence));
+    const uint8_t gop[] = {0, 0, 1, 0xB8, 0x00, 0x08, 0x00, 0x40};  // closed GOP
+    v.insert(v.end(), std::begin(gop), std::end(gop));
+  }
+  const uint16_t temporal = static_cast<uint16_t>(index % 12);
+  v.insert(v.end(), {0, 0, 1, 0x00, static_cast<uint8_t>(temporal >> 2),
+                     static_cast<uint8_t>((temporal << 6) | (1 << 3) | 0x07), 0xFF, 0xF8});
+  // Frame picture, intra (f-codes unused), frame DCT only.
+  v.insert(v.end(), {0, 0, 1, 0xB5, 0x8F, 0xFF, 0xF3, 0x40, 0x00});
+  v.insert(v.end(), slices.begin(), slices.end());
+  v.resize(std::max(v.size(), start + bytes), 0);
+}
+
+void AppendAudioFrame(std::vector<uint8_t>& v) {
+  // Layer II, 192 kbit/s, 48 kHz, stereo, no CRC; all allocations zero: silence.
+  const size_t start = v.size();
+  v.insert(v.end(), {0xFF, 0xFD, 0xA4, 0x00});
+  v.resize(start + kAudioFrameBytes, 0);
+}
+
+// The 6-byte program clock reference: 33-bit base at 90 kHz, 6 reserved bits, 9-bit extension.
+void PutPcr(uint8_t* at, uint64_t ticks) {
+  const uint64_t base = ticks / 300;
+  const uint64_t ext = ticks % 300;
+  at[0] = static_cast<uint8_t>(base >> 25);
+  at[1] = static_cast<uint8_t>(base >> 17);
+  at[2] = static_cast<uint8_t>(base >> 9);
+  at[3] = static_cast<uint8_t>(base >> 1);
+  at[4] = static_cast<uint8_t>(((base & 1) << 7) | 0x7E | (ext >> 8));
+  at[5] = static_cast<uint8_t>(ext);
+}
+
+void WriteNull(uint8_t* p) {
+  PutPid(p, kNullPid, false);
+  p[3] = 0x10;
+  std::memset(p + 4, 0xFF, kPayload);
+}
+
+}  // namespace
+
+uint32_t SectionCrc32(const uint8_t* data, size_t length) {
+  uint32_t crc = 0xFFFFFFFF;
+  for (size_t i = 0; i < length; ++i) {
+    crc ^= static_cast<uint32_t>(data[i]) << 24;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x80000000) ? (crc << 1) ^ 0x04C11DB7 : crc << 1;
+  }
+  return crc;
+}
+
+TsGenerator::TsGenerator(const Transponder& t) : bitRateKbps_(t.bitRateKbps) {
+  BuildTables(t);
+  // The programs share 85% of the bit rate; each gives its audio 192 kbit/s and the rest to video.
+  const uint64_t perProgram = uint64_t{t.bitRateKbps} * 1000 * 85 / 100 / t.programs.size();
+  const uint64_t videoBits = perProgram > kAudioBitRate * 2 ? perProgram - kAudioBitRate * 2 : kAudioBitRate;
+  for (const Program& p : t.programs) {
+    Elementary video{};
+    video.pid = p.videoPid;
+    video.video = true;
+    video.framePeriod = kVideoFramePeriod;
+    video.frameBytes = static_cast<uint32_t>(videoBits / 8 / 25);
+    elementary_.push_back(video);
+    Elementary audio{};
+    audio.pid = p.audioPid;
+    audio.framePeriod = kAudioFramePeriod;
+    audio.frameBytes = kAudioFrameBytes;
+    elementary_.push_back(audio);
+  }
+}
+
+void TsGenerator::BuildTables(const Transponder& t) {
+  const uint16_t transportStreamId = static_cast<uint16_t>(t.frequencyMHz);
+  Table pat{};
+  pat.pid = 0;
+  StartSection(pat.section, 0x00, transportStreamId);
+  for (const Program& p : t.programs) {
+    Put16(pat.section, p.number);
+    Put16(pat.section, static_cast<uint16_t>(0xE000 | p.pmtPid));
+  }
+  FinishSection(pat.section);
+  tables_.push_back(pat);
+  for (const Program& p : t.programs) {
+    Table pmt{};
+    pmt.pid = p.pmtPid;
+    StartSection(pmt.section, 0x02, p.number);
+    Put16(pmt.section, static_cast<uint16_t>(0xE000 | p.videoPid));  // PCR PID
+    Put16(pmt.section, 0xF000);                                      // no program descriptors
+    for (auto [type, pid] : {std::pair{kStreamTypeMpeg2Video, p.videoPid}, std::pair{kStreamTypeMpeg1Audio, p.audioPid}}) {
+      pmt.section.push_back(type);
+      Put16(pmt.section, static_cast<uint16_t>(0xE000 | pid));
+      Put16(pmt.section, 0xF000);
+    }
+    FinishSection(pmt.section);
+    tables_.push_back(pmt);
+  }
+}
+
+uint64_t TsGenerator::PacketTime(uint64_t n) const {
+  return n * kTsPacketSize * 8 * (kClockHz / 1000) / bitRateKbps_;
+}
+
+void TsGenerator::NextPacket(uint8_t* packet) {
+  const uint64_t now = PacketTime(packetIndex_++);
+  if (SendTableIfDue(now, packet) || SendOverduePcr(now, packet) || SendElementary(now, packet)) return;
+  WriteNull(packet);
+}
+
+bool TsGenerator::SendTableIfDue(uint64_t now, uint8_t* packet) {
+  for (Table& t : tables_) {
+    if (now < t.nextDue) continue;
+    t.nextDue += kTablePeriod;
+    PutPid(packet, t.pid, true);
+    packet[3] = static_cast<uint8_t>(0x10 | t.continuity);
+    t.continuity = (t.continuity + 1) & 0x0F;
+    packet[4] = 0;  // pointer field
+    std::memset(packet + 5, 0xFF, kPayload - 1);
+    std::memcpy(packet + 5, t.section.data(), t.section.size());
+    return true;
+  }
+  return false;
+}
+
+// A video stream between frames still carries its clock: an adaptation-only packet.
+bool TsGenerator::SendOverduePcr(uint64_t now, uint8_t* packet) {
+  for (Elementary& es : elementary_) {
+    if (!es.video || (es.pcrSent && now - es.lastPcr < kPcrPeriod)) continue;
+    if (es.sent < es.pes.size()) continue;  // its next payload packet carries the PCR
+    PutPid(packet, es.pid, false);
+    // Adaptation only: the packet repeats the last counter, which does not advance.
+    packet[3] = static_cast<uint8_t>(0x20 | ((es.continuity + 15) & 0x0F));
+    packet[4] = kPayload - 1;
+    packet[5] = 0x10;
+    PutPcr(packet + 6, now);
+    std::memset(packet + 12, 0xFF, kTsPacketSize - 12);
+    es.lastPcr = now;
+    es.pcrSent = true;
+    return true;
+  }
+  return false;
+}
+
+bool TsGenerator::SendElementary(uint64_t now, uint8_t* packet) {
+  for (size_t k = 0; k < elementary_.size(); ++k) {
+    const size_t i = (nextElementary_ + k) % elementary_.size();
+    Elementary& es = elementary_[i];
+    if (es.sent >= es.pes.size()) {
+      if (now < es.nextFrame * es.framePeriod) continue;
+      StartFrame(es);
+    }
+    WritePayloadPacket(es, now, packet);
+    nextElementary_ = (i + 1) % elementary_.size();
+    return true;
+  }
+  return false;
+}
+
+void TsGenerator::StartFrame(Elementary& es) {
+  const uint64_t pts = (es.nextFrame * es.framePeriod + kPresentationDelay) / 300;
+  es.pes = {0, 0, 1, static_cast<uint8_t>(es.video ? 0xE0 : 0xC0), 0, 0, 0x80, 0x80, 5};
+  PutTimestamp(es.pes, pts);
+  if (es.video) {
+    AppendVideoFrame(es.pes, es.nextFrame, es.frameBytes);
+  } else {
+    AppendAudioFrame(es.pes);
+  }
+  // Video PES packets may leave their length 0 (unbounded); audio ones state it.
+  const size_t length = es.video ? 0 : es.pes.size() - 6;
+  es.pes[4] = static_cast<uint8_t>(length >> 8);
+  es.pes[5] = static_cast<uint8_t>(length);
+  es.sent = 0;
+  ++es.nextFrame;
+}
+
+void TsGenerator::WritePayloadPacket(Elementary& es, uint64_t now, uint8_t* packet) {
+  const bool withPcr = es.video && (!es.pcrSent || now - es.lastPcr >= kPcrPeriod);
+  const size_t left = es.pes.size() - es.sent;
+  const size_t room = withPcr ? kPayload - 8 : kPayload;
+  const size_t take = std::min(left, room);
+  PutPid(packet, es.pid, es.sent == 0);
+  const size_t adaptation = kPayload - take;  // bytes before the payload
+  packet[3] = static_cast<uint8_t>((adaptation ? 0x30 : 0x10) | es.continuity);
+  es.continuity = (es.continuity + 1) & 0x0F;
+  if (adaptation) {
+    packet[4] = static_cast<uint8_t>(adaptation - 1);
+    if (adaptation > 1) {
+      packet[5] = withPcr ? 0x10 : 0x00;
+      std::memset(packet + 6, 0xFF, adaptation - 2);
+      if (withPcr) {
+        PutPcr(packet + 6, now);
+        es.lastPcr = now;
+        es.pcrSent = true;
+      }
+    }
+  }
+  std::memcpy(packet + 4 + adaptation, es.pes.data() + es.sent, take);
+  es.sent += take;
+}
+
+}  // namespace sat

@@ -1,0 +1,64 @@
+#pragma once
+// A transponder's transport stream, made packet by packet at its bit rate: PAT and PMTs
+// every 100 ms, MPEG-2 video (352x288, 25 frames/s, PCR on its PID) and MPEG-1 Layer II audio per
+// program, null packets in every slot the programs leave free. Deterministic: the same
+// transponder always gives the same bytes.
+#include <cstdint>
+#include <vector>
+
+#include "transponder_table.h"
+
+namespace sat {
+
+constexpr int kTsPacketSize = 188;
+constexpr uint16_t kNullPid = 0x1FFF;
+constexpr uint64_t kClockHz = 27000000;  // the system clock PCRs count
+
+class TsGenerator {
+ public:
+  explicit TsGenerator(const Transponder& transponder);
+
+  // Writes the next packet of the stream.
+  void NextPacket(uint8_t* packet);
+  uint64_t packetsMade() const { return packetIndex_; }
+  // When packet n leaves the multiplexer, in 27 MHz ticks from the first packet.
+  uint64_t PacketTime(uint64_t n) const;
+
+ private:
+  struct Elementary {
+    uint16_t pid;
+    bool video;
+    uint8_t continuity = 0;
+    uint64_t framePeriod;  // 27 MHz ticks
+    uint64_t nextFrame = 0;
+    uint32_t frameBytes;
+    std::vector<uint8_t> pes;  // the frame being sent
+    size_t sent = 0;
+    uint64_t lastPcr = 0;
+    bool pcrSent = false;
+  };
+  struct Table {
+    uint16_t pid;
+    uint8_t continuity = 0;
+    std::vector<uint8_t> section;
+    uint64_t nextDue = 0;
+  };
+
+  void BuildTables(const Transponder& t);
+  bool SendTableIfDue(uint64_t now, uint8_t* packet);
+  bool SendOverduePcr(uint64_t now, uint8_t* packet);
+  bool SendElementary(uint64_t now, uint8_t* packet);
+  void StartFrame(Elementary& es);
+  void WritePayloadPacket(Elementary& es, uint64_t now, uint8_t* packet);
+
+  uint32_t bitRateKbps_;
+  uint64_t packetIndex_ = 0;
+  std::vector<Table> tables_;  // PAT first, then one PMT per program
+  std::vector<Elementary> elementary_;
+  size_t nextElementary_ = 0;  // round robin between streams with data due
+};
+
+// The CRC of MPEG-2 sections (polynomial 0x04C11DB7, no reflection).
+uint32_t SectionCrc32(const uint8_t* data, size_t length);
+
+}  // namespace sat

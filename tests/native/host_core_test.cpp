@@ -1,0 +1,241 @@
+// The host tool's pure parts: its command line, the records it hands the plug-in, and the
+// stream statistics it reports after a capture.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "core/i2c_text.h"
+#include "core/options.h"
+#include "core/ts_stats.h"
+#include "core/tune_choice.h"
+
+namespace {
+
+using hostcore::OptionRule;
+
+const std::vector<OptionRule> kRules = {{"freq", true}, {"watch", false}, {"count", true}};
+
+TEST(Options, ReadsValuesFlagsAndPositionalsAndNamesWhatIsWrong) {
+  struct Case {
+    std::vector<std::string> args;
+    bool ok;
+    const char* errorPart;
+  } cases[] = {
+      {{"--freq", "11778", "--watch", "--count=3", "extra"}, true, ""},
+      {{"--freq"}, false, "needs a value"},
+      {{"--watch=yes"}, false, "takes no value"},
+      {{"--frequency", "1"}, false, "unknown option --frequency"},
+  };
+  for (const Case& c : cases) {
+    const hostcore::ParsedOptions p = hostcore::ParseOptions(c.args, kRules);
+    EXPECT_EQ(p.ok, c.ok) << c.args[0];
+    EXPECT_NE(p.error.find(c.errorPart), std::string::npos) << p.error;
+  }
+  const hostcore::ParsedOptions p = hostcore::ParseOptions({"--freq", "11778", "--watch", "--count=3", "x"}, kRules);
+  EXPECT_EQ(p.Get("freq"), "11778");
+  EXPECT_TRUE(p.Has("watch"));
+  EXPECT_EQ(p.Get("count"), "3");
+  EXPECT_EQ(p.Get("missing", "dflt"), "dflt");
+  EXPECT_EQ(p.positional, std::vector<std::string>{"x"});
+}
+
+TEST(Options, UnsignedNumbersAreWholeAndInRange) {
+  unsigned long v = 7;
+  EXPECT_TRUE(hostcore::ParseUnsigned("4", 1, 4, &v));
+  EXPECT_EQ(v, 4u);
+  for (const char* bad : {"", "0", "5", "-1", "2x", " 2", "99999999999999999999999"}) {
+    EXPECT_FALSE(hostcore::ParseUnsigned(bad, 1, 4, &v)) << bad;
+  }
+}
+
+uint32_t U32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+TEST(TuneChoice, UserUnitsBecomeThePackedTuneRequest) {
+  struct Case {
+    const char *freq, *pol, *sr, *lnb;
+    uint32_t frequencyKHz;
+    uint8_t polarity;  // the request's byte
+    uint32_t symbolRate;
+    uint32_t lofKHz;
+  } cases[] = {
+      {"11778", "V", "27500", "", 11778000, 1, 27500000, 9750000},
+      {"10971.5", "h", "29700", "universal", 10971500, 0, 29700000, 9750000},
+      {"3840", "H", "3000", "c-band", 3840000, 0, 3000000, 5150000},
+      {"12500.25", "v", "22000", "11250", 12500250, 1, 22000000, 11250000},
+      {"11000", "H", "1000", "10750", 11000000, 0, 1000000, 10750000},
+  };
+  for (const Case& c : cases) {
+    hostcore::TuneChoice choice;
+    ASSERT_EQ(hostcore::ParseTuneChoice(c.freq, c.pol, c.sr, c.lnb, "", &choice), "") << c.freq;
+    uint8_t request[hostcore::kTuneRequestSize];
+    std::memset(request, 0xEE, sizeof request);
+    hostcore::BuildTuneRequest(choice, request);
+    EXPECT_EQ(U32(request + 8), c.frequencyKHz) << c.freq;
+    EXPECT_EQ(request[12], c.polarity) << c.freq;
+    EXPECT_EQ(U32(request + 13), c.symbolRate) << c.freq;  // unaligned, as the record packs it
+    EXPECT_EQ(U32(request + 17), c.lofKHz) << c.freq;
+    for (int i : {0, 1, 2, 3, 4, 5, 6, 7, 21}) EXPECT_EQ(request[i], 0) << "byte " << i;
+  }
+}
+
+TEST(TuneChoice, RefusesWhatIsNotATuneWithAMessage) {
+  struct Case {
+    const char *freq, *pol, *sr, *lnb, *port, *errorPart;
+  } cases[] = {
+      {"", "V", "27500", "", "", "missing --freq"},
+      {"11778.1234", "V", "27500", "", "", "bad frequency"},
+      {"11778.", "V", "27500", "", "", "bad frequency"},
+      {"abc", "V", "27500", "", "", "bad frequency"},
+      {"11778", "", "27500", "", "", "missing --pol"},
+      {"11778", "L", "27500", "", "", "bad polarity"},
+      {"11778", "V", "", "", "", "missing --sr"},
+      {"11778", "V", "27.5", "", "", "bad symbol rate"},
+      {"11778", "V", "27500", "ku", "", "bad LNB"},
+      {"11778", "V", "27500", "", "0", "bad DiSEqC port"},
+      {"11778", "V", "27500", "", "5", "bad DiSEqC port"},
+  };
+  for (const Case& c : cases) {
+    hostcore::TuneChoice choice;
+    const std::string error = hostcore::ParseTuneChoice(c.freq, c.pol, c.sr, c.lnb, c.port, &choice);
+    EXPECT_NE(error.find(c.errorPart), std::string::npos) << c.freq << "/" << c.pol << " gave '" << error << "'";
+  }
+}
+
+TEST(TuneChoice, CommittedSwitchCarriesPortPolarizationAndBand) {
+  struct Case {
+    const char *freq, *pol, *lnb, *port;
+    uint8_t data;
+  } cases[] = {
+      {"10971", "V", "universal", "1", 0xF0}, {"11778", "V", "universal", "1", 0xF1},
+      {"10971", "H", "universal", "2", 0xF6}, {"12188", "H", "universal", "3", 0xFB},
+      {"11700", "V", "universal", "4", 0xFD}, {"3840", "H", "c-band", "3", 0xFA},
+  };
+  for (const Case& c : cases) {
+    hostcore::TuneChoice choice;
+    ASSERT_EQ(hostcore::ParseTuneChoice(c.freq, c.pol, "27500", c.lnb, c.port, &choice), "");
+    uint8_t m[hostcore::kDiseqcMessageSize];
+    hostcore::BuildCommittedSwitch(choice, m);
+    const uint8_t head[] = {0, 0, 0, 0, 4, 0xE0, 0x10, 0x38};
+    EXPECT_EQ(std::memcmp(m, head, sizeof head), 0);
+    EXPECT_EQ(m[8], c.data) << c.freq << " " << c.pol << " port " << c.port;
+  }
+}
+
+// A packet of a PID with a counter; adaptation-only when payload is false.
+std::vector<uint8_t> Packet(uint16_t pid, uint8_t counter, bool payload = true, bool discontinuity = false) {
+  std::vector<uint8_t> p(188, 0xFF);
+  p[0] = 0x47;
+  p[1] = static_cast<uint8_t>(pid >> 8);
+  p[2] = static_cast<uint8_t>(pid);
+  const bool adaptation = !payload || discontinuity;
+  p[3] = static_cast<uint8_t>((adaptation ? 0x20 : 0) | (payload ? 0x10 : 0) | counter);
+  if (adaptation) {
+    p[4] = payload ? 1 : 183;
+    p[5] = discontinuity ? 0x80 : 0x00;
+  }
+  return p;
+}
+
+TEST(TsStats, CountsContinuityBreaksPerPid) {
+  struct Step {
+    uint16_t pid;
+    uint8_t counter;
+    bool payload;
+    bool discontinuity;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    uint64_t errors;
+  } cases[] = {
+      {"in order, wrapping", {{0x100, 14, true, false}, {0x100, 15, true, false}, {0x100, 0, true, false}}, 0},
+      {"one lost packet", {{0x100, 1, true, false}, {0x100, 3, true, false}}, 1},
+      {"a repeat once is allowed", {{0x100, 1, true, false}, {0x100, 1, true, false}, {0x100, 2, true, false}}, 0},
+      {"a second repeat is not", {{0x100, 1, true, false}, {0x100, 1, true, false}, {0x100, 1, true, false}}, 1},
+      {"adaptation-only keeps the counter", {{0x100, 5, true, false}, {0x100, 5, false, false}, {0x100, 6, true, false}}, 0},
+      {"adaptation-only that moves it", {{0x100, 5, true, false}, {0x100, 6, false, false}}, 1},
+      {"discontinuity indicator allows a jump", {{0x100, 5, true, false}, {0x100, 9, true, true}, {0x100, 10, true, false}}, 0},
+      {"PIDs counted apart", {{0x100, 1, true, false}, {0x200, 7, true, false}, {0x100, 2, true, false}, {0x200, 8, true, false}}, 0},
+      {"null packets are not checked", {{0x1FFF, 0, true, false}, {0x1FFF, 0, true, false}, {0x1FFF, 0, true, false}}, 0},
+  };
+  for (const Case& c : cases) {
+    hostcore::TsStats stats;
+    for (const Step& s : c.steps) stats.Add(Packet(s.pid, s.counter, s.payload, s.discontinuity).data());
+    EXPECT_EQ(stats.continuityErrors(), c.errors) << c.what;
+    EXPECT_EQ(stats.packets(), c.steps.size()) << c.what;
+  }
+}
+
+TEST(TsStats, CountsPacketsPerPidAndLostSync) {
+  hostcore::TsStats stats;
+  stats.Add(Packet(0, 0).data());
+  stats.Add(Packet(0x1FFF, 0).data());
+  stats.Add(Packet(0x101, 0).data());
+  stats.Add(Packet(0x101, 1).data());
+  std::vector<uint8_t> bad = Packet(0x101, 2);
+  bad[0] = 0x46;
+  stats.Add(bad.data());
+  // The PID's top bits are flags, not part of it.
+  std::vector<uint8_t> flagged = Packet(0x101, 2);
+  flagged[1] |= 0xE0;
+  stats.Add(flagged.data());
+  EXPECT_EQ(stats.packets(), 6u);
+  EXPECT_EQ(stats.bytes(), 6u * 188);
+  EXPECT_EQ(stats.syncErrors(), 1u);
+  EXPECT_EQ(stats.continuityErrors(), 0u);
+  const std::map<uint16_t, uint64_t> want = {{0, 1}, {0x101, 3}, {0x1FFF, 1}};
+  EXPECT_EQ(stats.pidCounts(), want);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(I2cText, ByteArgumentsInDecimalHexAndOctalWithinRange) {
+  uint8_t v = 0;
+  struct Case {
+    const char* text;
+    bool ok;
+    uint8_t value;
+  } cases[] = {{"0x50", true, 0x50}, {"80", true, 80}, {"0120", true, 0120}, {"0x03", true, 3},
+               {"0x77", true, 0x77}, {"0x78", false, 0}, {"2", false, 0},   {"", false, 0},
+               {"-1", false, 0},     {"0x5z", false, 0}, {"+80", false, 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(hostcore::ParseByteArgument(c.text, 0x03, 0x77, &v), c.ok) << c.text;
+    if (c.ok) EXPECT_EQ(v, c.value) << c.text;
+  }
+}
+
+TEST(I2cText, DetectGridMarksAnsweringAddressesAndLeavesReservedOnesBlank) {
+  const std::string grid = hostcore::DetectGrid([](void*, int a) { return a == 0x03 || a == 0x50 || a == 0x77; }, nullptr);
+  EXPECT_EQ(grid,
+            "     0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f\n"
+            "00:          03 -- -- -- -- -- -- -- -- -- -- -- --\n"
+            "10: -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- --\n"
+            "20: -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- --\n"
+            "30: -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- --\n"
+            "40: -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- --\n"
+            "50: 50 -- -- -- -- -- -- -- -- -- -- -- -- -- -- --\n"
+            "60: -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- --\n"
+            "70: -- -- -- -- -- -- -- 77\n");
+}
+
+TEST(I2cText, DumpShowsBytesTextAndUnreadRows) {
+  uint8_t bytes[256];
+  for (int i = 0; i < 256; ++i) bytes[i] = static_cast<uint8_t>(i);
+  bool rows[16];
+  for (bool& r : rows) r = true;
+  rows[1] = false;
+  const std::string table = hostcore::DumpTable(bytes, rows);
+  EXPECT_NE(table.find("\n00: 00 01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e 0f    .???????????????\n"), std::string::npos);
+  EXPECT_NE(table.find("\n10: XX XX XX XX XX XX XX XX XX XX XX XX XX XX XX XX    XXXXXXXXXXXXXXXX\n"), std::string::npos);
+  EXPECT_NE(table.find("\n40: 40 41 42 43 44 45 46 47 48 49 4a 4b 4c 4d 4e 4f    @ABCDEFGHIJKLMNO\n"), std::string::npos);
+  EXPECT_NE(table.find("\nf0: f0 f1 f2 f3 f4 f5 f6 f7 f8 f9 fa fb fc fd fe ff    ???????????????.\n"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,300 @@
+// The simulated satellite: what its table file may say, when the tuner locks, and that every
+// shipped transponder can be reached through the plug-in's own tune mapping.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <fstream>
+#include <sstream>
+
+#include "contract/tuner_lock_params.h"
+#include "core/tune_params.h"
+#include "key_script.h"
+#include "lock_rule.h"
+#include "satellite_tuner.h"
+#include "transponder_table.h"
+
+namespace {
+
+const char kSky[] =
+    "lnb 1 universal\n"
+    "lnb 2 universal   # a second dish\n"
+    "lnb 3 c-band\n"
+    "tp 11778 V 27500 1 200 180 4000 101:0x100:0x101:0x102\n"
+    "tp 10971 H 29700 1 170 150 3000 201:0x200:0x201:0x202\n"
+    "tp 12188 H 27500 2 190 170 5000 301:0x300:0x301:0x302\n"
+    "tp 3840 H 3000 3 140 120 1500 501:0x500:0x501:0x502\n"
+    "tp 11700 V 22000 2 100 90 2000 601:0x600:0x601:0x602\n";
+
+sat::SatelliteTable Sky() {
+  sat::ParseResult r = sat::ParseSatelliteTable(kSky);
+  EXPECT_TRUE(r.ok) << r.error;
+  return r.table;
+}
+
+enum class Lnb { Universal, CBand, Ku11250 };
+
+// A LockTuner block as the tuner library receives it, built by offset.
+struct Block {
+  uint32_t frequencyMHz;
+  uint32_t symbolRateKsps;
+  Lnb lnb;
+  uint8_t highBand;
+  uint8_t port;
+  uint8_t polarity;
+
+  void Write(uint8_t* b) const {
+    std::memset(b, 0, sat::kLockBlockSize);
+    uint32_t sw = 0, hi = 0, lo = 0;
+    uint8_t ku = 1;
+    switch (lnb) {
+      case Lnb::Universal: sw = 11700; hi = 10600; lo = 9750; break;
+      case Lnb::CBand: hi = lo = 5150; ku = 0; break;
+      case Lnb::Ku11250: hi = 14350; lo = 11250; break;
+    }
+    const uint32_t words[] = {frequencyMHz, symbolRateKsps, sw, hi, lo};
+    std::memcpy(b, words, sizeof words);
+    b[24] = port;
+    b[25] = ku;
+    b[26] = highBand;
+    b[29] = polarity;
+  }
+};
+
+constexpr uint8_t V = 1, H = 2;
+constexpr int kNone = -1;
+
+struct LockCase {
+  const char* what;
+  Block block;
+  int transponder;  // index in kSky, or kNone
+};
+
+const LockCase kLockCases[] = {
+    {"Ku high band, exact", {11778, 27500, Lnb::Universal, 1, 1, V}, 0},
+    {"Ku low band, exact", {10971, 29700, Lnb::Universal, 0, 1, H}, 1},
+    {"second port", {12188, 27500, Lnb::Universal, 1, 2, H}, 2},
+    {"C-band, inverted spectrum", {3840, 3000, Lnb::CBand, 1, 3, H}, 3},
+    {"4 MHz above", {11782, 27500, Lnb::Universal, 1, 1, V}, 0},
+    {"4 MHz below", {11774, 27500, Lnb::Universal, 1, 1, V}, 0},
+    {"5 MHz above", {11783, 27500, Lnb::Universal, 1, 1, V}, kNone},
+    {"5 MHz below", {11773, 27500, Lnb::Universal, 1, 1, V}, kNone},
+    {"symbol rate 2% high", {11778, 28050, Lnb::Universal, 1, 1, V}, 0},
+    {"symbol rate 2% low", {11778, 26950, Lnb::Universal, 1, 1, V}, 0},
+    {"symbol rate just over 2% high", {11778, 28051, Lnb::Universal, 1, 1, V}, kNone},
+    {"symbol rate of another transponder", {11778, 22000, Lnb::Universal, 1, 1, V}, kNone},
+    {"other polarization", {11778, 27500, Lnb::Universal, 1, 1, H}, kNone},
+    {"LNB supply off (the close block)", {11778, 27500, Lnb::Universal, 1, 1, 0}, kNone},
+    {"unknown polarity value", {11778, 27500, Lnb::Universal, 1, 1, 3}, kNone},
+    {"wrong port", {11778, 27500, Lnb::Universal, 1, 2, V}, kNone},
+    {"port without LNB", {11778, 27500, Lnb::Universal, 1, 4, V}, kNone},
+    {"port 0", {11778, 27500, Lnb::Universal, 1, 0, V}, kNone},
+    {"high-band transponder asked on low band", {11778, 27500, Lnb::Universal, 0, 1, V}, kNone},
+    {"low-band transponder asked on high band", {10971, 29700, Lnb::Universal, 1, 1, H}, kNone},
+    {"11700 MHz exactly is the high band", {11700, 22000, Lnb::Universal, 1, 2, V}, 4},
+    {"11700 MHz is not in the low band", {11700, 22000, Lnb::Universal, 0, 2, V}, kNone},
+    {"C-band transponder with a Ku preset", {3840, 3000, Lnb::Universal, 0, 3, H}, kNone},
+    {"Ku transponder with the C-band preset", {11778, 27500, Lnb::CBand, 1, 1, V}, kNone},
+    {"Ku transponder with the 11250 preset", {12188, 27500, Lnb::Ku11250, 1, 2, H}, kNone},
+    {"all-zero block", {0, 0, Lnb::Universal, 0, 0, 0}, kNone},
+};
+
+TEST(LockRule, LocksOnlyWhereFrequencyPolarizationPortAndSymbolRateMeet) {
+  const sat::SatelliteTable sky = Sky();
+  for (const LockCase& c : kLockCases) {
+    uint8_t b[sat::kLockBlockSize];
+    c.block.Write(b);
+    const std::optional<size_t> found = sat::FindLock(sky, sat::ReadLockBlock(b));
+    if (c.transponder == kNone) {
+      EXPECT_FALSE(found.has_value()) << c.what << ": locked to " << (found ? *found : 0);
+    } else {
+      ASSERT_TRUE(found.has_value()) << c.what;
+      EXPECT_EQ(*found, static_cast<size_t>(c.transponder)) << c.what;
+    }
+  }
+}
+
+TEST(LockRule, TunerIntermediateFrequencyFollowsPresetAndBand) {
+  struct Case {
+    Block block;
+    std::optional<uint32_t> ifMHz;
+  } cases[] = {
+      {{11778, 0, Lnb::Universal, 1, 1, V}, 1178},
+      {{11778, 0, Lnb::Universal, 0, 1, V}, 2028},
+      {{10700, 0, Lnb::Universal, 0, 1, V}, 950},
+      {{10699, 0, Lnb::Universal, 0, 1, V}, std::nullopt},  // below the tuner's input
+      {{3840, 0, Lnb::CBand, 1, 3, H}, 1310},
+      {{3000, 0, Lnb::CBand, 1, 3, H}, 2150},
+      {{2999, 0, Lnb::CBand, 1, 3, H}, std::nullopt},
+      {{12500, 0, Lnb::Ku11250, 1, 1, H}, std::nullopt},  // 14350 above the frequency
+  };
+  for (const Case& c : cases) {
+    uint8_t b[sat::kLockBlockSize];
+    c.block.Write(b);
+    EXPECT_EQ(sat::TunerIfMHz(sat::ReadLockBlock(b)), c.ifMHz) << c.block.frequencyMHz;
+  }
+}
+
+TEST(SatelliteTuner, LockComesAfterTheDelayAndGoesWithCancelOrANewTune) {
+  sat::SatelliteTable sky = Sky();
+  sky.lockDelayMs = 120;
+  sat::SatelliteTuner tuner(sky);
+  uint8_t good[sat::kLockBlockSize], bad[sat::kLockBlockSize];
+  Block{11778, 27500, Lnb::Universal, 1, 1, V}.Write(good);
+  Block{11778, 27500, Lnb::Universal, 1, 1, H}.Write(bad);
+
+  EXPECT_FALSE(tuner.Status(0).locked) << "nothing tuned yet";
+  tuner.Lock(good, 1000);
+  EXPECT_FALSE(tuner.Status(1119).locked);
+  const sat::TunerStatus s = tuner.Status(1120);
+  EXPECT_TRUE(s.locked);
+  EXPECT_EQ(s.strength, 200);
+  EXPECT_EQ(s.quality, 180);
+  ASSERT_NE(tuner.LockedTransponder(1120), nullptr);
+  EXPECT_EQ(tuner.LockedTransponder(1120)->frequencyMHz, 11778u);
+
+  tuner.Cancel();
+  EXPECT_FALSE(tuner.Status(5000).locked);
+  EXPECT_EQ(tuner.Status(5000).strength, 0);
+
+  tuner.Lock(good, 6000);
+  tuner.Lock(bad, 7000);
+  EXPECT_FALSE(tuner.Status(9000).locked) << "a tune elsewhere drops the lock";
+  tuner.Lock(good, 10000);
+  EXPECT_FALSE(tuner.Status(10100).locked) << "every tune waits the delay again";
+  EXPECT_TRUE(tuner.Status(10120).locked);
+}
+
+struct BadLine {
+  const char* line;
+  const char* error;  // part of the message
+};
+
+const BadLine kBadLines[] = {
+    {"tp 11778 X 27500 1 200 180 4000 101:0x100:0x101:0x102", "polarization"},
+    {"tp 11778 V 27500 5 200 180 4000 101:0x100:0x101:0x102", "port"},
+    {"tp 11778 V 27500 1 256 180 4000 101:0x100:0x101:0x102", "strength"},
+    {"tp 11778 V 27500 1 200 180 4000", "missing programs"},
+    {"tp 11778 V 27500 1 200 180 4000 101:0x100:0x101", "NUMBER:PMTPID"},
+    {"tp 11778 V 27500 1 200 180 4000 101:0x100:0x101:0x1FFF", "audio PID"},
+    {"tp 11778 V 27500 1 200 180 4000 101:0x10:0x101:0x102", "PMT PID"},
+    {"tp 11778 V 27500 1 200 180 4000 101:0x100:0x101:0x101", "used twice"},
+    {"tp 11778 V 27500 1 200 180 4000 101:0x100:0x101:0x102,101:0x110:0x111:0x112", "program number"},
+    {"tp 11778 V 27500 1 200 180 4000 101:0x100:0x101:0x102 extra", "extra words"},
+    {"tp 11778 V 27500x 1 200 180 4000 101:0x100:0x101:0x102", "symbol rate"},
+    {"tp -11778 V 27500 1 200 180 4000 101:0x100:0x101:0x102", "frequency"},
+    {"lnb 1 circular", "LNB type"},
+    {"lnb 0 universal", "port"},
+    {"lock-delay-ms soon", "lock delay"},
+    {"transponder 11778", "unknown keyword"},
+};
+
+TEST(SatelliteTable, RejectsABadLineNamingItsNumberAndWhatIsWrong) {
+  for (const BadLine& b : kBadLines) {
+    const std::string text = std::string("# sky\nlnb 1 universal\n\n") + b.line + "\n";
+    const sat::ParseResult r = sat::ParseSatelliteTable(text);
+    EXPECT_FALSE(r.ok) << b.line;
+    EXPECT_EQ(r.errorLine, 4) << b.line;
+    EXPECT_NE(r.error.find(b.error), std::string::npos) << b.line << " gave: " << r.error;
+  }
+}
+
+TEST(SatelliteTable, ReadsFieldsCommentsAndWindowsLineEnds) {
+  const sat::ParseResult r = sat::ParseSatelliteTable(
+      "lnb 3 c-band\r\nlock-delay-ms 250 # slow demodulator\r\n"
+      "tp 3840 H 3000 3 140 120 1500 501:0x500:1281:0x502,502:0x510:0x511:0x512\r\n");
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.table.lnb[2], sat::LnbType::CBand);
+  EXPECT_EQ(r.table.lnb[0], sat::LnbType::None);
+  EXPECT_EQ(r.table.lockDelayMs, 250u);
+  ASSERT_EQ(r.table.transponders.size(), 1u);
+  const sat::Transponder& t = r.table.transponders[0];
+  EXPECT_EQ(t.frequencyMHz, 3840u);
+  EXPECT_EQ(t.polarization, sat::Polarization::Horizontal);
+  EXPECT_EQ(t.symbolRateKsps, 3000u);
+  EXPECT_EQ(t.port, 3);
+  EXPECT_EQ(t.strength, 140);
+  EXPECT_EQ(t.quality, 120);
+  EXPECT_EQ(t.bitRateKbps, 1500u);
+  ASSERT_EQ(t.programs.size(), 2u);
+  EXPECT_EQ(t.programs[0].videoPid, 1281);  // decimal and hex alike
+  EXPECT_EQ(t.programs[1].number, 502);
+  EXPECT_EQ(t.programs[1].audioPid, 0x512);
+}
+
+std::string ShippedTable() {
+  std::ifstream in(TRELL_SOURCE_DIR "/sim/satellite/transponders.txt", std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The tune request a user would make for a transponder, through the plug-in's mapping.
+trell::TunerLockParams PluginBlock(const sat::Transponder& t, uint8_t port) {
+  trell::TuneRequestFields request{};
+  request.frequencyKHz = static_cast<int32_t>(t.frequencyMHz * 1000);
+  request.polarity = t.polarization == sat::Polarization::Horizontal ? 0 : 1;
+  request.symbolRate = static_cast<int32_t>(t.symbolRateKsps * 1000);
+  request.lofKHz = t.frequencyMHz < 5000 ? 5150000 : 9750000;
+  trell::TunerLockParams block{};
+  trell::FillLockParams(block, request, port);
+  return block;
+}
+
+TEST(ShippedSatellite, EveryTransponderLocksThroughThePluginMappingAndOnlyOnItsPort) {
+  const sat::ParseResult r = sat::ParseSatelliteTable(ShippedTable());
+  ASSERT_TRUE(r.ok) << "line " << r.errorLine << ": " << r.error;
+  bool low = false, high = false, h = false, v = false, cband = false;
+  std::set<int> ports;
+  for (size_t i = 0; i < r.table.transponders.size(); ++i) {
+    const sat::Transponder& t = r.table.transponders[i];
+    low |= t.frequencyMHz >= 10700 && t.frequencyMHz < 11700;
+    high |= t.frequencyMHz >= 11700;
+    cband |= t.frequencyMHz < 5000;
+    h |= t.polarization == sat::Polarization::Horizontal;
+    v |= t.polarization == sat::Polarization::Vertical;
+    ports.insert(t.port);
+    for (uint8_t port = 1; port <= 4; ++port) {
+      trell::TunerLockParams block = PluginBlock(t, port);
+      const std::optional<size_t> found =
+          sat::FindLock(r.table, sat::ReadLockBlock(reinterpret_cast<const uint8_t*>(&block)));
+      if (port == t.port) {
+        ASSERT_TRUE(found.has_value()) << t.frequencyMHz;
+        EXPECT_EQ(*found, i) << t.frequencyMHz;
+      } else {
+        EXPECT_FALSE(found.has_value()) << t.frequencyMHz << " on port " << int(port);
+      }
+    }
+  }
+  EXPECT_TRUE(low && high && h && v && cband) << "low/high band, both polarizations and C-band";
+  EXPECT_GE(ports.size(), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KeyScript, ReadsPressesAndNamesABadLine) {
+  const sat::KeyScript good = sat::ParseKeyScript("# remote\n300 0 0x1C  # 1\n\n0 1 92\r\n");
+  ASSERT_TRUE(good.ok) << good.error;
+  ASSERT_EQ(good.presses.size(), 2u);
+  EXPECT_EQ(good.presses[0].delayMs, 300u);
+  EXPECT_EQ(good.presses[0].group, 0);
+  EXPECT_EQ(good.presses[0].key, 0x1C);
+  EXPECT_EQ(good.presses[1].group, 1);
+  EXPECT_EQ(good.presses[1].key, 92);
+
+  struct Bad {
+    const char* line;
+    const char* error;
+  } bad[] = {{"-5 0 1", "delay"}, {"10 2 1", "group"}, {"10 0 256", "key code"},
+             {"10 0", "key code"}, {"10 0 1 1", "extra"}, {"soon 0 1", "delay"}};
+  for (const Bad& b : bad) {
+    const sat::KeyScript s = sat::ParseKeyScript(std::string("100 0 1\n") + b.line + "\n");
+    EXPECT_FALSE(s.ok) << b.line;
+    EXPECT_EQ(s.errorLine, 2) << b.line;
+    EXPECT_NE(s.error.find(b.error), std::string::npos) << b.line << ": " << s.error;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+# Shared by the command-line tools' end-to-end scripts: runs the tool ($tool) under Wine in the
+# demo folder and checks exit codes and output. Sourced with PREFIX DEMO_DIR as $1 $2.
+prefix="$1"
+demo="$2"
+run="$(cd "$(dirname "$0")/../../tools" && pwd)/wine-run.sh"
+work="$(mktemp -d "${TMPDIR:-/tmp}/cli_test.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+# A Unix path as the Windows path Wine gives it on drive Z:.
+winpath() { printf 'Z:%s' "$1" | tr / '\\'; }
+
+# check NAME WANT_RC "PATTERN|PATTERN..." -- ARGS...: every |-separated extended regex must match
+# a line of stdout+stderr.
+check() {
+  local name="$1" want="$2" patterns="$3"
+  shift 4
+  local out rc
+  # The console's CR LF line ends become plain ones.
+  out="$(cd "$demo" && "$run" "$prefix" ./$tool "$@" 2>&1; echo "rc=$?")"
+  rc="${out##*rc=}"
+  out="$(printf '%s\n' "${out%rc=*}" | tr -d '\r')"
+  local bad=""
+  [ "$rc" -eq "$want" ] || bad="exit code $rc, wanted $want"
+  local IFS='|'
+  for p in $patterns; do
+    [ -z "$p" ] && continue
+    printf '%s\n' "$out" | grep -Eq -- "$p" || bad="${bad:+$bad; }no line matches /$p/"
+  done
+  if [ -n "$bad" ]; then
+    failures=$((failures + 1))
+    printf 'FAIL %s: %s\n  %s %s\n%s\n' "$name" "$bad" "$tool" "$*" "$(printf '%s\n' "$out" | sed 's/^/  | /')"
+  else
+    printf 'ok   %s\n' "$name"
+  fi
+}
+
+# Absent: a path that must not exist after a case.
+absent() {
+  if [ -e "$1" ] || compgen -G "$1*" >/dev/null; then
+    failures=$((failures + 1))
+    printf 'FAIL %s exists\n' "$1"
+  fi
+}
+
+finish() {
+  if [ "$failures" -ne 0 ]; then
+    echo "$failures case(s) failed"
+    exit 1
+  fi
+  echo "all cases passed"
+}
