@@ -1,5 +1,8 @@
 # The two commands a user needs: `make test` runs every test, `make demo` runs the main job.
-.PHONY: all bootstrap build test demo clean
+# `make soak` runs the long figures: the same reliability programs with TRELL_SOAK=1 (about
+# half an hour: 10,000 card open/close cycles pause 100 ms each), then the realigner fuzzer
+# for 10^7 executions.
+.PHONY: all bootstrap build test soak demo clean
 
 all: build
 
@@ -15,6 +18,12 @@ build: bootstrap
 test: build
 	ctest --preset native
 	ctest --preset win32
+
+SOAK_PROGRAMS = cycles_test|load_test|two_process_test
+
+soak: build
+	TRELL_SOAK=1 ctest --preset win32 -R '$(SOAK_PROGRAMS)' --timeout 7200 --output-on-failure -V
+	cmake --build --preset native --target fuzz_ts_realigner_long
 
 # The tools in build/win32/demo/ against the simulated card, in a Wine prefix of their own.
 demo: build

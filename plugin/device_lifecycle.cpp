@@ -63,6 +63,7 @@ int32_t __stdcall OpenDevice(uint32_t, HWND window) {
     AbandonOpen();
     return 1;
   }
+  BeginPacketDelivery();
   StartCapture(&TsBufferCallback);
   const DriverEntryPoints& e = deviceState.entryPoints;
   e.HalOpenDevice();
@@ -84,6 +85,9 @@ int32_t __stdcall CloseDevice() {
   Sleep(100);
   e.CancelLock();
   CloseCaptureGraph();
+  // A graph that did not stop in the time the close waits for it streams on: nothing of it
+  // reaches the host once the close has returned.
+  EndPacketDelivery();
   e.HalExitDevice();
   UnbindDriverLibraries();
   CoUninitialize();

@@ -18,6 +18,9 @@ void CallLog::Record(const char* name, uint32_t a0, uint32_t a1, uint32_t a2, co
   call.args[2] = a2;
   if (block32) std::memcpy(call.block, block32, sizeof call.block);
   call.threadId = GetCurrentThreadId();
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  call.stamp = now.QuadPart;
   EnterCriticalSection(&lock_);
   calls_.push_back(call);
   LeaveCriticalSection(&lock_);

@@ -20,6 +20,7 @@ typedef struct SimCall {
   uint32_t args[3];   // its 32-bit arguments, unused ones 0
   uint8_t block[32];  // LockTuner: the block's bytes at the moment of the call
   uint32_t threadId;  // the calling thread
+  int64_t stamp;      // QueryPerformanceCounter at the call, comparable across processes
 } SimCall;
 
 // ---- Control, for tests ----
@@ -69,6 +70,8 @@ SIMCARD_API void SimCard_SetStreamBytes(const uint8_t* bytes, uint32_t length, u
 #define SIM_FAULT_PINS_REFUSE 0x040u             // neither pin will connect
 #define SIM_FAULT_SLOW_TO_LEAVE_RUN 0x080u       // leaving Running finishes SIM_SLOW_CHANGE_MS later
 #define SIM_SLOW_CHANGE_MS 400u
+#define SIM_FAULT_STUCK_LEAVING_RUN 0x100u  // leaving Running finishes SIM_STUCK_CHANGE_MS later
+#define SIM_STUCK_CHANGE_MS 4500u           // longer than a close waits for the graph to stop
 SIMCARD_API void SimCard_SetFilterFaults(uint32_t mask);
 // COM objects of the filters (filters, pins, enumerators) alive at this moment.
 SIMCARD_API int32_t SimCard_LiveFilterObjects(void);

@@ -22,7 +22,8 @@ HRESULT FilterStates::Change(FILTER_STATE next) {
     LeaveCriticalSection(&lock_);
     return S_FALSE;  // the worker applies the latest target when its delay is over
   }
-  if (was == State_Running && next != State_Running && (SimFilters_Faults() & SIM_FAULT_SLOW_TO_LEAVE_RUN)) {
+  if (was == State_Running && next != State_Running &&
+      (SimFilters_Faults() & (SIM_FAULT_SLOW_TO_LEAVE_RUN | SIM_FAULT_STUCK_LEAVING_RUN))) {
     owner_->AddRef();  // the worker's own reference
     HANDLE worker = CreateThread(nullptr, 0, &Linger, this, 0, nullptr);
     if (worker) {
@@ -45,7 +46,7 @@ HRESULT FilterStates::Change(FILTER_STATE next) {
 DWORD WINAPI FilterStates::Linger(void* self) {
   FilterStates* states = static_cast<FilterStates*>(self);
   IUnknown* owner = states->owner_;
-  Sleep(SIM_SLOW_CHANGE_MS);
+  Sleep(SimFilters_Faults() & SIM_FAULT_STUCK_LEAVING_RUN ? SIM_STUCK_CHANGE_MS : SIM_SLOW_CHANGE_MS);
   for (;;) {
     EnterCriticalSection(&states->lock_);
     FILTER_STATE wanted = states->target_;

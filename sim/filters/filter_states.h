@@ -2,7 +2,8 @@
 // The state of one filter and its changes. With SIM_FAULT_SLOW_TO_LEAVE_RUN on, a change out
 // of Running is reported as intermediate and only applied SIM_SLOW_CHANGE_MS later on a
 // worker thread, which holds a reference on the filter meanwhile: the filter goes on
-// streaming until then, as a device that drains its hardware queue first.
+// streaming until then, as a device that drains its hardware queue first. With
+// SIM_FAULT_STUCK_LEAVING_RUN the change takes SIM_STUCK_CHANGE_MS, longer than a close waits.
 #include <windows.h>
 #include <dshow.h>
 

@@ -70,4 +70,10 @@ size_t ProcessPrivateBytes() {
   return total;
 }
 
+unsigned long FirstFreeTlsSlot() {
+  const DWORD slot = TlsAlloc();
+  if (slot != TLS_OUT_OF_INDEXES) TlsFree(slot);
+  return slot;
+}
+
 }  // namespace simtest

@@ -14,4 +14,8 @@ int ProcessHandleCountLike(void* sample);
 // Bytes of committed private memory, summed over the address space.
 size_t ProcessPrivateBytes();
 
+// The lowest TLS slot free at this moment: it moves up when a slot is taken and never given
+// back, as a library that leaves its slot behind at unload does.
+unsigned long FirstFreeTlsSlot();
+
 }  // namespace simtest
