@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/ts_realigner.h"
+#include "misaligned_sample.h"
 #include "device_state.h"
 #include "packet_path.h"
 
@@ -26,19 +27,7 @@ int32_t __stdcall CountPacket(const uint8_t*, int32_t) {
   return 0;
 }
 
-// Starts one byte into the stream, like the native benchmark's samples.
-std::vector<uint8_t> MisalignedSample(int32_t length) {
-  std::vector<uint8_t> s(static_cast<std::size_t>(length), 0x5A);
-  for (int32_t p = 1, k = 0; p < length; p += kPacketSize, ++k) {
-    s[p] = trell::kSyncByte;
-    if (p + 2 < length) {
-      const trell::PID pid = k % 10 == 9 ? trell::kNullPid : static_cast<trell::PID>(0x100 + k % 8);
-      s[p + 1] = static_cast<uint8_t>(pid >> 8);
-      s[p + 2] = static_cast<uint8_t>(pid);
-    }
-  }
-  return s;
-}
+using bench::MisalignedSample;
 
 uint8_t copyArea[trell::kBatchBytes];
 

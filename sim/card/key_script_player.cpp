@@ -8,6 +8,7 @@
 
 #include "key_script.h"
 #include "remote_key_thread.h"
+#include "text_file.h"
 
 namespace sim {
 namespace {
@@ -22,17 +23,6 @@ DWORD WINAPI Play(void* param) {
   return 0;
 }
 
-bool ReadWhole(const char* path, std::string* text) {
-  FILE* f = fopen(path, "rb");
-  if (!f) return false;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text->append(buffer, n);
-  const bool ok = !ferror(f);
-  fclose(f);
-  return ok;
-}
-
 }  // namespace
 
 void StartKeyScript() {
@@ -41,7 +31,7 @@ void StartKeyScript() {
   const DWORD n = GetEnvironmentVariableA("TRELL_SIM_KEYS", path, MAX_PATH);
   if (n == 0 || n >= MAX_PATH || InterlockedExchange(&started, 1) != 0) return;
   std::string text;
-  if (!ReadWhole(path, &text)) {
+  if (!ReadWholeFile(path, &text)) {
     fprintf(stderr, "simcard: cannot read the key script %s\n", path);
     return;
   }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "module_folder.h"
+#include "text_file.h"
 
 namespace sim {
 namespace {
@@ -18,24 +19,13 @@ std::string TableFile() {
   return GetFileAttributesA(beside.c_str()) != INVALID_FILE_ATTRIBUTES ? beside : "";
 }
 
-bool ReadWhole(const std::string& path, std::string* text) {
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) return false;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text->append(buffer, n);
-  const bool ok = !ferror(f);
-  fclose(f);
-  return ok;
-}
-
 // A table that cannot be read leaves an empty sky, said once on stderr: the card then never
 // locks, which is what the user would see with the dish unplugged.
 SatelliteMode* LoadSatellite() {
   const std::string path = TableFile();
   if (path.empty()) return nullptr;
   std::string text;
-  if (!ReadWhole(path, &text)) {
+  if (!ReadWholeFile(path, &text)) {
     fprintf(stderr, "simcard: cannot read the transponder table %s: no signal\n", path.c_str());
     return new SatelliteMode(sat::SatelliteTable{});
   }
