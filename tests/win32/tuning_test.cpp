@@ -288,25 +288,48 @@ TEST_F(OpenCard, UnlockedSignalClearsItsThreeBytesAndAsksNothingMore) {
   EXPECT_TRUE(simtest::DeviceMutexIsFree());
 }
 
+// A tune started on a thread of its own and caught while it settles, after its LockTuner.
+class SettlingTune {
+ public:
+  SettlingTune()
+      : thread_([this] {
+          tuner_ = GetCurrentThreadId();
+          TuneRequest request = MakeTuneRequest(11000000, 1, 27500000, 9750000);
+          result_ = Ops().Tune(request.bytes, 0);
+        }) {
+    settling_ = SimCard_WaitForCall("LockTuner", 1, 60000) != 0;
+  }
+  ~SettlingTune() {
+    if (thread_.joinable()) thread_.join();
+  }
+  bool settling() const { return settling_; }
+  DWORD tuner() const { return tuner_; }
+  // Waits for the tune to end and gives its result.
+  int32_t Finish() {
+    thread_.join();
+    return result_;
+  }
+
+ private:
+  DWORD tuner_ = 0;
+  int32_t result_ = -1;
+  bool settling_ = false;
+  std::thread thread_;
+};
+
 // A tune holds the device mutex from start to end: a GetSignal asked while the tuner is
 // settling reaches the tuner only after the tune's own lock query.
 TEST_F(OpenCard, GetSignalWaitsForATuneInProgress) {
   SimCard_SetTunerResults(1, 9, 255);
   const DWORD signalThread = GetCurrentThreadId();
-  DWORD tuner = 0;
-  int32_t tuneResult = -1;
-  std::thread tuning([&] {
-    tuner = GetCurrentThreadId();
-    TuneRequest request = MakeTuneRequest(11000000, 1, 27500000, 9750000);
-    tuneResult = Ops().Tune(request.bytes, 0);
-  });
-  ASSERT_TRUE(SimCard_WaitForCall("LockTuner", 1, 60000));
+  SettlingTune tune;
+  ASSERT_TRUE(tune.settling());
   SimCard_Mark("GetSignal asked");
   uint8_t report[8] = {};
   EXPECT_EQ(Ops().GetSignal(report, 0), 0);
-  tuning.join();
-  EXPECT_EQ(tuneResult, 0);
+  EXPECT_EQ(tune.Finish(), 0);
   EXPECT_EQ(report[4], 100);
+  const DWORD tuner = tune.tuner();
 
   std::vector<SimCall> calls = Calls();
   std::vector<std::string> order;
@@ -323,18 +346,12 @@ TEST(CloseDuringTune, WaitsForTheTuneBeforeReleasingTheTuner) {
   ASSERT_EQ(Ops().OpenDevice(0, nullptr), 0);
   SimCard_Reset();
   SimCard_SetTunerResults(1, 0, 0);
-  DWORD tuner = 0;
-  int32_t tuneResult = -1;
-  std::thread tuning([&] {
-    tuner = GetCurrentThreadId();
-    TuneRequest request = MakeTuneRequest(11000000, 1, 27500000, 9750000);
-    tuneResult = Ops().Tune(request.bytes, 0);
-  });
-  ASSERT_TRUE(SimCard_WaitForCall("LockTuner", 1, 60000));
+  SettlingTune tune;
+  ASSERT_TRUE(tune.settling());
   SimCard_Mark("close asked");
   EXPECT_EQ(Ops().CloseDevice(), 0);
-  tuning.join();
-  EXPECT_EQ(tuneResult, 0);
+  EXPECT_EQ(tune.Finish(), 0);
+  const DWORD tuner = tune.tuner();
 
   std::vector<std::string> order;
   for (const SimCall& c : Calls()) order.push_back(std::string(c.name) + (c.threadId == tuner ? " (tune)" : ""));
