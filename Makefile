@@ -7,7 +7,7 @@
 all: build
 
 bootstrap:
-	@tools/bootstrap.sh
+	@scripts/bootstrap.sh
 
 build: bootstrap
 	cmake --preset native
@@ -27,7 +27,7 @@ soak: build
 
 # The tools in build/win32/demo/ against the simulated card, in a Wine prefix of their own.
 demo: build
-	tools/demo.sh
+	scripts/demo.sh
 
 clean:
 	rm -rf build

@@ -11,9 +11,9 @@ endforeach()
 add_custom_target(demo_folder ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory "${TRELL_DEMO_DIR}"
   ${copies}
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different "${CMAKE_SOURCE_DIR}/sim/satellite/transponders.txt"
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different "${CMAKE_SOURCE_DIR}/sim/data/transponders.txt"
           "${TRELL_DEMO_DIR}/"
-  COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/sim/satellite/eeprom.txt" "${TRELL_DEMO_DIR}/"
+  COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/sim/data/eeprom.txt" "${TRELL_DEMO_DIR}/"
   COMMENT "Assembling the demo folder"
   VERBATIM)
 add_dependencies(demo_folder ${demo_targets})

@@ -1,7 +1,7 @@
 # Settings and helpers of the Windows build: static runtime, output folders, Wine tests.
 
 set(TRELL_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix")
-set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/tools/wine-run.sh;${TRELL_WINEPREFIX}")
+set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/scripts/wine-run.sh;${TRELL_WINEPREFIX}")
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
 set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/lib")
@@ -64,10 +64,10 @@ function(trell_finish_wine_tests)
     list(APPEND server_files "$<TARGET_FILE:${s}>")
   endforeach()
   add_test(NAME wine_prefix_up
-    COMMAND "${CMAKE_SOURCE_DIR}/tools/wine-prefix.sh" up "${TRELL_WINEPREFIX}"
+    COMMAND "${CMAKE_SOURCE_DIR}/scripts/wine-prefix.sh" up "${TRELL_WINEPREFIX}"
             "${CMAKE_BINARY_DIR}/wine-overrides.reg" ${server_files})
   add_test(NAME wine_prefix_down
-    COMMAND "${CMAKE_SOURCE_DIR}/tools/wine-prefix.sh" down "${TRELL_WINEPREFIX}")
+    COMMAND "${CMAKE_SOURCE_DIR}/scripts/wine-prefix.sh" down "${TRELL_WINEPREFIX}")
   set_tests_properties(wine_prefix_up PROPERTIES FIXTURES_SETUP wine_prefix RESOURCE_LOCK wine_prefix)
   set_tests_properties(wine_prefix_down PROPERTIES FIXTURES_CLEANUP wine_prefix RESOURCE_LOCK wine_prefix)
 endfunction()

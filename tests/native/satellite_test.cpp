@@ -223,7 +223,7 @@ TEST(SatelliteTable, ReadsFieldsCommentsAndWindowsLineEnds) {
 }
 
 std::string ShippedTable() {
-  std::ifstream in(TRELL_SOURCE_DIR "/sim/satellite/transponders.txt", std::ios::binary);
+  std::ifstream in(TRELL_SOURCE_DIR "/sim/data/transponders.txt", std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();

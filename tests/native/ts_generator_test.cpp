@@ -19,7 +19,7 @@
 namespace {
 
 std::vector<sat::Transponder> ShippedTransponders() {
-  std::ifstream in(TRELL_SOURCE_DIR "/sim/satellite/transponders.txt", std::ios::binary);
+  std::ifstream in(TRELL_SOURCE_DIR "/sim/data/transponders.txt", std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
   sat::ParseResult r = sat::ParseSatelliteTable(s.str());

@@ -55,7 +55,7 @@ TRELL_SIM_SATELLITE="$(winpath "$work/broken.txt")" \
   -- tune --freq 11778 --pol V --sr 27500 --port 1
 
 # ---- remote keys: the shipped script, pressed by the simulated card ----
-keys_script="$(cd "$(dirname "$0")/../../sim/satellite" && pwd)/remote_keys.txt"
+keys_script="$(cd "$(dirname "$0")/../../sim/data" && pwd)/remote_keys.txt"
 TRELL_SIM_KEYS="$(winpath "$keys_script")" \
   check "keys from a script arrive as host commands" 0 '^key: host command 1$|^keys: 5 received$' \
   -- keys --count 5 --seconds 20

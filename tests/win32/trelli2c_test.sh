@@ -7,7 +7,7 @@ tool=trelli2c.exe
 source "$(dirname "$0")/cli_check.sh"
 
 # The EEPROM keeps its contents beside the card: start from the factory's.
-cp "$(dirname "$0")/../../sim/satellite/eeprom.txt" "$2/eeprom.txt"
+cp "$(dirname "$0")/../../sim/data/eeprom.txt" "$2/eeprom.txt"
 
 for road in "" "--gpio"; do
   label="${road:-hardware}"

@@ -8,13 +8,13 @@ demo="$build/demo"
 export WINEPREFIX="$build/demo-wineprefix"
 # The demo folder's own copies of the filters are the ones registered.
 shopt -s nullglob
-"$root/tools/wine-prefix.sh" up "$WINEPREFIX" "$build/wine-overrides.reg" "$demo"/*.ax || exit 1
-trap '"$root/tools/wine-prefix.sh" down "$WINEPREFIX"' EXIT
+"$root/scripts/wine-prefix.sh" up "$WINEPREFIX" "$build/wine-overrides.reg" "$demo"/*.ax || exit 1
+trap '"$root/scripts/wine-prefix.sh" down "$WINEPREFIX"' EXIT
 
 winpath() { printf 'Z:%s' "$1" | tr / '\\'; }
 step() {
   printf '\n\033[1m== %s\033[0m\n$ %s\n' "$1" "${*:2}"
-  (cd "$demo" && "$root/tools/wine-run.sh" "$WINEPREFIX" "${@:2}")
+  (cd "$demo" && "$root/scripts/wine-run.sh" "$WINEPREFIX" "${@:2}")
   local rc=$?
   [ "$rc" -eq 0 ] || printf '(exit code %d)\n' "$rc"
   return 0
@@ -34,8 +34,8 @@ if [ -s "$demo/capture.ts" ]; then
   ffprobe -v error -show_entries program=program_id:stream=id,codec_name,width,height,sample_rate -of compact \
     "$demo/capture.ts" | grep -v '^$'
 fi
-TRELL_SIM_KEYS="$(winpath "$root/sim/satellite/remote_keys.txt")" \
-  step "remote-control keys pressed from sim/satellite/remote_keys.txt" ./trellhost.exe keys --count 5 --seconds 10
+TRELL_SIM_KEYS="$(winpath "$root/sim/data/remote_keys.txt")" \
+  step "remote-control keys pressed from sim/data/remote_keys.txt" ./trellhost.exe keys --count 5 --seconds 10
 step "the card's I2C bus" ./trelli2c.exe detect
 step "the EEPROM at 0x50, bit-banged" ./trelli2c.exe --gpio dump 0x50
 step "one byte written by the hardware transfer" ./trelli2c.exe set 0x50 0x30 0x5a
