@@ -17,6 +17,7 @@ class SatelliteMode {
   void Lock(const void* block);
   void Cancel();
   sat::TunerStatus Status();
+  const sat::SatelliteTable& table() const { return tuner_.table(); }
   // The tuner's bytes for the capture hardware: feed.Read with the transponder locked now.
   uint32_t Feed(sat::TransponderFeed& feed, uint8_t* out, uint32_t wanted, uint64_t nowUs);
 
