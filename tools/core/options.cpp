@@ -1,7 +1,6 @@
 #include "core/options.h"
 
-#include <cerrno>
-#include <cstdlib>
+#include "common/number.h"
 
 namespace hostcore {
 
@@ -51,12 +50,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args, const std::vect
 }
 
 bool ParseUnsigned(const std::string& text, unsigned long low, unsigned long high, unsigned long* out) {
-  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
-  errno = 0;
-  const unsigned long v = std::strtoul(text.c_str(), nullptr, 10);
-  if (errno == ERANGE || v < low || v > high) return false;
-  *out = v;
-  return true;
+  return common::ParseNumberAs(text, low, high, out) == common::NumberStatus::kOk;
 }
 
 }  // namespace hostcore

@@ -1,16 +1,14 @@
 #include "key_script.h"
 
-#include <cstdlib>
 #include <sstream>
+
+#include "common/number.h"
 
 namespace sat {
 namespace {
 
 bool Number(const std::string& word, unsigned long high, unsigned long* out) {
-  if (word.empty() || word[0] == '-') return false;
-  char* end = nullptr;
-  *out = std::strtoul(word.c_str(), &end, 0);
-  return *end == '\0' && *out <= high;
+  return common::ParseNumberAs(word, 0, high, out) == common::NumberStatus::kOk;
 }
 
 }  // namespace

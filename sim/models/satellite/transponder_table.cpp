@@ -1,9 +1,9 @@
 #include "transponder_table.h"
 
-#include <cstdlib>
 #include <set>
 #include <sstream>
 
+#include "common/number.h"
 #include "scan_table_sky.h"
 
 namespace sat {
@@ -14,15 +14,10 @@ struct LineError {
 };
 
 uint32_t ParseNumber(const std::string& word, uint32_t low, uint32_t high, const char* field) {
-  if (word.empty()) throw LineError{std::string("missing ") + field};
-  char* end = nullptr;
-  const unsigned long value = std::strtoul(word.c_str(), &end, 0);
-  if (*end != '\0' || word[0] == '-') throw LineError{std::string("bad ") + field + " '" + word + "'"};
-  if (value < low || value > high) {
-    throw LineError{std::string(field) + " " + word + " out of range " + std::to_string(low) + "-" +
-                    std::to_string(high)};
-  }
-  return static_cast<uint32_t>(value);
+  uint32_t value = 0;
+  const common::NumberStatus s = common::ParseNumberAs(word, low, high, &value);
+  if (s != common::NumberStatus::kOk) throw LineError{common::NumberProblem(s, field, word, low, high)};
+  return value;
 }
 
 std::string Next(std::istringstream& words) {

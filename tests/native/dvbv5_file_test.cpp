@@ -1,0 +1,175 @@
+// dvbv5 scan tables and channel files: what the tools read and write, and what the simulated
+// satellite is populated from.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "common/dvbv5_file.h"
+
+namespace {
+
+using common::Polarization;
+using common::TuningEntry;
+
+// Two entries as dtv-scan-tables writes them (tabs, comments), one of them DVB-S2.
+const char kScanTable[] =
+    "# EUTELSAT SkyPlex, Hotbird 13E\n"
+    "\n"
+    "[CHANNEL]\n"
+    "\tDELIVERY_SYSTEM = DVBS\n"
+    "\tFREQUENCY = 10719000\n"
+    "\tPOLARIZATION = VERTICAL\n"
+    "\tSYMBOL_RATE = 27500000\n"
+    "\tINNER_FEC = 3/4\n"
+    "\tINVERSION = AUTO\n"
+    "\n"
+    "[CHANNEL]\r\n"
+    "\tDELIVERY_SYSTEM = DVBS2\r\n"
+    "\tFREQUENCY = 11919000\r\n"
+    "\tpolarization = horizontal\r\n"
+    "\tSYMBOL_RATE = 27500000\r\n"
+    "\tMODULATION = PSK/8\r\n"
+    "\tSTREAM_ID = 1\r\n";
+
+TEST(Dvbv5File, ReadsAScanTableAndSaysWhatTheCardCannotReceive) {
+  const common::TuningFile f = common::ParseTuningFile(kScanTable);
+  ASSERT_TRUE(f.ok) << f.errorLine << ": " << f.error;
+  ASSERT_EQ(f.entries.size(), 2u);
+  const TuningEntry& a = f.entries[0];
+  EXPECT_EQ(a.name, "CHANNEL");
+  EXPECT_EQ(a.line, 3);
+  EXPECT_EQ(a.deliverySystem, "DVBS");
+  EXPECT_EQ(a.frequencyKHz, 10719000u);
+  EXPECT_EQ(a.polarization, Polarization::kVertical);
+  EXPECT_EQ(a.symbolRate, 27500000u);
+  EXPECT_EQ(a.innerFec, "3/4");
+  EXPECT_EQ(a.satNumber, -1);
+  EXPECT_EQ(common::WhyNotReceivable(a), "");
+  const TuningEntry& b = f.entries[1];
+  EXPECT_EQ(b.polarization, Polarization::kHorizontal);
+  EXPECT_EQ(b.modulation, "PSK/8");
+  EXPECT_EQ(common::WhyNotReceivable(b), "delivery system DVBS2");
+}
+
+TEST(Dvbv5File, WhatTheCardReceives) {
+  struct Case {
+    const char* system;
+    const char* modulation;
+    Polarization polarization;
+    const char* why;
+  } cases[] = {
+      {"DVBS", "", Polarization::kHorizontal, ""},
+      {"DVBS", "QPSK", Polarization::kVertical, ""},
+      {"DVBS", "PSK/8", Polarization::kVertical, "modulation PSK/8"},
+      {"DVBS2", "QPSK", Polarization::kVertical, "delivery system DVBS2"},
+      {"DVBT", "", Polarization::kVertical, "delivery system DVBT"},
+      {"DVBS", "QPSK", Polarization::kLeft, "polarization LEFT"},
+  };
+  for (const Case& c : cases) {
+    TuningEntry e;
+    e.deliverySystem = c.system;
+    e.modulation = c.modulation;
+    e.polarization = c.polarization;
+    EXPECT_EQ(common::WhyNotReceivable(e), c.why) << c.system << " " << c.modulation;
+  }
+}
+
+TEST(Dvbv5File, NamesTheLineAndTheFaultOfABadFile) {
+  struct Case {
+    const char* text;
+    int line;
+    const char* error;
+  } cases[] = {
+      {"FREQUENCY = 1\n", 1, "before the first [NAME]"},
+      {"[A]\n\tFREQUENCY 11778000\n", 2, "not KEY = VALUE"},
+      {"[A\n", 1, "not closed"},
+      {"[A]\n\tFREQUENCY = 11778 MHz\n", 2, "FREQUENCY '11778 MHz' is not a number"},
+      {"[A]\n\tFREQUENCY = 0\n", 2, "FREQUENCY '0' is not 1 to"},
+      {"[A]\n\tFREQUENCY = 11778000\n\tPOLARIZATION = DIAGONAL\n", 3, "POLARIZATION 'DIAGONAL'"},
+      {"[A]\n\tSAT_NUMBER = 4\n", 2, "SAT_NUMBER '4' is not 0 to 3"},
+      {"[A]\n\tVIDEO_PID = 256 8192\n", 2, "VIDEO_PID '8192' is not 0 to 8191"},
+      // A missing field is the entry's fault, reported at its name, also when the next entry follows.
+      {"# x\n[A]\n\tFREQUENCY = 11778000\n\tSYMBOL_RATE = 27500000\n[B]\n", 2, "entry [A] has no POLARIZATION"},
+      {"[A]\n\tPOLARIZATION = V\n\tSYMBOL_RATE = 27500000\n", 1, "entry [A] has no FREQUENCY"},
+      {"[A]\n\tDELIVERY_SYSTEM = DVBS\n\tFREQUENCY = 11778000\n\tPOLARIZATION = V\n", 1, "no SYMBOL_RATE"},
+  };
+  for (const Case& c : cases) {
+    const common::TuningFile f = common::ParseTuningFile(c.text);
+    EXPECT_FALSE(f.ok) << c.text;
+    EXPECT_EQ(f.errorLine, c.line) << c.text;
+    EXPECT_NE(f.error.find(c.error), std::string::npos) << c.text << " gave: " << f.error;
+    EXPECT_TRUE(f.entries.empty());
+  }
+  // A terrestrial entry needs no polarization; the card still says it cannot take it.
+  const common::TuningFile t = common::ParseTuningFile("[T]\n\tDELIVERY_SYSTEM = DVBT\n\tFREQUENCY = 474000000\n");
+  ASSERT_TRUE(t.ok) << t.error;
+  EXPECT_NE(common::WhyNotReceivable(t.entries[0]), "");
+}
+
+TEST(Dvbv5File, AChannelFileReadsBackAsWritten) {
+  TuningEntry tv;
+  tv.name = "Trell One [HD]\n";  // brackets and a line end from a stream's tables
+  tv.frequencyKHz = 11778000;
+  tv.polarization = Polarization::kVertical;
+  tv.symbolRate = 27500000;
+  tv.modulation = "QPSK";
+  tv.innerFec = "AUTO";
+  tv.lnb = "UNIVERSAL";
+  tv.satNumber = 0;
+  tv.serviceId = 101;
+  tv.videoPids = {0x101};
+  tv.audioPids = {0x102, 0x103};
+  TuningEntry radio = tv;
+  radio.name = "Trell Radio";
+  radio.serviceId = 102;
+  radio.videoPids.clear();
+  radio.audioPids = {0x112};
+  radio.satNumber = -1;
+  radio.lnb.clear();
+
+  const std::string text = common::WriteChannelFile({tv, radio});
+  EXPECT_NE(text.find("[Trell One  HD]\n\tSERVICE_ID = 101\n\tVIDEO_PID = 257\n\tAUDIO_PID = 258 259\n"),
+            std::string::npos)
+      << text;
+  const common::TuningFile back = common::ParseTuningFile(text);
+  ASSERT_TRUE(back.ok) << back.errorLine << ": " << back.error << "\n" << text;
+  ASSERT_EQ(back.entries.size(), 2u);
+  const TuningEntry& a = back.entries[0];
+  EXPECT_EQ(a.name, "Trell One  HD");
+  EXPECT_EQ(a.frequencyKHz, tv.frequencyKHz);
+  EXPECT_EQ(a.polarization, tv.polarization);
+  EXPECT_EQ(a.symbolRate, tv.symbolRate);
+  EXPECT_EQ(a.modulation, "QPSK");
+  EXPECT_EQ(a.innerFec, "AUTO");
+  EXPECT_EQ(a.lnb, "UNIVERSAL");
+  EXPECT_EQ(a.satNumber, 0);
+  EXPECT_EQ(a.serviceId, 101u);
+  EXPECT_EQ(a.videoPids, tv.videoPids);
+  EXPECT_EQ(a.audioPids, tv.audioPids);
+  const TuningEntry& b = back.entries[1];
+  EXPECT_EQ(b.name, "Trell Radio");
+  EXPECT_TRUE(b.videoPids.empty());
+  EXPECT_EQ(b.satNumber, -1);
+  EXPECT_EQ(b.lnb, "");
+}
+
+// The table Debian's dtv-scan-tables installs for Hotbird 13.0E (scripts/bootstrap.sh installs it).
+TEST(Dvbv5File, ReadsTheInstalledHotbirdTable) {
+  std::ifstream in("/usr/share/dvb/dvb-s/Hotbird-13.0E", std::ios::binary);
+  ASSERT_TRUE(in) << "dtv-scan-tables is not installed";
+  std::stringstream s;
+  s << in.rdbuf();
+  const common::TuningFile f = common::ParseTuningFile(s.str());
+  ASSERT_TRUE(f.ok) << f.errorLine << ": " << f.error;
+  EXPECT_EQ(f.entries.size(), 95u);
+  int receivable = 0;
+  for (const TuningEntry& e : f.entries) {
+    EXPECT_GE(e.frequencyKHz, 10700000u);
+    EXPECT_LE(e.frequencyKHz, 12750000u);
+    receivable += common::WhyNotReceivable(e).empty();
+  }
+  EXPECT_EQ(receivable, 91);
+}
+
+}  // namespace
