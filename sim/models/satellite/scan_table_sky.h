@@ -22,7 +22,8 @@ constexpr uint32_t kScanSkyBitRateKbps = 2000;
 // True when the text's first line other than a comment or a blank one opens an entry ("[").
 bool LooksLikeScanTable(const std::string& text);
 
-// The sky; a bad entry is named by the line of the field at fault (or of its "[" line).
+// The sky, read by the dvbv5 file reader of common/; an entry the simulator cannot send (a
+// frequency or symbol rate out of its range, a terrestrial system) is named by its "[" line.
 ParseResult ParseScanTableSky(const std::string& text);
 
 }  // namespace sat
