@@ -67,7 +67,8 @@ TEST(TuneChoice, UserUnitsBecomeThePackedTuneRequest) {
       {"10971.5", "h", "29700", "universal", 10971500, 0, 29700000, 9750000},
       {"3840", "H", "3000", "c-band", 3840000, 0, 3000000, 5150000},
       {"12500.25", "v", "22000", "11250", 12500250, 1, 22000000, 11250000},
-      {"11000", "H", "1000", "10750", 11000000, 0, 1000000, 10750000},
+      {"11000", "H", "1000", "10600", 11000000, 0, 1000000, 9750000},  // a LOF of the universal preset
+      {"3840", "H", "3000", "C-BAND", 3840000, 0, 3000000, 5150000},     // dvbv5's name
   };
   for (const Case& c : cases) {
     hostcore::TuneChoice choice;
@@ -88,16 +89,20 @@ TEST(TuneChoice, RefusesWhatIsNotATuneWithAMessage) {
     const char *freq, *pol, *sr, *lnb, *port, *errorPart;
   } cases[] = {
       {"", "V", "27500", "", "", "missing --freq"},
-      {"11778.1234", "V", "27500", "", "", "bad frequency"},
-      {"11778.", "V", "27500", "", "", "bad frequency"},
-      {"abc", "V", "27500", "", "", "bad frequency"},
+      {"11778.1234", "V", "27500", "", "", "--freq '11778.1234' is not a frequency of 1 to 20000 MHz"},
+      {"11778.", "V", "27500", "", "", "--freq '11778.'"},
+      {"abc", "V", "27500", "", "", "--freq 'abc'"},
+      {"0x2E02", "V", "27500", "", "", "--freq '0x2E02'"},
       {"11778", "", "27500", "", "", "missing --pol"},
-      {"11778", "L", "27500", "", "", "bad polarity"},
+      {"11778", "L", "27500", "", "", "--pol 'L' is not H or V"},
       {"11778", "V", "", "", "", "missing --sr"},
-      {"11778", "V", "27.5", "", "", "bad symbol rate"},
-      {"11778", "V", "27500", "ku", "", "bad LNB"},
-      {"11778", "V", "27500", "", "0", "bad DiSEqC port"},
-      {"11778", "V", "27500", "", "5", "bad DiSEqC port"},
+      {"11778", "V", "27.5", "", "", "--sr '27.5' is not a number (1000 to 45000) ksym/s"},
+      {"11778", "V", "999", "", "", "--sr '999' is not 1000 to 45000 ksym/s"},
+      {"11778", "V", "27500", "ku", "", "--lnb 'ku': use universal"},
+      {"11778", "V", "27500", "10750", "", "--lnb '10750': the card has no preset for that LOF"},
+      {"11778", "V", "27500", "1", "", "no preset for that LOF"},
+      {"11778", "V", "27500", "", "0", "--port '0' is not 1 to 4"},
+      {"11778", "V", "27500", "", "5", "--port '5' is not 1 to 4"},
   };
   for (const Case& c : cases) {
     hostcore::TuneChoice choice;
@@ -113,7 +118,10 @@ TEST(TuneChoice, CommittedSwitchCarriesPortPolarizationAndBand) {
   } cases[] = {
       {"10971", "V", "universal", "1", 0xF0}, {"11778", "V", "universal", "1", 0xF1},
       {"10971", "H", "universal", "2", 0xF6}, {"12188", "H", "universal", "3", 0xFB},
-      {"11700", "V", "universal", "4", 0xFD}, {"3840", "H", "c-band", "3", 0xFA},
+      {"11700", "V", "universal", "4", 0xFD}, {"3840", "H", "c-band", "3", 0xFB},
+      // The band is the plug-in's: 10600 picks the universal preset, whose band is the frequency's.
+      {"11778", "V", "10600", "1", 0xF1}, {"10971", "V", "10600", "1", 0xF0},
+      {"11250", "V", "11250", "2", 0xF5},
   };
   for (const Case& c : cases) {
     hostcore::TuneChoice choice;
@@ -123,6 +131,37 @@ TEST(TuneChoice, CommittedSwitchCarriesPortPolarizationAndBand) {
     const uint8_t head[] = {0, 0, 0, 0, 4, 0xE0, 0x10, 0x38};
     EXPECT_EQ(std::memcmp(m, head, sizeof head), 0);
     EXPECT_EQ(m[8], c.data) << c.freq << " " << c.pol << " port " << c.port;
+  }
+}
+
+TEST(TuneChoice, SaysWhatTheCardDoesByThePluginsRule) {
+  struct Case {
+    const char *freq, *pol, *lnb, *port;
+    uint32_t lofLow, lofHigh, switchMHz;
+    bool highBand;
+    uint32_t lofUsed;
+    int volts;
+    int switchPort;
+  } cases[] = {
+      {"11699.999", "V", "universal", "", 9750, 10600, 11700, false, 9750, 13, 1},
+      {"11700", "H", "universal", "2", 9750, 10600, 11700, true, 10600, 18, 2},
+      {"12188", "H", "10600", "3", 9750, 10600, 11700, true, 10600, 18, 3},
+      {"10971", "V", "10600", "", 9750, 10600, 11700, false, 9750, 13, 1},
+      {"3840", "H", "c-band", "3", 5150, 5150, 0, true, 5150, 18, 3},
+      {"12500", "V", "11250", "4", 11250, 14350, 0, true, 14350, 13, 4},
+  };
+  for (const Case& c : cases) {
+    hostcore::TuneChoice choice;
+    ASSERT_EQ(hostcore::ParseTuneChoice(c.freq, c.pol, "27500", c.lnb, c.port, &choice), "") << c.freq;
+    const hostcore::CardTune t = hostcore::WhatTheCardDoes(choice);
+    EXPECT_EQ(t.lofLowMHz, c.lofLow) << c.freq;
+    EXPECT_EQ(t.lofHighMHz, c.lofHigh) << c.freq;
+    EXPECT_EQ(t.switchMHz, c.switchMHz) << c.freq;
+    EXPECT_EQ(t.highBand, c.highBand) << c.freq;
+    EXPECT_EQ(t.toneOn, c.highBand) << c.freq;
+    EXPECT_EQ(t.lofUsedMHz, c.lofUsed) << c.freq;
+    EXPECT_EQ(t.supplyVolts, c.volts) << c.freq;
+    EXPECT_EQ(t.port, c.switchPort) << c.freq;
   }
 }
 
@@ -167,6 +206,7 @@ TEST(TsStats, CountsContinuityBreaksPerPid) {
     hostcore::TsStats stats;
     for (const Step& s : c.steps) stats.Add(Packet(s.pid, s.counter, s.payload, s.discontinuity).data());
     EXPECT_EQ(stats.continuityErrors(), c.errors) << c.what;
+    EXPECT_EQ(stats.ContinuityErrorsOf(0x100), c.errors) << c.what << ": every break here is on 0x100";
     EXPECT_EQ(stats.packets(), c.steps.size()) << c.what;
   }
 }
