@@ -211,3 +211,43 @@ TEST(PidFilter, KeepsWhatWasAskedForAndTheTablesThatDescribeIt) {
 }
 
 }  // namespace
+
+#include "core/stream_summary.h"
+
+namespace {
+
+TEST(StreamSummary, EveryPidWithItsKindRateErrorsAndProgram) {
+  sat::TsGenerator gen(TwoPrograms());
+  hostcore::TsStats stats;
+  hostcore::StreamMap map;
+  uint8_t packet[188];
+  for (int i = 0; i < 2000; ++i) {
+    gen.NextPacket(packet);
+    if (i == 1500 && ((packet[1] & 0x1F) << 8 | packet[2]) != 0x1FFF) continue;  // one packet lost
+    stats.Add(packet);
+    map.Add(packet);
+  }
+  const hostcore::CaptureFacts facts{&stats, &map, 2.0, 300, 0, "packets", "x.ts"};
+  const nlohmann::json j = hostcore::SummaryJson(facts);
+  EXPECT_EQ(j["packets"], stats.packets());
+  EXPECT_EQ(j["stopped"], "packets");
+  uint64_t errors = 0;
+  for (const auto& p : j["pids"]) {
+    const uint16_t pid = p["pid"];
+    EXPECT_EQ(p["kind"], map.KindOf(pid));
+    EXPECT_DOUBLE_EQ(p["kbps"].get<double>(), p["packets"].get<double>() * 188 * 8 / 2.0 / 1000);
+    if (pid == 0x111) EXPECT_EQ(p["program"], 102);
+    if (pid == 0x0000 || pid == 0x1FFF) EXPECT_TRUE(p["program"].is_null());
+    errors += p["continuity_errors"].get<uint64_t>();
+  }
+  EXPECT_EQ(errors, stats.continuityErrors());
+  ASSERT_EQ(j["programs"].size(), 2u);
+  EXPECT_EQ(j["programs"][1]["number"], 102);
+  EXPECT_TRUE(j["programs"][1]["name"].is_null()) << "no SDT in this stream";
+  const std::string text = hostcore::SummaryText(facts, false);
+  EXPECT_NE(text.find("  0x0111  video"), std::string::npos) << text;
+  EXPECT_NE(text.find("program 102: (no name in the SDT), PMT 0x0110, video 0x0111, audio 0x0112"), std::string::npos)
+      << text;
+}
+
+}  // namespace

@@ -5,8 +5,12 @@
 #include <cstring>
 #include <vector>
 
+#include "common/dvbv5_file.h"
+#include "core/channel_choice.h"
+#include "core/eeprom_identity.h"
 #include "core/i2c_text.h"
 #include "core/options.h"
+#include "core/signal_line.h"
 #include "core/ts_stats.h"
 #include "core/tune_choice.h"
 
@@ -165,6 +169,20 @@ TEST(TuneChoice, SaysWhatTheCardDoesByThePluginsRule) {
   }
 }
 
+TEST(SignalLine, TheBarFollowsTheStrengthAndNeverOverflows) {
+  struct Case {
+    uint8_t strength;
+    int filled;
+  } cases[] = {{0, 0}, {50, 15}, {78, 23}, {100, 30}, {101, 30}, {255, 30}};
+  for (const Case& c : cases) {
+    const std::string line = hostcore::SignalLine(true, 180, c.strength);
+    const size_t open = line.find('[');
+    ASSERT_NE(open, std::string::npos) << line;
+    EXPECT_EQ(line.substr(open), "[" + std::string(c.filled, '#') + std::string(30 - c.filled, '.') + "]") << line;
+  }
+  EXPECT_EQ(hostcore::SignalLine(false, 0, 0).substr(0, 7), "no lock");
+}
+
 // A packet of a PID with a counter; adaptation-only when payload is false.
 std::vector<uint8_t> Packet(uint16_t pid, uint8_t counter, bool payload = true, bool discontinuity = false) {
   std::vector<uint8_t> p(188, 0xFF);
@@ -276,6 +294,113 @@ TEST(I2cText, DumpShowsBytesTextAndUnreadRows) {
   EXPECT_NE(table.find("\n10: XX XX XX XX XX XX XX XX XX XX XX XX XX XX XX XX    XXXXXXXXXXXXXXXX\n"), std::string::npos);
   EXPECT_NE(table.find("\n40: 40 41 42 43 44 45 46 47 48 49 4a 4b 4c 4d 4e 4f    @ABCDEFGHIJKLMNO\n"), std::string::npos);
   EXPECT_NE(table.find("\nf0: f0 f1 f2 f3 f4 f5 f6 f7 f8 f9 fa fb fc fd fe ff    ???????????????.\n"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EepromIdentity, ReadsTagSerialAndMacAndShowsBlankOrDamagedFields) {
+  // The factory contents of the simulated card's EEPROM (sim/data/eeprom.txt), rows 0 to 2.
+  const uint8_t factory[hostcore::kIdentityBytes] = {
+      0x4b, 0x54, 0x44, 0x4d, 0x31, 0x31, 0x30, 0x35, 0x53, 0x4e, 0x20, 0x30, 0x30, 0x30, 0x30, 0x34,
+      0x32, 0x00, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+      0x02, 0x4b, 0x54, 0x00, 0x00, 0x2a};
+  const hostcore::EepromIdentity id = hostcore::ReadEepromIdentity(factory);
+  EXPECT_EQ(id.tag, "KTDM1105");
+  EXPECT_EQ(id.serial, "SN 000042");
+  EXPECT_EQ(id.mac, "02:4b:54:00:00:2a");
+
+  uint8_t blank[hostcore::kIdentityBytes];
+  std::memset(blank, 0xFF, sizeof blank);
+  const hostcore::EepromIdentity none = hostcore::ReadEepromIdentity(blank);
+  EXPECT_EQ(none.tag, "");
+  EXPECT_EQ(none.serial, "");
+  EXPECT_EQ(none.mac, "");
+
+  uint8_t damaged[hostcore::kIdentityBytes];
+  std::memcpy(damaged, factory, sizeof damaged);
+  damaged[2] = 0x07;
+  // A serial that fills its field to the MAC's first byte ends there, not inside the MAC.
+  std::memset(damaged + 0x08, 'A', 0x18);
+  const hostcore::EepromIdentity d = hostcore::ReadEepromIdentity(damaged);
+  EXPECT_EQ(d.tag, "KT?M1105");
+  EXPECT_EQ(d.serial, std::string(0x18, 'A'));
+}
+
+std::vector<common::TuningEntry> Channels(std::initializer_list<const char*> names) {
+  std::vector<common::TuningEntry> out;
+  for (const char* n : names) {
+    common::TuningEntry e;
+    e.name = n;
+    out.push_back(e);
+  }
+  return out;
+}
+
+TEST(ChannelChoice, FindsAChannelByNameExactlyOrBarCase) {
+  const auto entries = Channels({"Trell One", "trell one", "Trell Radio"});
+  struct Case {
+    const char* name;
+    const char* found;  // nullptr: none
+    const char* errorPart;
+  } cases[] = {
+      {"Trell One", "Trell One", ""},
+      {"trell one", "trell one", ""},
+      {"TRELL RADIO", "Trell Radio", ""},
+      {"TRELL ONE", nullptr, "could be 'Trell One' or 'trell one'"},
+      {"Trell", nullptr, "no channel 'Trell' (there are: Trell One, trell one, Trell Radio)"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    const common::TuningEntry* e = hostcore::FindChannel(entries, c.name, &error);
+    if (c.found) {
+      ASSERT_NE(e, nullptr) << c.name << ": " << error;
+      EXPECT_EQ(e->name, c.found);
+    } else {
+      EXPECT_EQ(e, nullptr) << c.name;
+      EXPECT_NE(error.find(c.errorPart), std::string::npos) << error;
+    }
+  }
+  std::string error;
+  EXPECT_EQ(hostcore::FindChannel({}, "x", &error), nullptr);
+  EXPECT_NE(error.find("has none"), std::string::npos) << error;
+}
+
+TEST(ChannelChoice, AScannedServiceTunesBackToTheSameChoice) {
+  struct Case {
+    const char *freq, *pol, *sr, *lnb, *port;
+    const char* lnbName;
+    int satNumber;
+  } cases[] = {
+      {"11778", "V", "27500", "universal", "1", "UNIVERSAL", 0},
+      {"3840", "H", "3000", "c-band", "3", "C-BAND", 2},
+      {"12500", "H", "22000", "11250", "4", "DISHPRO", 3},
+      {"10971.5", "H", "29700", "", "", "UNIVERSAL", -1},
+  };
+  for (const Case& c : cases) {
+    hostcore::TuneChoice choice;
+    ASSERT_EQ(hostcore::ParseTuneChoice(c.freq, c.pol, c.sr, c.lnb, c.port, &choice), "");
+    const common::TuningEntry e = hostcore::EntryFromChoice(choice, "x");
+    EXPECT_EQ(e.lnb, c.lnbName);
+    EXPECT_EQ(e.satNumber, c.satNumber);
+    EXPECT_EQ(common::WhyNotReceivable(e), "");
+    hostcore::TuneChoice back;
+    ASSERT_EQ(hostcore::ChoiceFromEntry(e, &back), "") << c.freq;
+    EXPECT_EQ(back.frequencyKHz, choice.frequencyKHz);
+    EXPECT_EQ(back.horizontal, choice.horizontal);
+    EXPECT_EQ(back.symbolRate, choice.symbolRate);
+    EXPECT_EQ(back.lnb, choice.lnb);
+    EXPECT_EQ(back.port, choice.port);
+  }
+  common::TuningEntry s2;
+  s2.name = "HD";
+  s2.deliverySystem = "DVBS2";
+  hostcore::TuneChoice unused;
+  EXPECT_NE(hostcore::ChoiceFromEntry(s2, &unused).find("not receivable"), std::string::npos);
+  common::TuningEntry odd = hostcore::EntryFromChoice(unused, "odd");
+  odd.lnb = "L10750";
+  EXPECT_NE(hostcore::ChoiceFromEntry(odd, &unused).find("LNB L10750"), std::string::npos);
 }
 
 }  // namespace

@@ -1,13 +1,8 @@
 #include "signal_text.h"
 
-#include <algorithm>
+#include "core/signal_line.h"
 
 namespace trellhost {
-namespace {
-
-constexpr int kBarWidth = 30;
-
-}  // namespace
 
 void PrintSignal(FILE* out, const Signal& s) {
   if (s.locked) {
@@ -17,14 +12,7 @@ void PrintSignal(FILE* out, const Signal& s) {
   }
 }
 
-std::string SignalLine(const Signal& s) {
-  // The plug-in scales to 0-100, but the report's byte can hold more; the bar never overflows.
-  const int filled = std::min<int>(s.strengthPercent, 100) * kBarWidth / 100;
-  char text[128];
-  snprintf(text, sizeof text, "%-7s quality %3u  strength %3u%% [%s%s]", s.locked ? "locked" : "no lock", s.quality,
-           s.strengthPercent, std::string(filled, '#').c_str(), std::string(kBarWidth - filled, '.').c_str());
-  return text;
-}
+std::string SignalLine(const Signal& s) { return hostcore::SignalLine(s.locked, s.quality, s.strengthPercent); }
 
 nlohmann::json SignalJson(const Signal& s) {
   return {{"locked", s.locked}, {"quality", s.quality}, {"strength_percent", s.strengthPercent}};

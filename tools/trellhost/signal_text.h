@@ -11,7 +11,6 @@
 namespace trellhost {
 
 void PrintSignal(FILE* out, const Signal& signal);
-// "locked  quality 180  strength  78% [#######.......]"; a strength above 100 fills the bar.
 std::string SignalLine(const Signal& signal);
 nlohmann::json SignalJson(const Signal& signal);
 

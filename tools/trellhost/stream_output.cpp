@@ -39,7 +39,7 @@ bool StreamOutput::Write(const uint8_t* bytes, size_t length) {
     DWORD written = 0;
     if (!WriteFile(handle_, bytes, static_cast<DWORD>(length), &written, nullptr) || written == 0) {
       const DWORD code = GetLastError();
-      readerGone_ = toStdout_ && (code == ERROR_BROKEN_PIPE || code == ERROR_NO_DATA);
+      readerGone_ = toStdout_ && (code == ERROR_BROKEN_PIPE || code == ERROR_NO_DATA || code == ERROR_PIPE_NOT_CONNECTED);
       error_ = "writing " + (toStdout_ ? std::string("the standard output") : part_) + " failed: " + SystemMessage(code);
       return false;
     }
