@@ -13,7 +13,9 @@ add_custom_target(demo_folder ALL
   ${copies}
   COMMAND ${CMAKE_COMMAND} -E copy_if_different "${CMAKE_SOURCE_DIR}/sim/data/transponders.txt"
           "${TRELL_DEMO_DIR}/"
-  COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/sim/data/eeprom.txt" "${TRELL_DEMO_DIR}/"
+  # The EEPROM keeps what the user wrote to it: the factory's contents only into a new folder.
+  COMMAND ${CMAKE_COMMAND} -DFROM=${CMAKE_SOURCE_DIR}/sim/data/eeprom.txt -DTO=${TRELL_DEMO_DIR}/eeprom.txt
+          -P "${CMAKE_SOURCE_DIR}/cmake/copy_if_absent.cmake"
   COMMENT "Assembling the demo folder"
   VERBATIM)
 add_dependencies(demo_folder ${demo_targets})

@@ -1,59 +1,122 @@
 // tsgen: writes the stream of one transponder of a satellite table, as the simulated card
 // sends it from the moment of lock: the reference a capture is compared with, and a sample
 // stream for any other reader.
-//   tsgen TABLE FREQ_MHZ PACKETS OUT.ts [--no-null]
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "transponder_table.h"
 #include "ts_generator.h"
 
-int main(int argc, char** argv) {
-  const bool noNull = argc == 6 && std::strcmp(argv[5], "--no-null") == 0;
-  if (argc != 5 && !noNull) {
-    std::fprintf(stderr, "usage: tsgen TABLE FREQ_MHZ PACKETS OUT.ts [--no-null]\n");
-    return 2;
-  }
-  std::ifstream in(argv[1], std::ios::binary);
+namespace {
+
+constexpr unsigned long kMaxPackets = 1000000000;  // 188 GB: far more than any test reads
+
+const char kUsage[] =
+    "usage: tsgen TABLE FREQ_MHZ PACKETS OUT.ts [--no-null]\n"
+    "Writes PACKETS packets (1-1000000000) of the stream of the transponder at FREQ_MHZ\n"
+    "(3000-13000) in TABLE (a transponder table such as sim/data/transponders.txt, or a dvbv5\n"
+    "scan table) to OUT.ts, from its first packet as the simulated card sends it at each lock.\n"
+    "  --no-null  leave out the null packets (the count is then of the others)\n"
+    "exit codes: 0 written, 1 the table or the file failed, 2 bad command line\n";
+
+int Usage(const char* problem) {
+  std::fprintf(stderr, "tsgen: %s\n%s", problem, kUsage);
+  return 2;
+}
+
+// Whole decimal numbers only: "-1", "12x" and "" are refused, not read as something else.
+bool ParseCount(const char* text, unsigned long low, unsigned long high, unsigned long* out) {
+  if (!*text || std::strspn(text, "0123456789") != std::strlen(text)) return false;
+  errno = 0;
+  const unsigned long v = std::strtoul(text, nullptr, 10);
+  if (errno == ERANGE || v < low || v > high) return false;
+  *out = v;
+  return true;
+}
+
+bool ReadTable(const char* path, sat::SatelliteTable* table) {
+  std::ifstream in(path, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
   if (!in) {
-    std::fprintf(stderr, "tsgen: cannot read %s\n", argv[1]);
+    std::fprintf(stderr, "tsgen: cannot read %s\n", path);
+    return false;
+  }
+  sat::ParseResult parsed = sat::ParseSatelliteTable(text.str());
+  if (!parsed.ok) {
+    std::fprintf(stderr, "tsgen: %s line %d: %s\n", path, parsed.errorLine, parsed.error.c_str());
+    return false;
+  }
+  *table = std::move(parsed.table);
+  return true;
+}
+
+// Writes packet by packet and stops at the first failed write (a full disk, a closed pipe).
+int Write(const sat::Transponder& t, const sat::SatelliteTable& sky, unsigned long packets, bool noNull,
+          const char* path) {
+  FILE* out = std::fopen(path, "wb");
+  if (!out) {
+    std::fprintf(stderr, "tsgen: cannot create %s: %s\n", path, std::strerror(errno));
     return 1;
   }
-  const sat::ParseResult table = sat::ParseSatelliteTable(text.str());
-  if (!table.ok) {
-    std::fprintf(stderr, "tsgen: %s line %d: %s\n", argv[1], table.errorLine, table.error.c_str());
-    return 1;
-  }
-  const unsigned long frequency = std::strtoul(argv[2], nullptr, 10);
-  const unsigned long packets = std::strtoul(argv[3], nullptr, 10);
-  const sat::Transponder* found = nullptr;
-  for (const sat::Transponder& t : table.table.transponders) {
-    if (t.frequencyMHz == frequency) found = &t;
-  }
-  if (!found) {
-    std::fprintf(stderr, "tsgen: no transponder at %lu MHz in %s\n", frequency, argv[1]);
-    return 1;
-  }
-  std::ofstream out(argv[4], std::ios::binary);
-  sat::TsGenerator generator(*found);
+  sat::TsGenerator generator(t, sky);
   uint8_t packet[sat::kTsPacketSize];
   for (unsigned long written = 0; written < packets;) {
     generator.NextPacket(packet);
     const uint16_t pid = static_cast<uint16_t>(((packet[1] & 0x1F) << 8) | packet[2]);
     if (noNull && pid == sat::kNullPid) continue;
-    out.write(reinterpret_cast<const char*>(packet), sizeof packet);
+    if (std::fwrite(packet, sizeof packet, 1, out) != 1 || (written + 1 == packets && std::fflush(out) != 0)) {
+      std::fprintf(stderr, "tsgen: cannot write %s after %lu packets: %s\n", path, written, std::strerror(errno));
+      std::fclose(out);
+      return 1;
+    }
     ++written;
   }
-  out.close();
-  if (!out) {
-    std::fprintf(stderr, "tsgen: cannot write %s\n", argv[4]);
+  if (std::fclose(out) != 0) {
+    std::fprintf(stderr, "tsgen: cannot write %s: %s\n", path, std::strerror(errno));
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<const char*> words;
+  bool noNull = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--no-null") == 0) {
+      noNull = true;
+    } else if (argv[i][0] == '-' && argv[i][1] == '-') {
+      return Usage((std::string("unknown option ") + argv[i]).c_str());
+    } else {
+      words.push_back(argv[i]);
+    }
+  }
+  if (words.size() != 4) return Usage("takes TABLE FREQ_MHZ PACKETS OUT.ts");
+  unsigned long frequency = 0;
+  unsigned long packets = 0;
+  if (!ParseCount(words[1], sat::kMinFrequencyMHz, sat::kMaxFrequencyMHz, &frequency)) {
+    return Usage((std::string("FREQ_MHZ '") + words[1] + "' is not a whole number 3000-13000").c_str());
+  }
+  if (!ParseCount(words[2], 1, kMaxPackets, &packets)) {
+    return Usage((std::string("PACKETS '") + words[2] + "' is not a whole number 1-1000000000").c_str());
+  }
+  sat::SatelliteTable sky;
+  if (!ReadTable(words[0], &sky)) return 1;
+  for (const sat::Transponder& t : sky.transponders) {
+    if (t.frequencyMHz == frequency) return Write(t, sky, packets, noNull, words[3]);
+  }
+  std::fprintf(stderr, "tsgen: no transponder at %lu MHz in %s\n", frequency, words[0]);
+  return 1;
 }

@@ -2,6 +2,7 @@
 // shipped transponder can be reached through the plug-in's own tune mapping.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "key_script.h"
 #include "lock_rule.h"
 #include "satellite_tuner.h"
+#include "scan_table_sky.h"
 #include "transponder_table.h"
 
 namespace {
@@ -24,7 +26,9 @@ const char kSky[] =
     "tp 10971 H 29700 1 170 150 3000 201:0x200:0x201:0x202\n"
     "tp 12188 H 27500 2 190 170 5000 301:0x300:0x301:0x302\n"
     "tp 3840 H 3000 3 140 120 1500 501:0x500:0x501:0x502\n"
-    "tp 11700 V 22000 2 100 90 2000 601:0x600:0x601:0x602\n";
+    "tp 11700 V 22000 2 100 90 2000 601:0x600:0x601:0x602\n"
+    "tp 12000 H 27500 2 180 160 2000 701:0x700:0x701:0x702 system=DVB-S2 modulation=8PSK fec=2/3\n"
+    "tp 12100 V 27500 2 180 160 2000 711:0x710:0x711:0x712 system=DVB-S2\n";
 
 sat::SatelliteTable Sky() {
   sat::ParseResult r = sat::ParseSatelliteTable(kSky);
@@ -97,6 +101,8 @@ const LockCase kLockCases[] = {
     {"Ku transponder with the C-band preset", {11778, 27500, Lnb::CBand, 1, 1, V}, kNone},
     {"Ku transponder with the 11250 preset", {12188, 27500, Lnb::Ku11250, 1, 2, H}, kNone},
     {"all-zero block", {0, 0, Lnb::Universal, 0, 0, 0}, kNone},
+    {"DVB-S2 8PSK: beyond the DVB-S demodulator", {12000, 27500, Lnb::Universal, 1, 2, H}, kNone},
+    {"DVB-S2 QPSK likewise", {12100, 27500, Lnb::Universal, 1, 2, V}, kNone},
 };
 
 TEST(LockRule, LocksOnlyWhereFrequencyPolarizationPortAndSymbolRateMeet) {
@@ -180,13 +186,21 @@ const BadLine kBadLines[] = {
     {"tp 11778 V 27500 1 200 180 4000 101:0x10:0x101:0x102", "PMT PID"},
     {"tp 11778 V 27500 1 200 180 4000 101:0x100:0x101:0x101", "used twice"},
     {"tp 11778 V 27500 1 200 180 4000 101:0x100:0x101:0x102,101:0x110:0x111:0x112", "program number"},
-    {"tp 11778 V 27500 1 200 180 4000 101:0x100:0x101:0x102 extra", "extra words"},
+    {"tp 11778 V 27500 1 200 180 4000 101:0x100:0x101:0x102 extra", "extra word 'extra' (not system=, modulation= or fec=)"},
     {"tp 11778 V 27500x 1 200 180 4000 101:0x100:0x101:0x102", "symbol rate"},
     {"tp -11778 V 27500 1 200 180 4000 101:0x100:0x101:0x102", "frequency"},
     {"lnb 1 circular", "LNB type"},
     {"lnb 0 universal", "port"},
     {"lock-delay-ms soon", "lock delay"},
     {"transponder 11778", "unknown keyword"},
+    {"service 101 Trell One", "service before any tp line"},
+    {"tp 11778 V 27500 1 200 180 4000 101:0x100:0x101:0x102 system=DVB-S3", "system 'DVB-S3' is not one of DVB-S, DVB-S2"},
+    {"tp 11778 V 27500 1 200 180 4000 101:0x100:0x101:0x102 fec=4/7", "fec '4/7'"},
+    {"tp 11778 V 27500 1 200 180 4000 101:0x100:0x101:0x102 modulation=QAM", "modulation 'QAM'"},
+    {"network", "missing network name"},
+    {"provider  \t", "missing provider name"},
+    {"network Trell \x01 Sat", "printable ASCII"},
+    {"network 0123456789012345678901234567890123456789012345678901234567890123456789", "longer than 64"},
 };
 
 TEST(SatelliteTable, RejectsABadLineNamingItsNumberAndWhatIsWrong) {
@@ -197,6 +211,68 @@ TEST(SatelliteTable, RejectsABadLineNamingItsNumberAndWhatIsWrong) {
     EXPECT_EQ(r.errorLine, 4) << b.line;
     EXPECT_NE(r.error.find(b.error), std::string::npos) << b.line << " gave: " << r.error;
   }
+}
+
+// Lines that are wrong only beside another line.
+TEST(SatelliteTable, RejectsServiceLinesThatNameNoProgramAndOverfullTransponders) {
+  struct Case {
+    std::string text;
+    int line;
+    const char* error;
+  } const cases[] = {
+      {"lnb 1 universal\ntp 11778 V 27500 1 200 180 4000 101:0x100:0x101:0x102\nservice 102 Two\n", 3,
+       "the tp line above has no program 102"},
+      {"tp 11778 V 27500 1 200 180 4000 101:0x100:0x101:0x102\ntp 10971 H 29700 1 170 150 3000 "
+       "201:0x200:0x201:0x202\nservice 101 One\n",
+       3, "no program 101"},
+  };
+  for (const Case& c : cases) {
+    const sat::ParseResult r = sat::ParseSatelliteTable(c.text);
+    EXPECT_FALSE(r.ok) << c.text;
+    EXPECT_EQ(r.errorLine, c.line) << c.text;
+    EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
+  }
+  for (int count : {256, 257}) {
+    std::string line = "lnb 1 universal\n\ntp 11778 V 27500 1 200 180 4000 ";
+    for (int i = 0; i < count; ++i) {
+      line += (i ? "," : "") + std::to_string(1 + i) + ":" + std::to_string(0x100 + 3 * i) + ":" +
+              std::to_string(0x101 + 3 * i) + ":" + std::to_string(0x102 + 3 * i);
+    }
+    const sat::ParseResult r = sat::ParseSatelliteTable(line + "\n");
+    EXPECT_EQ(r.ok, count == 256) << count;
+    if (count == 257) {
+      EXPECT_EQ(r.errorLine, 3);
+      EXPECT_EQ(r.error, "257 programs, more than the 256 a transponder carries here");
+    }
+  }
+}
+
+TEST(SatelliteTable, NamesServicesProvidersAndTheNetwork) {
+  const sat::ParseResult r = sat::ParseSatelliteTable(
+      "network   Kavelo  Sky  \n"
+      "tp 11778 V 27500 1 200 180 4000 101:0x100:0x101:0x102,102:0x110:0x111:0x112 fec=3/4\n"
+      "service 102 Trell Two # the second\n"
+      "provider Trell Media\n"
+      "tp 12188 H 27500 2 190 170 5000 301:0x300:0x301:0x302 system=DVB-S2 modulation=8PSK\n"
+      "service 301 Trell Three\n");
+  ASSERT_TRUE(r.ok) << r.errorLine << ": " << r.error;
+  EXPECT_EQ(r.table.networkName, "Kavelo  Sky");
+  const auto& tps = r.table.transponders;
+  ASSERT_EQ(tps.size(), 2u);
+  EXPECT_EQ(tps[0].transportStreamId, 1);
+  EXPECT_EQ(tps[1].transportStreamId, 2);
+  EXPECT_EQ(tps[0].programs[0].name, "Service 101") << "unnamed: the default";
+  EXPECT_EQ(tps[0].programs[0].provider, "Kavelo  Sky") << "no provider line yet: the network";
+  EXPECT_EQ(tps[0].programs[1].name, "Trell Two");
+  EXPECT_EQ(tps[1].programs[0].name, "Trell Three");
+  EXPECT_EQ(tps[1].programs[0].provider, "Trell Media");
+  EXPECT_EQ(tps[0].fec, sat::InnerFec::R3_4);
+  EXPECT_TRUE(sat::ReceivableByCard(tps[0]));
+  EXPECT_EQ(tps[1].system, sat::DeliverySystem::DvbS2);
+  EXPECT_EQ(tps[1].modulation, sat::Modulation::Psk8);
+  EXPECT_FALSE(sat::ReceivableByCard(tps[1]));
+  EXPECT_EQ(sat::ParseSatelliteTable("tp 11778 V 27500 1 200 180 4000 101:0x100:0x101:0x102\n").table.networkName,
+            "Trell Sat");
 }
 
 TEST(SatelliteTable, ReadsFieldsCommentsAndWindowsLineEnds) {
@@ -258,7 +334,7 @@ TEST(ShippedSatellite, EveryTransponderLocksThroughThePluginMappingAndOnlyOnItsP
       trell::TunerLockParams block = PluginBlock(t, port);
       const std::optional<size_t> found =
           sat::FindLock(r.table, sat::ReadLockBlock(reinterpret_cast<const uint8_t*>(&block)));
-      if (port == t.port) {
+      if (port == t.port && sat::ReceivableByCard(t)) {
         ASSERT_TRUE(found.has_value()) << t.frequencyMHz;
         EXPECT_EQ(*found, i) << t.frequencyMHz;
       } else {
@@ -267,6 +343,9 @@ TEST(ShippedSatellite, EveryTransponderLocksThroughThePluginMappingAndOnlyOnItsP
     }
   }
   EXPECT_TRUE(low && high && h && v && cband) << "low/high band, both polarizations and C-band";
+  EXPECT_TRUE(std::any_of(r.table.transponders.begin(), r.table.transponders.end(),
+                          [](const sat::Transponder& t) { return !sat::ReceivableByCard(t); }))
+      << "one the card cannot receive, for the scan to report";
   EXPECT_GE(ports.size(), 3u);
 }
 
@@ -295,6 +374,100 @@ TEST(KeyScript, ReadsPressesAndNamesABadLine) {
     EXPECT_EQ(s.errorLine, 2) << b.line;
     EXPECT_NE(s.error.find(b.error), std::string::npos) << b.line << ": " << s.error;
   }
+}
+
+}  // namespace
+
+namespace {
+
+std::string ReadFile(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A real satellite's channel list as Debian's dtv-scan-tables installs it (scripts/bootstrap.sh).
+TEST(ScanTableSky, HotbirdBecomesASkyWhoseDvbSTransponderLockAndWhoseDvbS2OnesDoNot) {
+  const std::string text = ReadFile("/usr/share/dvb/dvb-s/Hotbird-13.0E");
+  ASSERT_FALSE(text.empty()) << "dtv-scan-tables is not installed";
+  ASSERT_TRUE(sat::LooksLikeScanTable(text));
+  const sat::ParseResult r = sat::ParseSatelliteTable(text);
+  ASSERT_TRUE(r.ok) << "line " << r.errorLine << ": " << r.error;
+  ASSERT_EQ(r.table.transponders.size(), 95u);
+  const sat::Transponder& first = r.table.transponders[0];  // 10719000 kHz V 27500000 3/4
+  EXPECT_EQ(first.frequencyMHz, 10719u);
+  EXPECT_EQ(first.polarization, sat::Polarization::Vertical);
+  EXPECT_EQ(first.symbolRateKsps, 27500u);
+  EXPECT_EQ(first.fec, sat::InnerFec::R3_4);
+  EXPECT_EQ(first.port, 1);
+  ASSERT_EQ(first.programs.size(), 2u);
+  EXPECT_EQ(first.programs[0].number, 11);
+  EXPECT_EQ(first.programs[1].name, "Service 12");
+  size_t receivable = 0;
+  for (size_t i = 0; i < r.table.transponders.size(); ++i) {
+    const sat::Transponder& t = r.table.transponders[i];
+    EXPECT_EQ(t.transportStreamId, i + 1);
+    trell::TunerLockParams block = PluginBlock(t, 1);
+    const std::optional<size_t> found = sat::FindLock(r.table, sat::ReadLockBlock(reinterpret_cast<const uint8_t*>(&block)));
+    if (sat::ReceivableByCard(t)) {
+      ++receivable;
+      ASSERT_TRUE(found.has_value()) << t.frequencyMHz;
+      // Two entries a few MHz apart on one polarization would be one transponder to the tuner.
+      EXPECT_EQ(r.table.transponders[*found].frequencyMHz, t.frequencyMHz);
+    } else {
+      EXPECT_FALSE(found.has_value()) << t.frequencyMHz;
+    }
+  }
+  EXPECT_GT(receivable, 30u);
+  EXPECT_LT(receivable, 95u) << "Hotbird has DVB-S2 transponders too";
+}
+
+TEST(ScanTableSky, ReadsTheFieldsAndNamesTheLineOfABadOne) {
+  const sat::ParseResult good = sat::ParseSatelliteTable(
+      "# a satellite\n\n[CHANNEL]\n\tDELIVERY_SYSTEM = DVBS2\n\tFREQUENCY = 3840000\n\tPOLARIZATION = LEFT\n"
+      "\tSYMBOL_RATE = 3000000\n\tMODULATION = PSK/8\n\tROLLOFF = AUTO\n[second]\r\n  FREQUENCY=11778499\r\n"
+      "  POLARIZATION = RIGHT\r\n  SYMBOL_RATE = 27500500\r\n");
+  ASSERT_TRUE(good.ok) << good.errorLine << ": " << good.error;
+  ASSERT_EQ(good.table.transponders.size(), 2u);
+  const sat::Transponder& c = good.table.transponders[0];
+  EXPECT_EQ(c.port, 2) << "C band on the C-band LNB";
+  EXPECT_EQ(good.table.lnb[1], sat::LnbType::CBand);
+  EXPECT_EQ(c.polarization, sat::Polarization::Horizontal);
+  EXPECT_EQ(c.system, sat::DeliverySystem::DvbS2);
+  EXPECT_EQ(c.modulation, sat::Modulation::Psk8);
+  const sat::Transponder& ku = good.table.transponders[1];
+  EXPECT_EQ(ku.frequencyMHz, 11778u) << "kHz rounded to MHz";
+  EXPECT_EQ(ku.symbolRateKsps, 27501u);
+  EXPECT_EQ(ku.polarization, sat::Polarization::Vertical);
+  EXPECT_EQ(ku.system, sat::DeliverySystem::DvbS) << "DVB-S unless said";
+  EXPECT_EQ(ku.programs[0].number, 21);
+
+  struct Case {
+    const char* text;
+    int line;
+    const char* error;
+  } const bad[] = {
+      {"[A]\nFREQUENCY = 11778000\nPOLARIZATION = VERTICAL\n", 1, "has no SYMBOL_RATE"},
+      {"[A]\nFREQUENCY = 117780000\nPOLARIZATION = VERTICAL\nSYMBOL_RATE = 27500000\n", 1,
+       "entry [A]: FREQUENCY (kHz) 117780000 is not 3000000 to 13000000"},
+      {"[A]\nFREQUENCY = 11778000\nPOLARIZATION = VERTICAL\nSYMBOL_RATE = 99000\n", 1, "SYMBOL_RATE 99000"},
+      {"\n[T]\nDELIVERY_SYSTEM = DVBT\nFREQUENCY = 11778000\nPOLARIZATION = VERTICAL\nSYMBOL_RATE = 27500000\n", 2,
+       "DELIVERY_SYSTEM DVBT is not one"},
+      {"[A]\nFREQUENCY = 11778000\nPOLARIZATION = VERTICAL\nSYMBOL_RATE = 27500000\nMODULATION = QAM/64\n", 1,
+       "MODULATION QAM/64"},
+      {"[A]\nFREQUENCY = 11778000\nPOLARIZATION = VERTICAL\nSYMBOL_RATE = 27500000\nINNER_FEC = 4/7\n", 1,
+       "INNER_FEC 4/7"},
+      {"[A]\nFREQUENCY = -11778000\n", 2, "FREQUENCY"},
+      {"[A]\nFREQUENCY 11778000\n", 2, "not KEY = VALUE"},
+  };
+  for (const Case& b : bad) {
+    const sat::ParseResult r = sat::ParseSatelliteTable(b.text);
+    EXPECT_FALSE(r.ok) << b.text;
+    EXPECT_EQ(r.errorLine, b.line) << b.text;
+    EXPECT_NE(r.error.find(b.error), std::string::npos) << b.text << " gave: " << r.error;
+  }
+  EXPECT_FALSE(sat::LooksLikeScanTable("# sky\nlnb 1 universal\n[not this]\n"));
 }
 
 }  // namespace

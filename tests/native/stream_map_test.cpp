@@ -129,12 +129,23 @@ sat::Transponder TwoPrograms() {
   t.symbolRateKsps = 27500;
   t.port = 1;
   t.bitRateKbps = 4000;
-  t.programs = {{101, 0x100, 0x101, 0x102}, {102, 0x110, 0x111, 0x112}};
+  t.programs = {{101, 0x100, 0x101, 0x102, "Trell One", "Trell"}, {102, 0x110, 0x111, 0x112, "Trell Two", "Trell"}};
   return t;
 }
 
+// The sky the generated transponder belongs to, which its NIT lists.
+const sat::SatelliteTable& Sky() {
+  static const sat::SatelliteTable sky = [] {
+    sat::SatelliteTable s;
+    s.lnb[0] = sat::LnbType::Universal;
+    s.transponders.push_back(TwoPrograms());
+    return s;
+  }();
+  return sky;
+}
+
 TEST(StreamMap, LearnsProgramsAndTheKindOfEveryPidFromTheGeneratedStream) {
-  sat::TsGenerator gen(TwoPrograms());
+  sat::TsGenerator gen(TwoPrograms(), Sky());
   hostcore::StreamMap map;
   uint8_t packet[188];
   for (int i = 0; i < 400 && !map.programsKnown(); ++i) {
@@ -154,10 +165,21 @@ TEST(StreamMap, LearnsProgramsAndTheKindOfEveryPidFromTheGeneratedStream) {
                {0x0112, "audio"}, {0x1FFF, "null"}, {0x0777, ""}};
   for (const Kind& k : kinds) EXPECT_EQ(map.KindOf(k.pid), k.kind) << std::hex << k.pid;
   EXPECT_EQ(map.PidsOf(101), (std::vector<uint16_t>{0x100, 0x101, 0x101, 0x102}));
+  for (int i = 0; i < 20000 && !(map.sdtSeen() && map.nit()); ++i) {
+    gen.NextPacket(packet);
+    map.Add(packet);
+  }
+  ASSERT_TRUE(map.sdtSeen());
+  EXPECT_EQ(map.programs().at(101).name, "Trell One") << "named by the stream's own SDT";
+  ASSERT_TRUE(map.nit().has_value());
+  ASSERT_EQ(map.nit()->transports.size(), 1u);
+  EXPECT_EQ(map.nit()->transports[0].frequencyKHz, 11778000u);
+  EXPECT_EQ(map.nit()->transports[0].polarization, 'V');
+  EXPECT_EQ(map.KindOf(0x0010), "NIT");
 }
 
 TEST(StreamMap, NamesProgramsWhetherTheSdtComesBeforeOrAfterThePat) {
-  sat::TsGenerator gen(TwoPrograms());
+  sat::TsGenerator gen(TwoPrograms(), Sky());
   std::vector<std::vector<uint8_t>> stream;
   uint8_t packet[188];
   for (int i = 0; i < 400; ++i) {
@@ -183,13 +205,13 @@ TEST(PidFilter, KeepsWhatWasAskedForAndTheTablesThatDescribeIt) {
     std::set<uint16_t> pids, programs;
     std::set<uint16_t> kept;
   } cases[] = {
-      {"everything", {}, {}, {0x0000, 0x0100, 0x0101, 0x0102, 0x0110, 0x0111, 0x0112, 0x1FFF}},
+      {"everything", {}, {}, {0x0000, 0x0010, 0x0011, 0x0100, 0x0101, 0x0102, 0x0110, 0x0111, 0x0112, 0x1FFF}},
       {"two PIDs", {0x0101, 0x1FFF}, {}, {0x0101, 0x1FFF}},
-      {"one program", {}, {102}, {0x0000, 0x0110, 0x0111, 0x0112}},
-      {"a program and a PID", {0x0101}, {102}, {0x0000, 0x0101, 0x0110, 0x0111, 0x0112}},
+      {"one program", {}, {102}, {0x0000, 0x0011, 0x0110, 0x0111, 0x0112}},
+      {"a program and a PID", {0x0101}, {102}, {0x0000, 0x0011, 0x0101, 0x0110, 0x0111, 0x0112}},
   };
   for (const Case& c : cases) {
-    sat::TsGenerator gen(TwoPrograms());
+    sat::TsGenerator gen(TwoPrograms(), Sky());
     hostcore::PidFilter filter(c.pids, c.programs);
     std::set<uint16_t> kept;
     uint8_t packet[188];
@@ -201,7 +223,7 @@ TEST(PidFilter, KeepsWhatWasAskedForAndTheTablesThatDescribeIt) {
     EXPECT_TRUE(filter.MissingPrograms().empty()) << c.what;
   }
   hostcore::PidFilter absent({}, {999});
-  sat::TsGenerator gen(TwoPrograms());
+  sat::TsGenerator gen(TwoPrograms(), Sky());
   uint8_t packet[188];
   for (int i = 0; i < 400; ++i) {
     gen.NextPacket(packet);
@@ -217,7 +239,7 @@ TEST(PidFilter, KeepsWhatWasAskedForAndTheTablesThatDescribeIt) {
 namespace {
 
 TEST(StreamSummary, EveryPidWithItsKindRateErrorsAndProgram) {
-  sat::TsGenerator gen(TwoPrograms());
+  sat::TsGenerator gen(TwoPrograms(), Sky());
   hostcore::TsStats stats;
   hostcore::StreamMap map;
   uint8_t packet[188];
@@ -243,10 +265,11 @@ TEST(StreamSummary, EveryPidWithItsKindRateErrorsAndProgram) {
   EXPECT_EQ(errors, stats.continuityErrors());
   ASSERT_EQ(j["programs"].size(), 2u);
   EXPECT_EQ(j["programs"][1]["number"], 102);
-  EXPECT_TRUE(j["programs"][1]["name"].is_null()) << "no SDT in this stream";
+  EXPECT_EQ(j["programs"][1]["name"], "Trell Two");
+  EXPECT_EQ(j["programs"][1]["provider"], "Trell");
   const std::string text = hostcore::SummaryText(facts, false);
   EXPECT_NE(text.find("  0x0111  video"), std::string::npos) << text;
-  EXPECT_NE(text.find("program 102: (no name in the SDT), PMT 0x0110, video 0x0111, audio 0x0112"), std::string::npos)
+  EXPECT_NE(text.find("program 102: \"Trell Two\", PMT 0x0110, video 0x0111, audio 0x0112"), std::string::npos)
       << text;
 }
 

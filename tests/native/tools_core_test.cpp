@@ -254,18 +254,70 @@ TEST(TsStats, CountsPacketsPerPidAndLostSync) {
 
 namespace {
 
-TEST(I2cText, ByteArgumentsInDecimalHexAndOctalWithinRange) {
+TEST(I2cText, ByteArgumentsInDecimalOrHexWithinRangeNeverOctal) {
   uint8_t v = 0;
   struct Case {
     const char* text;
     bool ok;
     uint8_t value;
-  } cases[] = {{"0x50", true, 0x50}, {"80", true, 80}, {"0120", true, 0120}, {"0x03", true, 3},
+  } cases[] = {{"0x50", true, 0x50}, {"80", true, 80}, {"0080", true, 80}, {"0120", false, 0}, {"010", true, 10}, {"0o12", false, 0}, {"0x03", true, 3},
                {"0x77", true, 0x77}, {"0x78", false, 0}, {"2", false, 0},   {"", false, 0},
                {"-1", false, 0},     {"0x5z", false, 0}, {"+80", false, 0}};
   for (const Case& c : cases) {
     EXPECT_EQ(hostcore::ParseByteArgument(c.text, 0x03, 0x77, &v), c.ok) << c.text;
     if (c.ok) EXPECT_EQ(v, c.value) << c.text;
+  }
+}
+
+TEST(I2cText, RegisterRangesAreTwoBytesInOrder) {
+  struct Case {
+    const char* text;
+    bool ok;
+    uint8_t first, last;
+    const char* error;
+  } const cases[] = {
+      {"0x00-0xff", true, 0, 255, ""},   {"8-8", true, 8, 8, ""},
+      {"010-0x1f", true, 10, 31, ""},    {"0x20-0x10", false, 0, 0, "FIRST is above LAST"},
+      {"16", false, 0, 0, "not FIRST-LAST"}, {"0-256", false, 0, 0, "registers 0-255"},
+      {"-5", false, 0, 0, "registers 0-255"}, {"1-2-3", false, 0, 0, "registers 0-255"},
+  };
+  for (const Case& c : cases) {
+    uint8_t first = 0, last = 0;
+    std::string error;
+    EXPECT_EQ(hostcore::ParseRegisterRange(c.text, &first, &last, &error), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(first, c.first) << c.text;
+      EXPECT_EQ(last, c.last) << c.text;
+    } else {
+      EXPECT_NE(error.find(c.error), std::string::npos) << c.text << ": " << error;
+    }
+  }
+}
+
+TEST(I2cText, EepromImageReadsBackWhatItWroteAndNamesTheLineOfABadPair) {
+  uint8_t bytes[256];
+  for (int i = 0; i < 256; ++i) bytes[i] = static_cast<uint8_t>(255 - i);
+  const std::string text = hostcore::EepromImageText(bytes, "EEPROM at 0x50");
+  EXPECT_EQ(text.substr(0, 52), "# EEPROM at 0x50\nff fe fd fc fb fa f9 f8 f7 f6 f5 f4");
+  uint8_t back[256] = {};
+  std::string error;
+  ASSERT_TRUE(hostcore::ParseEepromImage(text, back, &error)) << error;
+  EXPECT_EQ(std::memcmp(back, bytes, 256), 0);
+  EXPECT_TRUE(hostcore::ParseEepromImage(text + "\r\n# trailing comment 00\n", back, &error)) << "CR LF and comments";
+
+  struct Bad {
+    std::string text;
+    const char* error;
+  } const bad[] = {
+      {text.substr(0, text.size() - 3), "holds 255 bytes, not 256"},
+      {text + "00\n", "line 18: more than 256 bytes"},
+      {"# x\n" + text.substr(text.find('\n') + 1).replace(3, 2, "g1"), "line 2: 'g1' is not a byte"},
+      {"# x\nabc" + text.substr(text.find('\n') + 3), "line 2: 'abc' is not a byte"},
+      {"", "holds 0 bytes"},
+  };
+  for (const Bad& b : bad) {
+    EXPECT_FALSE(hostcore::ParseEepromImage(b.text, back, &error));
+    EXPECT_NE(error.find(b.error), std::string::npos) << error;
   }
 }
 
@@ -294,6 +346,13 @@ TEST(I2cText, DumpShowsBytesTextAndUnreadRows) {
   EXPECT_NE(table.find("\n10: XX XX XX XX XX XX XX XX XX XX XX XX XX XX XX XX    XXXXXXXXXXXXXXXX\n"), std::string::npos);
   EXPECT_NE(table.find("\n40: 40 41 42 43 44 45 46 47 48 49 4a 4b 4c 4d 4e 4f    @ABCDEFGHIJKLMNO\n"), std::string::npos);
   EXPECT_NE(table.find("\nf0: f0 f1 f2 f3 f4 f5 f6 f7 f8 f9 fa fb fc fd fe ff    ???????????????.\n"), std::string::npos);
+
+  // A range: only its rows, the cells before FIRST and after LAST blank in both columns.
+  const std::string part = hostcore::DumpTable(bytes, rows, 0x4e, 0x51);
+  EXPECT_EQ(part,
+            "     0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f    0123456789abcdef\n"
+            "40:" + std::string(14 * 3, ' ') + " 4e 4f    " + std::string(14, ' ') + "NO\n"
+            "50: 50 51" + std::string(14 * 3 + 4, ' ') + "PQ              \n");
 }
 
 }  // namespace

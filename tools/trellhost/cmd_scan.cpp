@@ -114,6 +114,11 @@ bool ReadCandidates(const ScanCommand& cmd, std::vector<Candidate>* out) {
     c.choice.lnb = table.table.lnb[t.port - 1] == sat::LnbType::CBand ? hostcore::LnbPreset::kCBand
                                                                        : hostcore::LnbPreset::kUniversal;
     c.label = Label(c.choice.frequencyKHz, c.choice.horizontal, c.choice.symbolRate);
+    if (t.system != sat::DeliverySystem::DvbS) {
+      c.skipped = "delivery system DVBS2";
+    } else if (t.modulation != sat::Modulation::Qpsk) {
+      c.skipped = "modulation other than QPSK";
+    }
     out->push_back(c);
   }
   return true;

@@ -1,136 +1,93 @@
 // trelli2c: the card's I2C bus from the command line, over I2C.dll, in the manner of
-// i2c-tools: detect, dump, get and set, on the hardware transfer or (--gpio) the bit-banged lines.
+// i2c-tools: detect, dump, get and set, and an EEPROM's backup and restore, on the hardware
+// transfer or (--gpio) the bit-banged lines.
+#include <ctype.h>
 #include <stdio.h>
 #include <string.h>
 
 #include <string>
 #include <vector>
 
+#include "commands.h"
 #include "core/i2c_text.h"
-#include "core/options.h"
 #include "i2c_library.h"
 
 namespace {
 
-enum ExitCode { kExitOk = 0, kExitNoAnswer = 1, kExitUsage = 2, kExitLibrary = 3 };
+using trelli2c::Command;
+namespace ExitCode = trelli2c::ExitCode;
 
-const char kUsage[] =
-    "usage: trelli2c [--gpio] COMMAND ARGS\n"
-    "  detect                        probe 0x03-0x77 with a one-byte read; print the grid\n"
-    "  dump ADDRESS                  registers 0x00-0xff of a device, 16 per read\n"
-    "  get ADDRESS REG               one register\n"
-    "  set ADDRESS REG VALUE         write one register (no confirmation asked)\n"
-    "ADDRESS is 7-bit (e.g. 0x50); REG and VALUE are bytes, decimal or 0x hex.\n"
-    "--gpio uses the bit-banged lines instead of the driver's hardware transfer.\n"
-    "exit codes: 0 ok, 1 the device did not answer, 2 bad command line, 3 I2C.dll failed\n";
-
-struct Words {
-  int address = 0;
-  uint8_t reg = 0;
-  uint8_t value = 0;
+struct Invocation {
+  bool gpio = false;
+  bool help = false;
+  bool haveRange = false;
+  std::string range;
+  std::vector<std::string> words;
 };
 
-// Reads the positional words a command takes after its name; false (with a message) if wrong.
-bool ReadWords(const std::vector<std::string>& w, size_t want, Words* out) {
-  if (w.size() != want + 1) {
-    fprintf(stderr, "trelli2c: %s takes %zu argument%s\n%s", w[0].c_str(), want, want == 1 ? "" : "s", kUsage);
-    return false;
-  }
-  uint8_t address = 0;
-  if (want >= 1 && !hostcore::ParseByteArgument(w[1], hostcore::kFirstProbeAddress, hostcore::kLastProbeAddress, &address)) {
-    fprintf(stderr, "trelli2c: address '%s' is not a 7-bit address 0x03-0x77\n", w[1].c_str());
-    return false;
-  }
-  out->address = address;
-  if (want >= 2 && !hostcore::ParseByteArgument(w[2], 0, 255, &out->reg)) {
-    fprintf(stderr, "trelli2c: register '%s' is not 0-255\n", w[2].c_str());
-    return false;
-  }
-  if (want >= 3 && !hostcore::ParseByteArgument(w[3], 0, 255, &out->value)) {
-    fprintf(stderr, "trelli2c: value '%s' is not 0-255\n", w[3].c_str());
-    return false;
+int Usage(const std::string& problem, const Command* command) {
+  fprintf(stderr, "trelli2c: %s\n%s", problem.c_str(), command ? trelli2c::CommandHelp(*command).c_str() : trelli2c::Overview().c_str());
+  return ExitCode::kUsage;
+}
+
+// Options anywhere among the words, as i2c-tools take them before theirs.
+bool ReadInvocation(int argc, char** argv, Invocation* in, std::string* problem) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "-h" || a == "--help") {
+      in->help = true;
+    } else if (a == "-y") {
+      // i2c-tools' "no questions asked": trelli2c never asks.
+    } else if (a == "--gpio") {
+      in->gpio = true;
+    } else if (a == "-r") {
+      if (i + 1 >= argc) {
+        *problem = "-r needs FIRST-LAST (e.g. 0x00-0x3f)";
+        return false;
+      }
+      in->haveRange = true;
+      in->range = argv[++i];
+    } else if (a.size() > 1 && a[0] == '-' && !isdigit(static_cast<unsigned char>(a[1]))) {
+      *problem = "unknown option " + a;
+      return false;
+    } else {
+      in->words.push_back(a);
+    }
   }
   return true;
 }
 
-bool Answered(void* library, int address) { return static_cast<trelli2c::I2cLibrary*>(library)->Probe(address); }
-
-int Detect(trelli2c::I2cLibrary& i2c) {
-  fputs(hostcore::DetectGrid(&Answered, &i2c).c_str(), stdout);
-  return kExitOk;
-}
-
-int Dump(trelli2c::I2cLibrary& i2c, const Words& w) {
-  uint8_t bytes[256] = {};
-  bool rowRead[16] = {};
-  bool any = false;
-  for (int row = 0; row < 16; ++row) {
-    rowRead[row] = i2c.ReadRegisters(w.address, static_cast<uint8_t>(row * 16), bytes + row * 16, 16);
-    any |= rowRead[row];
+int Help(const Invocation& in) {
+  // "help SUB", "SUB --help" and "SUB -h" alike.
+  std::vector<std::string> words = in.words;
+  if (!words.empty() && words[0] == "help") words.erase(words.begin());
+  if (words.empty()) {
+    fputs(trelli2c::Overview().c_str(), stdout);
+    return ExitCode::kOk;
   }
-  if (!any) {
-    fprintf(stderr, "trelli2c: no answer from 0x%02x\n", w.address);
-    return kExitNoAnswer;
-  }
-  fputs(hostcore::DumpTable(bytes, rowRead).c_str(), stdout);
-  return kExitOk;
-}
-
-int Get(trelli2c::I2cLibrary& i2c, const Words& w) {
-  uint8_t value = 0;
-  if (!i2c.ReadRegisters(w.address, w.reg, &value, 1)) {
-    fprintf(stderr, "trelli2c: no answer from 0x%02x reading register 0x%02x\n", w.address, w.reg);
-    return kExitNoAnswer;
-  }
-  printf("0x%02x\n", value);
-  return kExitOk;
-}
-
-int Set(trelli2c::I2cLibrary& i2c, const Words& w) {
-  if (!i2c.WriteRegister(w.address, w.reg, w.value)) {
-    fprintf(stderr, "trelli2c: no answer from 0x%02x writing register 0x%02x\n", w.address, w.reg);
-    return kExitNoAnswer;
-  }
-  return kExitOk;
+  const Command* c = trelli2c::FindCommand(words[0]);
+  if (!c) return Usage("unknown command '" + words[0] + "'", nullptr);
+  fputs(trelli2c::CommandHelp(*c).c_str(), stdout);
+  return ExitCode::kOk;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const hostcore::ParsedOptions o =
-      hostcore::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), {{"gpio", false}, {"help", false}});
-  if (o.ok && o.Has("help")) {
-    fputs(kUsage, stdout);
-    return kExitOk;
-  }
-  if (!o.ok || o.positional.empty()) {
-    fprintf(stderr, "%s%s", o.ok ? "" : ("trelli2c: " + o.error + "\n").c_str(), kUsage);
-    return kExitUsage;
-  }
-  struct Command {
-    const char* name;
-    size_t words;
-  } const commands[] = {{"detect", 0}, {"dump", 1}, {"get", 2}, {"set", 3}};
-  const std::string& name = o.positional[0];
-  const Command* command = nullptr;
-  for (const Command& c : commands) {
-    if (name == c.name) command = &c;
-  }
-  if (!command) {
-    fprintf(stderr, "trelli2c: unknown command '%s'\n%s", name.c_str(), kUsage);
-    return kExitUsage;
-  }
-  Words w;
-  if (!ReadWords(o.positional, command->words, &w)) return kExitUsage;
+  Invocation in;
+  std::string problem;
+  if (!ReadInvocation(argc, argv, &in, &problem)) return Usage(problem, nullptr);
+  if (in.help || (!in.words.empty() && in.words[0] == "help")) return Help(in);
+  if (in.words.empty()) return Usage("no command", nullptr);
+  const Command* command = trelli2c::FindCommand(in.words[0]);
+  if (!command) return Usage("unknown command '" + in.words[0] + "'", nullptr);
+  if (in.haveRange && command->run != trelli2c::RunDump) return Usage("-r is an option of dump only", command);
 
-  trelli2c::I2cLibrary i2c;
-  std::string error;
-  if (!i2c.Load(&error) || (o.Has("gpio") && !i2c.UseGpio(&error))) {
-    fprintf(stderr, "trelli2c: %s\n", error.c_str());
-    return kExitLibrary;
+  trelli2c::Arguments args;
+  args.gpio = in.gpio;
+  if (in.haveRange && !hostcore::ParseRegisterRange(in.range, &args.first, &args.last, &problem)) {
+    return Usage(problem, command);
   }
-  if (name == "detect") return Detect(i2c);
-  if (name == "dump") return Dump(i2c, w);
-  if (name == "get") return Get(i2c, w);
-  return Set(i2c, w);
+  if (!trelli2c::ReadArguments(*command, in.words, &args, &problem)) return Usage(problem, command);
+  return command->run(args);
 }

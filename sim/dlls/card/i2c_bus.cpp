@@ -8,10 +8,9 @@
 #include <string>
 
 #include "eeprom.h"
-#include "eeprom_file.h"
 #include "gpio_bus.h"
 #include "hardware_i2c.h"
-#include "module_folder.h"
+#include "shared_eeprom.h"
 #include "sim_card.h"
 #include "slave_set.h"
 #include "vcd.h"
@@ -31,21 +30,18 @@ class CardBus {
     holdLifted_ = CreateEventA(nullptr, TRUE, TRUE, nullptr);
     transferHeld_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     slaves_.Attach(&eeprom_);
-    // With a contents file beside the card (as in the demo folder) the EEPROM keeps what is
-    // written from one program to the next; tests start from an erased one.
-    const std::string contents = sim::SimCardFolder() + "eeprom.txt";
-    if (sim::LoadEepromFile(contents, eeprom_)) contentsFile_ = contents;
+    // With a contents file (as in the demo folder) the EEPROM keeps what is written from one
+    // program to the next and is the same for every program; tests start from an erased one.
+    kept_ = sim::SharedEeprom::ForContentsFile(eeprom_);
   }
 
-  ~CardBus() {
-    if (!contentsFile_.empty()) sim::SaveEepromFile(contentsFile_, eeprom_);
-  }
-
-  // Runs f on the bus under the lock, stamping the call.
+  // Runs f on the bus under the lock, with the EEPROM as every program has it.
   template <typename F>
   auto Locked(F f) {
     EnterCriticalSection(&lock_);
+    if (kept_) kept_->TakeOthersWrites(eeprom_);
     auto result = f();
+    if (kept_) kept_->PublishWrites(eeprom_);
     LeaveCriticalSection(&lock_);
     return result;
   }
@@ -117,7 +113,7 @@ class CardBus {
   simbus::GpioBus lines_;
   int64_t firstStamp_ = 0;
   int64_t lastStamp_ = 0;
-  std::string contentsFile_;  // empty: nothing kept
+  std::unique_ptr<sim::SharedEeprom> kept_;  // null: nothing kept
 };
 
 CardBus& TheBus() {

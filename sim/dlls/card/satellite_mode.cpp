@@ -1,6 +1,7 @@
 #include "satellite_mode.h"
 
 #include <stdio.h>
+#include <string.h>
 
 #include <string>
 
@@ -39,31 +40,55 @@ SatelliteMode* LoadSatellite() {
 
 }  // namespace
 
-SatelliteMode::SatelliteMode(sat::SatelliteTable table) : tuner_(std::move(table)) {
+SatelliteMode::SatelliteMode(sat::SatelliteTable table)
+    : tuner_(std::move(table)), shared_("TrellSimCard.Tuner") {
   InitializeCriticalSection(&lock_);
+}
+
+void SatelliteMode::Sync() {
+  if (memcmp(&*shared_, &tuner_.state(), sizeof(sat::TunerState)) != 0) tuner_.Restore(*shared_);
 }
 
 void SatelliteMode::Lock(const void* block) {
   EnterCriticalSection(&lock_);
-  tuner_.Lock(static_cast<const uint8_t*>(block), GetTickCount64());
+  {
+    SharedRecordBase::Hold hold(shared_);
+    Sync();
+    tuner_.Lock(static_cast<const uint8_t*>(block), GetTickCount64());
+    *shared_ = tuner_.state();
+  }
   LeaveCriticalSection(&lock_);
 }
 
 void SatelliteMode::Cancel() {
   EnterCriticalSection(&lock_);
-  tuner_.Cancel();
+  {
+    SharedRecordBase::Hold hold(shared_);
+    Sync();
+    tuner_.Cancel();
+    *shared_ = tuner_.state();
+  }
   LeaveCriticalSection(&lock_);
 }
 
 sat::TunerStatus SatelliteMode::Status() {
   EnterCriticalSection(&lock_);
-  const sat::TunerStatus s = tuner_.Status(GetTickCount64());
+  sat::TunerStatus s;
+  {
+    SharedRecordBase::Hold hold(shared_);
+    Sync();
+    s = tuner_.Status(GetTickCount64());
+  }
   LeaveCriticalSection(&lock_);
   return s;
 }
 
 uint32_t SatelliteMode::Feed(sat::TransponderFeed& feed, uint8_t* out, uint32_t wanted, uint64_t nowUs) {
   EnterCriticalSection(&lock_);
+  {
+    SharedRecordBase::Hold hold(shared_);
+    Sync();
+  }
   const uint32_t n = feed.Read(out, wanted, tuner_.LockedTransponder(GetTickCount64()), tuner_.lockNumber(), nowUs);
   LeaveCriticalSection(&lock_);
   return n;

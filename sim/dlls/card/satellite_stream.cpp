@@ -33,7 +33,7 @@ sat::Pace PaceFromEnvironment() {
 
 class SatelliteStream : public StreamSource {
  public:
-  SatelliteStream(SatelliteMode& satellite, sat::Pace pace) : satellite_(satellite), feed_(pace) {}
+  SatelliteStream(SatelliteMode& satellite, sat::Pace pace) : satellite_(satellite), feed_(satellite.table(), pace) {}
   uint32_t Read(uint8_t* out, uint32_t wanted) override { return satellite_.Feed(feed_, out, wanted, NowUs()); }
 
  private:

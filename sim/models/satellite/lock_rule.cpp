@@ -68,7 +68,7 @@ std::optional<size_t> FindLock(const SatelliteTable& table, const LockRequest& r
   if (!tunerIf) return std::nullopt;
   for (size_t i = 0; i < table.transponders.size(); ++i) {
     const Transponder& t = table.transponders[i];
-    if (t.port != r.diseqcPort || !PolarizationMatches(r.polarity, t.polarization)) continue;
+    if (!ReceivableByCard(t) || t.port != r.diseqcPort || !PolarizationMatches(r.polarity, t.polarization)) continue;
     const std::optional<uint32_t> received = ReceivedIfMHz(table, t, r.highBand != 0);
     if (!received || Distance(*received, *tunerIf) > kFrequencyToleranceMHz) continue;
     if (Distance(r.symbolRateKsps, t.symbolRateKsps) * 1000 > t.symbolRateKsps * kSymbolRateTolerancePerMille) {

@@ -1,7 +1,8 @@
 #pragma once
 // What the simulated demodulator locks to: the tuner turns the 32-byte LockTuner block into
 // an intermediate frequency, the port's LNB turns each transponder into one, and the two must
-// meet with the same polarization and symbol rate.
+// meet with the same polarization and symbol rate. The demodulator is DVB-S with QPSK only: a
+// DVB-S2 or 8PSK transponder never locks.
 #include <cstdint>
 #include <optional>
 

@@ -1,17 +1,30 @@
 #include "satellite_tuner.h"
 
+#include <cstring>
+
 namespace sat {
 
 void SatelliteTuner::Lock(const uint8_t* block, uint64_t nowMs) {
+  std::memcpy(state_.block, block, kLockBlockSize);
+  state_.tuned = 1;
+  state_.lockAtMs = nowMs + table_.lockDelayMs;
+  ++state_.lockNumber;
   target_ = FindLock(table_, ReadLockBlock(block));
-  lockAtMs_ = nowMs + table_.lockDelayMs;
-  ++lockNumber_;
 }
 
-void SatelliteTuner::Cancel() { target_.reset(); }
+void SatelliteTuner::Cancel() {
+  state_.tuned = 0;
+  target_.reset();
+}
+
+void SatelliteTuner::Restore(const TunerState& state) {
+  state_ = state;
+  target_.reset();
+  if (state_.tuned) target_ = FindLock(table_, ReadLockBlock(state_.block));
+}
 
 const Transponder* SatelliteTuner::LockedTransponder(uint64_t nowMs) const {
-  if (!target_ || nowMs < lockAtMs_) return nullptr;
+  if (!target_ || nowMs < state_.lockAtMs) return nullptr;
   return &table_.transponders[*target_];
 }
 

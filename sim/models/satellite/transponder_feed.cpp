@@ -12,7 +12,7 @@ uint32_t TransponderFeed::Read(uint8_t* out, uint32_t wanted, const Transponder*
     return 0;
   }
   if (!generator_ || lockNumber != lockNumber_) {
-    generator_ = std::make_unique<TsGenerator>(*locked);
+    generator_ = std::make_unique<TsGenerator>(*locked, sky_);
     lockNumber_ = lockNumber;
     startUs_ = nowUs;
     bitRate_ = uint64_t{locked->bitRateKbps} * 1000;

@@ -14,13 +14,15 @@ enum class Pace : uint8_t { RealTime, Fast };
 
 class TransponderFeed {
  public:
-  explicit TransponderFeed(Pace pace) : pace_(pace) {}
+  // sky: the table the locked transponders belong to; it outlives the feed.
+  TransponderFeed(const SatelliteTable& sky, Pace pace) : sky_(sky), pace_(pace) {}
 
   // locked: the transponder locked now, or null; lockNumber tells one lock from the next.
   // Copies up to `wanted` bytes into out and returns how many: 0 when none is due.
   uint32_t Read(uint8_t* out, uint32_t wanted, const Transponder* locked, uint64_t lockNumber, uint64_t nowUs);
 
  private:
+  const SatelliteTable& sky_;
   Pace pace_;
   std::unique_ptr<TsGenerator> generator_;
   uint64_t lockNumber_ = 0;

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "common/number.h"
+#include "scan_table_sky.h"
 
 namespace sat {
 namespace {
@@ -46,12 +47,72 @@ std::vector<Program> ParsePrograms(const std::string& list) {
   std::string item;
   std::istringstream in(list);
   while (std::getline(in, item, ',')) programs.push_back(ParseProgram(item));
+  if (programs.size() > kMaxProgramsPerTransponder) {
+    throw LineError{std::to_string(programs.size()) + " programs, more than the " +
+                    std::to_string(kMaxProgramsPerTransponder) + " a transponder carries here"};
+  }
   return programs;
+}
+
+// The rest of a line after its keyword (and number), blanks trimmed: a name.
+std::string RestOfLine(std::istringstream& words, const char* field) {
+  std::string rest;
+  std::getline(words, rest);
+  const size_t first = rest.find_first_not_of(" \t");
+  if (first == std::string::npos) throw LineError{std::string("missing ") + field};
+  rest = rest.substr(first, rest.find_last_not_of(" \t") + 1 - first);
+  if (rest.size() > kMaxNameLength) {
+    throw LineError{std::string(field) + " longer than " + std::to_string(kMaxNameLength) + " characters"};
+  }
+  for (char c : rest) {
+    if (c < 0x20 || c > 0x7E) throw LineError{std::string(field) + " has a character other than printable ASCII"};
+  }
+  return rest;
+}
+
+struct Choice {
+  const char* word;
+  uint8_t value;
+};
+
+uint8_t Choose(const std::string& word, const char* field, std::initializer_list<Choice> choices) {
+  std::string all;
+  for (const Choice& c : choices) {
+    if (word == c.word) return c.value;
+    all += all.empty() ? c.word : std::string(", ") + c.word;
+  }
+  throw LineError{std::string(field) + " '" + word + "' is not one of " + all};
+}
+
+// The optional NAME=VALUE words after a tp line's programs: what the uplink sends.
+void ParseTransmission(const std::string& word, Transponder& t) {
+  const size_t equals = word.find('=');
+  const std::string name = word.substr(0, equals);
+  const std::string value = equals == std::string::npos ? "" : word.substr(equals + 1);
+  if (name == "system") {
+    t.system = static_cast<DeliverySystem>(
+        Choose(value, "system", {{"DVB-S", uint8_t(DeliverySystem::DvbS)}, {"DVB-S2", uint8_t(DeliverySystem::DvbS2)}}));
+  } else if (name == "modulation") {
+    t.modulation = static_cast<Modulation>(Choose(value, "modulation",
+                                                  {{"QPSK", uint8_t(Modulation::Qpsk)},
+                                                   {"8PSK", uint8_t(Modulation::Psk8)},
+                                                   {"16APSK", uint8_t(Modulation::Apsk16)},
+                                                   {"32APSK", uint8_t(Modulation::Apsk32)}}));
+  } else if (name == "fec") {
+    t.fec = static_cast<InnerFec>(Choose(
+        value, "fec",
+        {{"AUTO", uint8_t(InnerFec::Auto)}, {"1/2", uint8_t(InnerFec::R1_2)}, {"2/3", uint8_t(InnerFec::R2_3)},
+         {"3/4", uint8_t(InnerFec::R3_4)}, {"5/6", uint8_t(InnerFec::R5_6)}, {"7/8", uint8_t(InnerFec::R7_8)},
+         {"8/9", uint8_t(InnerFec::R8_9)}, {"3/5", uint8_t(InnerFec::R3_5)}, {"4/5", uint8_t(InnerFec::R4_5)},
+         {"9/10", uint8_t(InnerFec::R9_10)}}));
+  } else {
+    throw LineError{"extra word '" + word + "' (not system=, modulation= or fec=)"};
+  }
 }
 
 Transponder ParseTransponder(std::istringstream& words) {
   Transponder t;
-  t.frequencyMHz = ParseNumber(Next(words), 3000, 13000, "frequency");
+  t.frequencyMHz = ParseNumber(Next(words), kMinFrequencyMHz, kMaxFrequencyMHz, "frequency");
   const std::string pol = Next(words);
   if (pol == "H") {
     t.polarization = Polarization::Horizontal;
@@ -60,12 +121,13 @@ Transponder ParseTransponder(std::istringstream& words) {
   } else {
     throw LineError{"polarization '" + pol + "' is not H or V"};
   }
-  t.symbolRateKsps = ParseNumber(Next(words), 1000, 45000, "symbol rate");
+  t.symbolRateKsps = ParseNumber(Next(words), kMinSymbolRateKsps, kMaxSymbolRateKsps, "symbol rate");
   t.port = static_cast<uint8_t>(ParseNumber(Next(words), 1, kPorts, "port"));
   t.strength = static_cast<uint8_t>(ParseNumber(Next(words), 0, 255, "strength"));
   t.quality = static_cast<uint8_t>(ParseNumber(Next(words), 0, 255, "quality"));
   t.bitRateKbps = ParseNumber(Next(words), 500, 80000, "bit rate");
   t.programs = ParsePrograms(Next(words));
+  for (std::string w = Next(words); !w.empty(); w = Next(words)) ParseTransmission(w, t);
   return t;
 }
 
@@ -81,7 +143,37 @@ void CheckPidsDistinct(const Transponder& t) {
   }
 }
 
-void ParseLine(const std::string& line, SatelliteTable& table) {
+// "service NUMBER NAME": names a program of the transponder the line follows.
+void NameService(std::istringstream& words, SatelliteTable& table) {
+  if (table.transponders.empty()) throw LineError{"service before any tp line"};
+  const uint32_t number = ParseNumber(Next(words), 1, 0xFFFF, "program number");
+  const std::string name = RestOfLine(words, "service name");
+  for (Program& p : table.transponders.back().programs) {
+    if (p.number == number) {
+      p.name = name;
+      return;
+    }
+  }
+  throw LineError{"the tp line above has no program " + std::to_string(number)};
+}
+
+// Names the tables give where the file names none, once the whole file is read.
+void FillDefaultNames(SatelliteTable& table) {
+  for (Transponder& t : table.transponders) {
+    for (Program& p : t.programs) {
+      if (p.name.empty()) p.name = DefaultServiceName(p.number);
+      if (p.provider.empty()) p.provider = table.networkName;
+    }
+  }
+}
+
+struct Reading {
+  SatelliteTable table;
+  std::string provider;  // of the programs on the tp lines that follow
+};
+
+void ParseLine(const std::string& line, Reading& reading) {
+  SatelliteTable& table = reading.table;
   std::istringstream words(line.substr(0, line.find('#')));
   const std::string keyword = Next(words);
   if (keyword.empty()) return;
@@ -100,7 +192,16 @@ void ParseLine(const std::string& line, SatelliteTable& table) {
   } else if (keyword == "tp") {
     Transponder t = ParseTransponder(words);
     CheckPidsDistinct(t);
+    if (table.transponders.size() >= 0xFFFF) throw LineError{"more than 65535 transponders"};
+    t.transportStreamId = static_cast<uint16_t>(table.transponders.size() + 1);
+    for (Program& p : t.programs) p.provider = reading.provider;
     table.transponders.push_back(std::move(t));
+  } else if (keyword == "network") {
+    table.networkName = RestOfLine(words, "network name");
+  } else if (keyword == "provider") {
+    reading.provider = RestOfLine(words, "provider name");
+  } else if (keyword == "service") {
+    NameService(words, table);
   } else {
     throw LineError{"unknown keyword '" + keyword + "'"};
   }
@@ -109,8 +210,15 @@ void ParseLine(const std::string& line, SatelliteTable& table) {
 
 }  // namespace
 
+std::string DefaultServiceName(uint16_t programNumber) { return "Service " + std::to_string(programNumber); }
+
+bool ReceivableByCard(const Transponder& t) {
+  return t.system == DeliverySystem::DvbS && t.modulation == Modulation::Qpsk;
+}
+
 ParseResult ParseSatelliteTable(const std::string& text) {
-  ParseResult result{true, {}, 0, {}};
+  if (LooksLikeScanTable(text)) return ParseScanTableSky(text);
+  Reading reading;
   std::istringstream lines(text);
   std::string line;
   int number = 0;
@@ -118,12 +226,13 @@ ParseResult ParseSatelliteTable(const std::string& text) {
     ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     try {
-      ParseLine(line, result.table);
+      ParseLine(line, reading);
     } catch (const LineError& e) {
       return ParseResult{false, {}, number, e.what};
     }
   }
-  return result;
+  FillDefaultNames(reading.table);
+  return ParseResult{true, std::move(reading.table), 0, {}};
 }
 
 }  // namespace sat

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace sat {
 namespace {
 
 constexpr uint64_t kTablePeriod = kClockHz / 10;        // PAT and PMT every 100 ms
+constexpr uint64_t kSdtPeriod = kClockHz / 5;
+constexpr uint64_t kNitPeriod = kClockHz / 2;
 constexpr uint64_t kPcrPeriod = kClockHz * 30 / 1000;   // PCR at least every 30 ms
 constexpr uint64_t kVideoFramePeriod = kClockHz / 25;
 constexpr uint64_t kAudioFramePeriod = kClockHz * 24 / 1000;  // 1152 samples at 48 kHz
@@ -28,21 +31,151 @@ void Put16(std::vector<uint8_t>& v, uint16_t x) {
   v.push_back(static_cast<uint8_t>(x));
 }
 
-// Closes a long-form section: its length field and CRC.
-void FinishSection(std::vector<uint8_t>& s) {
-  const size_t length = s.size() - 3 + 4;
-  s[1] = static_cast<uint8_t>(0xB0 | (length >> 8));
-  s[2] = static_cast<uint8_t>(length);
-  const uint32_t crc = SectionCrc32(s.data(), s.size());
-  for (int shift = 24; shift >= 0; shift -= 8) s.push_back(static_cast<uint8_t>(crc >> shift));
+// A 12-bit length after 4 bits set (the loop lengths of the DVB tables).
+void Put12At(std::vector<uint8_t>& v, size_t at, size_t length) {
+  v[at] = static_cast<uint8_t>(0xF0 | (length >> 8));
+  v[at + 1] = static_cast<uint8_t>(length);
 }
 
-void StartSection(std::vector<uint8_t>& s, uint8_t tableId, uint16_t idExtension) {
-  s = {tableId, 0, 0};
-  Put16(s, idExtension);
-  s.push_back(0xC1);  // version 0, current
-  s.push_back(0);     // section 0 of 0
-  s.push_back(0);
+constexpr size_t kMaxSectionBytes = 1024;  // section_length at most 1021
+constexpr size_t kSectionHeader = 8;
+constexpr size_t kCrcBytes = 4;
+
+// Long-form sections of one table, version 0 and current: the lead bytes after the header
+// (repeated in each section), then the items, as many to a section as its 1024 bytes hold.
+// With a loop length, the items are counted by 12 bits after the lead (the NIT's TS loop).
+// The SI tables set the reserved_future_use bit beside the syntax indicator; PSI tables clear it.
+std::vector<std::vector<uint8_t>> MakeSections(uint8_t tableId, bool dvbSi, uint16_t idExtension,
+                                               const std::vector<uint8_t>& lead,
+                                               const std::vector<std::vector<uint8_t>>& items, bool loopLength) {
+  std::vector<std::vector<uint8_t>> sections;
+  size_t next = 0;
+  do {
+    std::vector<uint8_t> s = {tableId, 0, 0};
+    Put16(s, idExtension);
+    s.insert(s.end(), {0xC1, 0, 0});  // version 0, current; numbers filled below
+    s.insert(s.end(), lead.begin(), lead.end());
+    const size_t loopAt = s.size();
+    if (loopLength) s.insert(s.end(), {0, 0});
+    const size_t loopStart = s.size();
+    while (next < items.size() && s.size() + items[next].size() + kCrcBytes <= kMaxSectionBytes) {
+      s.insert(s.end(), items[next].begin(), items[next].end());
+      ++next;
+    }
+    if (loopLength) Put12At(s, loopAt, s.size() - loopStart);
+    sections.push_back(std::move(s));
+  } while (next < items.size());
+  for (size_t i = 0; i < sections.size(); ++i) {
+    std::vector<uint8_t>& s = sections[i];
+    s[6] = static_cast<uint8_t>(i);
+    s[7] = static_cast<uint8_t>(sections.size() - 1);
+    const size_t length = s.size() - 3 + kCrcBytes;
+    s[1] = static_cast<uint8_t>((dvbSi ? 0xF0 : 0xB0) | (length >> 8));
+    s[2] = static_cast<uint8_t>(length);
+    const uint32_t crc = SectionCrc32(s.data(), s.size());
+    for (int shift = 24; shift >= 0; shift -= 8) s.push_back(static_cast<uint8_t>(crc >> shift));
+  }
+  return sections;
+}
+
+void PutText(std::vector<uint8_t>& v, const std::string& text) {
+  v.push_back(static_cast<uint8_t>(text.size()));
+  v.insert(v.end(), text.begin(), text.end());
+}
+
+// Binary-coded decimal, `digits` digits (an even number, enough for the value).
+void PutBcd(std::vector<uint8_t>& v, uint64_t value, size_t digits) {
+  std::string d = std::to_string(value);
+  d.insert(0, digits - d.size(), '0');
+  for (size_t i = 0; i < digits; i += 2) v.push_back(static_cast<uint8_t>((d[i] - '0') << 4 | (d[i + 1] - '0')));
+}
+
+constexpr uint8_t kServiceTypeDigitalTelevision = 0x01;
+constexpr uint8_t kRunning = 4;
+
+// Satellite delivery system descriptor: frequency in 10 kHz steps, orbital position unknown
+// (0.0 east), linear polarization, DVB-S or DVB-S2 with its modulation, symbol rate in 100
+// symbol/s steps and the inner code rate.
+void PutSatelliteDelivery(std::vector<uint8_t>& v, const Transponder& t) {
+  v.insert(v.end(), {0x43, 11});
+  PutBcd(v, uint64_t{t.frequencyMHz} * 100, 8);
+  v.insert(v.end(), {0x00, 0x00});
+  const uint8_t polarization = t.polarization == Polarization::Horizontal ? 0 : 1;
+  const uint8_t s2 = t.system == DeliverySystem::DvbS2 ? 1 : 0;
+  uint8_t modulation = 1;  // QPSK
+  if (t.modulation == Modulation::Psk8) modulation = 2;
+  if (t.modulation == Modulation::Apsk16) modulation = 3;
+  // 32APSK has no code of its own here; it is announced as "auto" (0).
+  if (t.modulation == Modulation::Apsk32) modulation = 0;
+  v.push_back(static_cast<uint8_t>(0x80 | polarization << 5 | s2 << 2 | modulation));
+  std::vector<uint8_t> rate;
+  PutBcd(rate, uint64_t{t.symbolRateKsps} * 10 * 10, 8);  // 7 digits and the FEC nibble
+  rate[3] = static_cast<uint8_t>((rate[3] & 0xF0) | static_cast<uint8_t>(t.fec));
+  v.insert(v.end(), rate.begin(), rate.end());
+}
+
+// Service list descriptors, 84 services to each (the 255-byte descriptor limit).
+void PutServiceLists(std::vector<uint8_t>& v, const Transponder& t) {
+  for (size_t first = 0; first < t.programs.size(); first += 84) {
+    const size_t count = std::min<size_t>(84, t.programs.size() - first);
+    v.insert(v.end(), {0x41, static_cast<uint8_t>(count * 3)});
+    for (size_t i = first; i < first + count; ++i) {
+      Put16(v, t.programs[i].number);
+      v.push_back(kServiceTypeDigitalTelevision);
+    }
+  }
+}
+
+std::vector<std::vector<uint8_t>> PatSections(const Transponder& t) {
+  std::vector<std::vector<uint8_t>> items;
+  items.push_back({0x00, 0x00, static_cast<uint8_t>(0xE0 | kNitPid >> 8), static_cast<uint8_t>(kNitPid)});
+  for (const Program& p : t.programs) {
+    std::vector<uint8_t> item;
+    Put16(item, p.number);
+    Put16(item, static_cast<uint16_t>(0xE000 | p.pmtPid));
+    items.push_back(item);
+  }
+  return MakeSections(0x00, false, t.transportStreamId, {}, items, false);
+}
+
+std::vector<std::vector<uint8_t>> SdtSections(const Transponder& t) {
+  std::vector<uint8_t> lead;
+  Put16(lead, kNetworkId);  // original network
+  lead.push_back(0xFF);
+  std::vector<std::vector<uint8_t>> items;
+  for (const Program& p : t.programs) {
+    std::vector<uint8_t> descriptor = {0x48, 0, kServiceTypeDigitalTelevision};
+    PutText(descriptor, p.provider);
+    PutText(descriptor, p.name);
+    descriptor[1] = static_cast<uint8_t>(descriptor.size() - 2);
+    std::vector<uint8_t> item;
+    Put16(item, p.number);
+    item.push_back(0xFC);  // no EIT announced
+    // Running, free to air, then the descriptor loop's length.
+    item.push_back(static_cast<uint8_t>(kRunning << 5 | descriptor.size() >> 8));
+    item.push_back(static_cast<uint8_t>(descriptor.size()));
+    item.insert(item.end(), descriptor.begin(), descriptor.end());
+    items.push_back(item);
+  }
+  return MakeSections(0x42, true, t.transportStreamId, lead, items, false);
+}
+
+std::vector<std::vector<uint8_t>> NitSections(const SatelliteTable& sky) {
+  std::vector<uint8_t> lead = {0, 0, 0x40};
+  PutText(lead, sky.networkName);
+  Put12At(lead, 0, lead.size() - 2);
+  std::vector<std::vector<uint8_t>> items;
+  for (const Transponder& t : sky.transponders) {
+    std::vector<uint8_t> item;
+    Put16(item, t.transportStreamId);
+    Put16(item, kNetworkId);
+    item.insert(item.end(), {0, 0});
+    PutSatelliteDelivery(item, t);
+    PutServiceLists(item, t);
+    Put12At(item, 4, item.size() - 6);
+    items.push_back(item);
+  }
+  return MakeSections(0x40, true, kNetworkId, lead, items, true);
 }
 
 void PutTimestamp(std::vector<uint8_t>& v, uint64_t ticks90k) {
@@ -153,8 +286,8 @@ uint32_t SectionCrc32(const uint8_t* data, size_t length) {
   return crc;
 }
 
-TsGenerator::TsGenerator(const Transponder& t) : bitRateKbps_(t.bitRateKbps) {
-  BuildTables(t);
+TsGenerator::TsGenerator(const Transponder& t, const SatelliteTable& sky) : bitRateKbps_(t.bitRateKbps) {
+  BuildTables(t, sky);
   // The programs share 85% of the bit rate; each gives its audio 192 kbit/s and the rest to video.
   const uint64_t perProgram = uint64_t{t.bitRateKbps} * 1000 * 85 / 100 / t.programs.size();
   const uint64_t videoBits = perProgram > kAudioBitRate * 2 ? perProgram - kAudioBitRate * 2 : kAudioBitRate;
@@ -173,31 +306,45 @@ TsGenerator::TsGenerator(const Transponder& t) : bitRateKbps_(t.bitRateKbps) {
   }
 }
 
-void TsGenerator::BuildTables(const Transponder& t) {
-  const uint16_t transportStreamId = static_cast<uint16_t>(t.frequencyMHz);
-  Table pat{};
-  pat.pid = 0;
-  StartSection(pat.section, 0x00, transportStreamId);
+void TsGenerator::BuildTables(const Transponder& t, const SatelliteTable& sky) {
+  AddTable(kPatPid, kTablePeriod, PatSections(t));
   for (const Program& p : t.programs) {
-    Put16(pat.section, p.number);
-    Put16(pat.section, static_cast<uint16_t>(0xE000 | p.pmtPid));
-  }
-  FinishSection(pat.section);
-  tables_.push_back(pat);
-  for (const Program& p : t.programs) {
-    Table pmt{};
-    pmt.pid = p.pmtPid;
-    StartSection(pmt.section, 0x02, p.number);
-    Put16(pmt.section, static_cast<uint16_t>(0xE000 | p.videoPid));  // PCR PID
-    Put16(pmt.section, 0xF000);                                      // no program descriptors
+    std::vector<uint8_t> lead;
+    Put16(lead, static_cast<uint16_t>(0xE000 | p.videoPid));  // PCR PID
+    Put16(lead, 0xF000);                                      // no program descriptors
+    std::vector<std::vector<uint8_t>> streams;
     for (auto [type, pid] : {std::pair{kStreamTypeMpeg2Video, p.videoPid}, std::pair{kStreamTypeMpeg1Audio, p.audioPid}}) {
-      pmt.section.push_back(type);
-      Put16(pmt.section, static_cast<uint16_t>(0xE000 | pid));
-      Put16(pmt.section, 0xF000);
+      std::vector<uint8_t> stream = {type};
+      Put16(stream, static_cast<uint16_t>(0xE000 | pid));
+      Put16(stream, 0xF000);
+      streams.push_back(stream);
     }
-    FinishSection(pmt.section);
-    tables_.push_back(pmt);
+    AddTable(p.pmtPid, kTablePeriod, MakeSections(0x02, false, p.number, lead, streams, false));
   }
+  AddTable(kSdtPid, kSdtPeriod, SdtSections(t));
+  AddTable(kNitPid, kNitPeriod, NitSections(sky));
+}
+
+// Each section starts a packet of its own (pointer field 0) and the bytes after its end are
+// stuffing, so that a reader finds every section at a unit start.
+void TsGenerator::AddTable(uint16_t pid, uint64_t period, const std::vector<std::vector<uint8_t>>& sections) {
+  Table table{};
+  table.pid = pid;
+  table.period = period;
+  for (const std::vector<uint8_t>& section : sections) {
+    for (size_t at = 0; at < section.size();) {
+      std::vector<uint8_t> payload;
+      if (at == 0) payload.push_back(0);  // pointer field
+      const size_t take = std::min(section.size() - at, size_t{kPayload} - payload.size());
+      payload.insert(payload.end(), section.begin() + at, section.begin() + at + take);
+      payload.resize(kPayload, 0xFF);
+      table.sectionStarts.push_back(at == 0);
+      table.payloads.push_back(std::move(payload));
+      at += take;
+    }
+  }
+  table.nextPayload = table.payloads.size();
+  tables_.push_back(std::move(table));
 }
 
 uint64_t TsGenerator::PacketTime(uint64_t n) const {
@@ -210,19 +357,30 @@ void TsGenerator::NextPacket(uint8_t* packet) {
   WriteNull(packet);
 }
 
+// A table whose repetition has begun sends its next packet before any other table begins.
 bool TsGenerator::SendTableIfDue(uint64_t now, uint8_t* packet) {
+  Table* sending = nullptr;
   for (Table& t : tables_) {
-    if (now < t.nextDue) continue;
-    t.nextDue += kTablePeriod;
-    PutPid(packet, t.pid, true);
-    packet[3] = static_cast<uint8_t>(0x10 | t.continuity);
-    t.continuity = (t.continuity + 1) & 0x0F;
-    packet[4] = 0;  // pointer field
-    std::memset(packet + 5, 0xFF, kPayload - 1);
-    std::memcpy(packet + 5, t.section.data(), t.section.size());
-    return true;
+    if (t.nextPayload < t.payloads.size()) {
+      sending = &t;
+      break;
+    }
   }
-  return false;
+  for (size_t i = 0; !sending && i < tables_.size(); ++i) {
+    Table& t = tables_[i];
+    if (now < t.nextDue) continue;
+    t.nextDue += t.period;
+    t.nextPayload = 0;
+    sending = &t;
+  }
+  if (!sending) return false;
+  Table& t = *sending;
+  PutPid(packet, t.pid, t.sectionStarts[t.nextPayload]);
+  packet[3] = static_cast<uint8_t>(0x10 | t.continuity);
+  t.continuity = (t.continuity + 1) & 0x0F;
+  std::memcpy(packet + 4, t.payloads[t.nextPayload].data(), kPayload);
+  ++t.nextPayload;
+  return true;
 }
 
 // A video stream between frames still carries its clock: an adaptation-only packet.

@@ -1,6 +1,8 @@
 #pragma once
 // A transponder's transport stream, made packet by packet at its bit rate: PAT and PMTs
-// every 100 ms, MPEG-2 video (352x288, 25 frames/s, PCR on its PID) and MPEG-1 Layer II audio per
+// every 100 ms, the SDT (service and provider names) every 200 ms and the NIT (the network's
+// name and every transponder of the sky with its delivery parameters) every 500 ms, each
+// section in packets of its own, MPEG-2 video (352x288, 25 frames/s, PCR on its PID) and MPEG-1 Layer II audio per
 // program, null packets in every slot the programs leave free. Deterministic: the same
 // transponder always gives the same bytes.
 #include <cstdint>
@@ -16,7 +18,8 @@ constexpr uint64_t kClockHz = 27000000;  // the system clock PCRs count
 
 class TsGenerator {
  public:
-  explicit TsGenerator(const Transponder& transponder);
+  // sky: the table the transponder belongs to, whose transponders the NIT lists.
+  TsGenerator(const Transponder& transponder, const SatelliteTable& sky);
 
   // Writes the next packet of the stream.
   void NextPacket(uint8_t* packet);
@@ -37,14 +40,19 @@ class TsGenerator {
     uint64_t lastPcr = 0;
     bool pcrSent = false;
   };
+  // A table on its PID: the payloads of its packets, a section starting in each one flagged.
   struct Table {
     uint16_t pid;
+    uint64_t period;  // 27 MHz ticks
+    std::vector<std::vector<uint8_t>> payloads;
+    std::vector<bool> sectionStarts;
     uint8_t continuity = 0;
-    std::vector<uint8_t> section;
     uint64_t nextDue = 0;
+    size_t nextPayload = 0;  // == payloads.size() between repetitions
   };
 
-  void BuildTables(const Transponder& t);
+  void BuildTables(const Transponder& t, const SatelliteTable& sky);
+  void AddTable(uint16_t pid, uint64_t period, const std::vector<std::vector<uint8_t>>& sections);
   bool SendTableIfDue(uint64_t now, uint8_t* packet);
   bool SendOverduePcr(uint64_t now, uint8_t* packet);
   bool SendElementary(uint64_t now, uint8_t* packet);
@@ -53,10 +61,14 @@ class TsGenerator {
 
   uint32_t bitRateKbps_;
   uint64_t packetIndex_ = 0;
-  std::vector<Table> tables_;  // PAT first, then one PMT per program
+  std::vector<Table> tables_;  // PAT first, then one PMT per program, SDT, NIT
   std::vector<Elementary> elementary_;
   size_t nextElementary_ = 0;  // round robin between streams with data due
 };
+
+constexpr uint16_t kPatPid = 0x0000;
+constexpr uint16_t kNitPid = 0x0010;
+constexpr uint16_t kSdtPid = 0x0011;
 
 // The CRC of MPEG-2 sections (polynomial 0x04C11DB7, no reflection).
 uint32_t SectionCrc32(const uint8_t* data, size_t length);

@@ -1,0 +1,88 @@
+// The commands that write the bus and read back what they wrote: set, restore.
+#include <stdio.h>
+
+#include <string>
+
+#include "bus_session.h"
+#include "commands.h"
+#include "core/i2c_text.h"
+
+namespace trelli2c {
+namespace {
+
+bool ReadFile(const std::string& path, std::string* text) {
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f) return false;
+  char chunk[4096];
+  size_t n;
+  while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) text->append(chunk, n);
+  const bool ok = !ferror(f);
+  fclose(f);
+  return ok;
+}
+
+}  // namespace
+
+int RunSet(const Arguments& a) {
+  I2cLibrary i2c;
+  if (!OpenBus(a, i2c)) return ExitCode::kLibrary;
+  if (!i2c.WriteRegister(a.address, a.reg, a.value)) {
+    fprintf(stderr, "trelli2c: no answer from 0x%02x writing register 0x%02x\n", a.address, a.reg);
+    return ExitCode::kNoAnswer;
+  }
+  uint8_t back = 0;
+  if (!i2c.ReadRegisters(a.address, a.reg, &back, 1)) {
+    fprintf(stderr, "trelli2c: 0x%02x written, but no answer from 0x%02x reading register 0x%02x back\n", a.value,
+            a.address, a.reg);
+    return ExitCode::kNoAnswer;
+  }
+  if (back != a.value) {
+    // i2cset's words, so that scripts written for it read ours.
+    fprintf(stderr, "trelli2c: Warning - data mismatch - wrote 0x%02x, read back 0x%02x\n", a.value, back);
+    return ExitCode::kMismatch;
+  }
+  printf("Value 0x%02x written, readback matched\n", a.value);
+  return ExitCode::kOk;
+}
+
+// The whole file is read and checked before the bus is touched: a bad backup writes nothing.
+int RunRestore(const Arguments& a) {
+  std::string text;
+  if (!ReadFile(a.file, &text)) {
+    fprintf(stderr, "trelli2c: cannot read %s\n", a.file.c_str());
+    return ExitCode::kFile;
+  }
+  uint8_t image[256];
+  std::string error;
+  if (!hostcore::ParseEepromImage(text, image, &error)) {
+    fprintf(stderr, "trelli2c: %s: %s\n", a.file.c_str(), error.c_str());
+    return ExitCode::kFile;
+  }
+  I2cLibrary i2c;
+  if (!OpenBus(a, i2c)) return ExitCode::kLibrary;
+  for (int reg = 0; reg < 256; ++reg) {
+    if (!i2c.WriteRegister(a.address, static_cast<uint8_t>(reg), image[reg])) {
+      fprintf(stderr, "trelli2c: no answer from 0x%02x writing register 0x%02x; %d of 256 bytes restored\n",
+              a.address, reg, reg);
+      return ExitCode::kNoAnswer;
+    }
+  }
+  uint8_t back[256] = {};
+  bool rowRead[16] = {};
+  ReadAll(i2c, a.address, back, rowRead);
+  for (int reg = 0; reg < 256; ++reg) {
+    if (!rowRead[reg / 16]) {
+      fprintf(stderr, "trelli2c: no answer from 0x%02x reading register 0x%02x back\n", a.address, reg);
+      return ExitCode::kNoAnswer;
+    }
+    if (back[reg] != image[reg]) {
+      fprintf(stderr, "trelli2c: Warning - data mismatch at register 0x%02x - wrote 0x%02x, read back 0x%02x\n", reg,
+              image[reg], back[reg]);
+      return ExitCode::kMismatch;
+    }
+  }
+  printf("restore: 256 bytes of %s written to 0x%02x, readback matched\n", a.file.c_str(), a.address);
+  return ExitCode::kOk;
+}
+
+}  // namespace trelli2c
