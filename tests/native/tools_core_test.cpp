@@ -5,8 +5,12 @@
 #include <cstring>
 #include <vector>
 
+#include "common/dvbv5_file.h"
+#include "core/channel_choice.h"
+#include "core/eeprom_identity.h"
 #include "core/i2c_text.h"
 #include "core/options.h"
+#include "core/signal_line.h"
 #include "core/ts_stats.h"
 #include "core/tune_choice.h"
 
@@ -67,7 +71,8 @@ TEST(TuneChoice, UserUnitsBecomeThePackedTuneRequest) {
       {"10971.5", "h", "29700", "universal", 10971500, 0, 29700000, 9750000},
       {"3840", "H", "3000", "c-band", 3840000, 0, 3000000, 5150000},
       {"12500.25", "v", "22000", "11250", 12500250, 1, 22000000, 11250000},
-      {"11000", "H", "1000", "10750", 11000000, 0, 1000000, 10750000},
+      {"11000", "H", "1000", "10600", 11000000, 0, 1000000, 9750000},  // a LOF of the universal preset
+      {"3840", "H", "3000", "C-BAND", 3840000, 0, 3000000, 5150000},     // dvbv5's name
   };
   for (const Case& c : cases) {
     hostcore::TuneChoice choice;
@@ -88,16 +93,20 @@ TEST(TuneChoice, RefusesWhatIsNotATuneWithAMessage) {
     const char *freq, *pol, *sr, *lnb, *port, *errorPart;
   } cases[] = {
       {"", "V", "27500", "", "", "missing --freq"},
-      {"11778.1234", "V", "27500", "", "", "bad frequency"},
-      {"11778.", "V", "27500", "", "", "bad frequency"},
-      {"abc", "V", "27500", "", "", "bad frequency"},
+      {"11778.1234", "V", "27500", "", "", "--freq '11778.1234' is not a frequency of 1 to 20000 MHz"},
+      {"11778.", "V", "27500", "", "", "--freq '11778.'"},
+      {"abc", "V", "27500", "", "", "--freq 'abc'"},
+      {"0x2E02", "V", "27500", "", "", "--freq '0x2E02'"},
       {"11778", "", "27500", "", "", "missing --pol"},
-      {"11778", "L", "27500", "", "", "bad polarity"},
+      {"11778", "L", "27500", "", "", "--pol 'L' is not H or V"},
       {"11778", "V", "", "", "", "missing --sr"},
-      {"11778", "V", "27.5", "", "", "bad symbol rate"},
-      {"11778", "V", "27500", "ku", "", "bad LNB"},
-      {"11778", "V", "27500", "", "0", "bad DiSEqC port"},
-      {"11778", "V", "27500", "", "5", "bad DiSEqC port"},
+      {"11778", "V", "27.5", "", "", "--sr '27.5' is not a number (1000 to 45000) ksym/s"},
+      {"11778", "V", "999", "", "", "--sr '999' is not 1000 to 45000 ksym/s"},
+      {"11778", "V", "27500", "ku", "", "--lnb 'ku': use universal"},
+      {"11778", "V", "27500", "10750", "", "--lnb '10750': the card has no preset for that LOF"},
+      {"11778", "V", "27500", "1", "", "no preset for that LOF"},
+      {"11778", "V", "27500", "", "0", "--port '0' is not 1 to 4"},
+      {"11778", "V", "27500", "", "5", "--port '5' is not 1 to 4"},
   };
   for (const Case& c : cases) {
     hostcore::TuneChoice choice;
@@ -113,7 +122,10 @@ TEST(TuneChoice, CommittedSwitchCarriesPortPolarizationAndBand) {
   } cases[] = {
       {"10971", "V", "universal", "1", 0xF0}, {"11778", "V", "universal", "1", 0xF1},
       {"10971", "H", "universal", "2", 0xF6}, {"12188", "H", "universal", "3", 0xFB},
-      {"11700", "V", "universal", "4", 0xFD}, {"3840", "H", "c-band", "3", 0xFA},
+      {"11700", "V", "universal", "4", 0xFD}, {"3840", "H", "c-band", "3", 0xFB},
+      // The band is the plug-in's: 10600 picks the universal preset, whose band is the frequency's.
+      {"11778", "V", "10600", "1", 0xF1}, {"10971", "V", "10600", "1", 0xF0},
+      {"11250", "V", "11250", "2", 0xF5},
   };
   for (const Case& c : cases) {
     hostcore::TuneChoice choice;
@@ -124,6 +136,51 @@ TEST(TuneChoice, CommittedSwitchCarriesPortPolarizationAndBand) {
     EXPECT_EQ(std::memcmp(m, head, sizeof head), 0);
     EXPECT_EQ(m[8], c.data) << c.freq << " " << c.pol << " port " << c.port;
   }
+}
+
+TEST(TuneChoice, SaysWhatTheCardDoesByThePluginsRule) {
+  struct Case {
+    const char *freq, *pol, *lnb, *port;
+    uint32_t lofLow, lofHigh, switchMHz;
+    bool highBand;
+    uint32_t lofUsed;
+    int volts;
+    int switchPort;
+  } cases[] = {
+      {"11699.999", "V", "universal", "", 9750, 10600, 11700, false, 9750, 13, 1},
+      {"11700", "H", "universal", "2", 9750, 10600, 11700, true, 10600, 18, 2},
+      {"12188", "H", "10600", "3", 9750, 10600, 11700, true, 10600, 18, 3},
+      {"10971", "V", "10600", "", 9750, 10600, 11700, false, 9750, 13, 1},
+      {"3840", "H", "c-band", "3", 5150, 5150, 0, true, 5150, 18, 3},
+      {"12500", "V", "11250", "4", 11250, 14350, 0, true, 14350, 13, 4},
+  };
+  for (const Case& c : cases) {
+    hostcore::TuneChoice choice;
+    ASSERT_EQ(hostcore::ParseTuneChoice(c.freq, c.pol, "27500", c.lnb, c.port, &choice), "") << c.freq;
+    const hostcore::CardTune t = hostcore::WhatTheCardDoes(choice);
+    EXPECT_EQ(t.lofLowMHz, c.lofLow) << c.freq;
+    EXPECT_EQ(t.lofHighMHz, c.lofHigh) << c.freq;
+    EXPECT_EQ(t.switchMHz, c.switchMHz) << c.freq;
+    EXPECT_EQ(t.highBand, c.highBand) << c.freq;
+    EXPECT_EQ(t.toneOn, c.highBand) << c.freq;
+    EXPECT_EQ(t.lofUsedMHz, c.lofUsed) << c.freq;
+    EXPECT_EQ(t.supplyVolts, c.volts) << c.freq;
+    EXPECT_EQ(t.port, c.switchPort) << c.freq;
+  }
+}
+
+TEST(SignalLine, TheBarFollowsTheStrengthAndNeverOverflows) {
+  struct Case {
+    uint8_t strength;
+    int filled;
+  } cases[] = {{0, 0}, {50, 15}, {78, 23}, {100, 30}, {101, 30}, {255, 30}};
+  for (const Case& c : cases) {
+    const std::string line = hostcore::SignalLine(true, 180, c.strength);
+    const size_t open = line.find('[');
+    ASSERT_NE(open, std::string::npos) << line;
+    EXPECT_EQ(line.substr(open), "[" + std::string(c.filled, '#') + std::string(30 - c.filled, '.') + "]") << line;
+  }
+  EXPECT_EQ(hostcore::SignalLine(false, 0, 0).substr(0, 7), "no lock");
 }
 
 // A packet of a PID with a counter; adaptation-only when payload is false.
@@ -167,6 +224,7 @@ TEST(TsStats, CountsContinuityBreaksPerPid) {
     hostcore::TsStats stats;
     for (const Step& s : c.steps) stats.Add(Packet(s.pid, s.counter, s.payload, s.discontinuity).data());
     EXPECT_EQ(stats.continuityErrors(), c.errors) << c.what;
+    EXPECT_EQ(stats.ContinuityErrorsOf(0x100), c.errors) << c.what << ": every break here is on 0x100";
     EXPECT_EQ(stats.packets(), c.steps.size()) << c.what;
   }
 }
@@ -295,6 +353,113 @@ TEST(I2cText, DumpShowsBytesTextAndUnreadRows) {
             "     0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f    0123456789abcdef\n"
             "40:" + std::string(14 * 3, ' ') + " 4e 4f    " + std::string(14, ' ') + "NO\n"
             "50: 50 51" + std::string(14 * 3 + 4, ' ') + "PQ              \n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EepromIdentity, ReadsTagSerialAndMacAndShowsBlankOrDamagedFields) {
+  // The factory contents of the simulated card's EEPROM (sim/data/eeprom.txt), rows 0 to 2.
+  const uint8_t factory[hostcore::kIdentityBytes] = {
+      0x4b, 0x54, 0x44, 0x4d, 0x31, 0x31, 0x30, 0x35, 0x53, 0x4e, 0x20, 0x30, 0x30, 0x30, 0x30, 0x34,
+      0x32, 0x00, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+      0x02, 0x4b, 0x54, 0x00, 0x00, 0x2a};
+  const hostcore::EepromIdentity id = hostcore::ReadEepromIdentity(factory);
+  EXPECT_EQ(id.tag, "KTDM1105");
+  EXPECT_EQ(id.serial, "SN 000042");
+  EXPECT_EQ(id.mac, "02:4b:54:00:00:2a");
+
+  uint8_t blank[hostcore::kIdentityBytes];
+  std::memset(blank, 0xFF, sizeof blank);
+  const hostcore::EepromIdentity none = hostcore::ReadEepromIdentity(blank);
+  EXPECT_EQ(none.tag, "");
+  EXPECT_EQ(none.serial, "");
+  EXPECT_EQ(none.mac, "");
+
+  uint8_t damaged[hostcore::kIdentityBytes];
+  std::memcpy(damaged, factory, sizeof damaged);
+  damaged[2] = 0x07;
+  // A serial that fills its field to the MAC's first byte ends there, not inside the MAC.
+  std::memset(damaged + 0x08, 'A', 0x18);
+  const hostcore::EepromIdentity d = hostcore::ReadEepromIdentity(damaged);
+  EXPECT_EQ(d.tag, "KT?M1105");
+  EXPECT_EQ(d.serial, std::string(0x18, 'A'));
+}
+
+std::vector<common::TuningEntry> Channels(std::initializer_list<const char*> names) {
+  std::vector<common::TuningEntry> out;
+  for (const char* n : names) {
+    common::TuningEntry e;
+    e.name = n;
+    out.push_back(e);
+  }
+  return out;
+}
+
+TEST(ChannelChoice, FindsAChannelByNameExactlyOrBarCase) {
+  const auto entries = Channels({"Trell One", "trell one", "Trell Radio"});
+  struct Case {
+    const char* name;
+    const char* found;  // nullptr: none
+    const char* errorPart;
+  } cases[] = {
+      {"Trell One", "Trell One", ""},
+      {"trell one", "trell one", ""},
+      {"TRELL RADIO", "Trell Radio", ""},
+      {"TRELL ONE", nullptr, "could be 'Trell One' or 'trell one'"},
+      {"Trell", nullptr, "no channel 'Trell' (there are: Trell One, trell one, Trell Radio)"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    const common::TuningEntry* e = hostcore::FindChannel(entries, c.name, &error);
+    if (c.found) {
+      ASSERT_NE(e, nullptr) << c.name << ": " << error;
+      EXPECT_EQ(e->name, c.found);
+    } else {
+      EXPECT_EQ(e, nullptr) << c.name;
+      EXPECT_NE(error.find(c.errorPart), std::string::npos) << error;
+    }
+  }
+  std::string error;
+  EXPECT_EQ(hostcore::FindChannel({}, "x", &error), nullptr);
+  EXPECT_NE(error.find("has none"), std::string::npos) << error;
+}
+
+TEST(ChannelChoice, AScannedServiceTunesBackToTheSameChoice) {
+  struct Case {
+    const char *freq, *pol, *sr, *lnb, *port;
+    const char* lnbName;
+    int satNumber;
+  } cases[] = {
+      {"11778", "V", "27500", "universal", "1", "UNIVERSAL", 0},
+      {"3840", "H", "3000", "c-band", "3", "C-BAND", 2},
+      {"12500", "H", "22000", "11250", "4", "DISHPRO", 3},
+      {"10971.5", "H", "29700", "", "", "UNIVERSAL", -1},
+  };
+  for (const Case& c : cases) {
+    hostcore::TuneChoice choice;
+    ASSERT_EQ(hostcore::ParseTuneChoice(c.freq, c.pol, c.sr, c.lnb, c.port, &choice), "");
+    const common::TuningEntry e = hostcore::EntryFromChoice(choice, "x");
+    EXPECT_EQ(e.lnb, c.lnbName);
+    EXPECT_EQ(e.satNumber, c.satNumber);
+    EXPECT_EQ(common::WhyNotReceivable(e), "");
+    hostcore::TuneChoice back;
+    ASSERT_EQ(hostcore::ChoiceFromEntry(e, &back), "") << c.freq;
+    EXPECT_EQ(back.frequencyKHz, choice.frequencyKHz);
+    EXPECT_EQ(back.horizontal, choice.horizontal);
+    EXPECT_EQ(back.symbolRate, choice.symbolRate);
+    EXPECT_EQ(back.lnb, choice.lnb);
+    EXPECT_EQ(back.port, choice.port);
+  }
+  common::TuningEntry s2;
+  s2.name = "HD";
+  s2.deliverySystem = "DVBS2";
+  hostcore::TuneChoice unused;
+  EXPECT_NE(hostcore::ChoiceFromEntry(s2, &unused).find("not receivable"), std::string::npos);
+  common::TuningEntry odd = hostcore::EntryFromChoice(unused, "odd");
+  odd.lnb = "L10750";
+  EXPECT_NE(hostcore::ChoiceFromEntry(odd, &unused).find("LNB L10750"), std::string::npos);
 }
 
 }  // namespace

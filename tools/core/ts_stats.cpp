@@ -24,13 +24,14 @@ void TsStats::Add(const uint8_t* p) {
   const uint8_t counter = p[3] & 0x0F;
   auto it = pids_.find(pid);
   if (it == pids_.end() || Discontinuity(p)) {
-    pids_[pid] = PidState{counter, false};
+    const uint64_t errors = it == pids_.end() ? 0 : it->second.errors;
+    pids_[pid] = PidState{counter, false, errors};
     return;
   }
   PidState& s = it->second;
   // Packets without payload keep the counter where it was.
   if (!HasPayload(p)) {
-    if (counter != s.lastCounter) ++continuityErrors_;
+    if (counter != s.lastCounter) CountBreak(s);
     s.lastCounter = counter;
     return;
   }
@@ -38,9 +39,19 @@ void TsStats::Add(const uint8_t* p) {
     s.repeated = true;
     return;
   }
-  if (counter != ((s.lastCounter + 1) & 0x0F)) ++continuityErrors_;
+  if (counter != ((s.lastCounter + 1) & 0x0F)) CountBreak(s);
   s.lastCounter = counter;
   s.repeated = false;
+}
+
+void TsStats::CountBreak(PidState& s) {
+  ++s.errors;
+  ++continuityErrors_;
+}
+
+uint64_t TsStats::ContinuityErrorsOf(uint16_t pid) const {
+  auto it = pids_.find(pid);
+  return it == pids_.end() ? 0 : it->second.errors;
 }
 
 }  // namespace hostcore

@@ -17,12 +17,16 @@ class TsStats {
   // Packets not starting with the sync byte 0x47.
   uint64_t syncErrors() const { return syncErrors_; }
   const std::map<uint16_t, uint64_t>& pidCounts() const { return pidCounts_; }
+  // Continuity errors of one PID.
+  uint64_t ContinuityErrorsOf(uint16_t pid) const;
 
  private:
   struct PidState {
     uint8_t lastCounter;
     bool repeated;
+    uint64_t errors;
   };
+  void CountBreak(PidState& s);
   uint64_t packets_ = 0;
   uint64_t continuityErrors_ = 0;
   uint64_t syncErrors_ = 0;

@@ -1,76 +1,154 @@
 #include "core/tune_choice.h"
 
+#include <cctype>
 #include <cstring>
 
-#include "core/options.h"
+#include "common/number.h"
+#include "contract/tuner_lock_params.h"
+#include "core/tune_params.h"
 
 namespace hostcore {
 namespace {
 
 void Put32(uint8_t* at, uint32_t v) { std::memcpy(at, &v, 4); }
 
-// "11778" or "11778.5" MHz as kHz; false for anything else.
-bool ParseMHzAsKHz(const std::string& text, uint32_t* kHz) {
-  const size_t dot = text.find('.');
-  const std::string whole = text.substr(0, dot);
-  std::string fraction = dot == std::string::npos ? "" : text.substr(dot + 1);
-  unsigned long mhz = 0;
-  if (!ParseUnsigned(whole, 1, 2000000, &mhz)) return false;
-  unsigned long part = 0;
-  if (dot != std::string::npos) {
-    if (fraction.empty() || fraction.size() > 3) return false;
-    fraction.resize(3, '0');
-    if (!ParseUnsigned(fraction, 0, 999, &part)) return false;
+// The LOF the request carries for a preset: the plug-in picks the preset from it.
+uint32_t RequestLofKHz(LnbPreset p) {
+  switch (p) {
+    case LnbPreset::kCBand:
+      return 5150000;
+    case LnbPreset::k11250:
+      return 11250000;
+    case LnbPreset::kUniversal:
+      break;
   }
-  *kHz = static_cast<uint32_t>(mhz * 1000 + part);
-  return true;
+  return 9750000;
 }
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The plug-in's port when no DiSEqC message is sent: the one it starts with.
+constexpr int kPluginFirstPort = 1;
 
 }  // namespace
 
-bool LofForLnb(const std::string& lnb, uint32_t* lofKHz) {
-  if (lnb == "universal") {
-    *lofKHz = 9750000;
-    return true;
-  }
-  if (lnb == "c-band") {
-    *lofKHz = 5150000;
-    return true;
-  }
-  unsigned long mhz = 0;
-  if (!ParseUnsigned(lnb, 1, 2000000, &mhz)) return false;
-  *lofKHz = static_cast<uint32_t>(mhz * 1000);
+bool ParseDecimal(const std::string& text, int decimals, uint64_t low, uint64_t high, uint64_t* out) {
+  const size_t dot = text.find('.');
+  std::string fraction = dot == std::string::npos ? "" : text.substr(dot + 1);
+  if (dot != std::string::npos && (fraction.empty() || fraction.size() > static_cast<size_t>(decimals))) return false;
+  if (fraction.find_first_not_of("0123456789") != std::string::npos) return false;
+  const std::string whole = text.substr(0, dot);
+  if (whole.find_first_not_of("0123456789") != std::string::npos) return false;  // decimal only
+  uint64_t scale = 1;
+  for (int i = 0; i < decimals; ++i) scale *= 10;
+  uint64_t units = 0;
+  uint64_t part = 0;
+  if (common::ParseNumber(whole, 0, UINT32_MAX, &units) != common::NumberStatus::kOk) return false;
+  fraction.resize(static_cast<size_t>(decimals), '0');
+  if (decimals > 0 && common::ParseNumber(fraction, 0, scale - 1, &part) != common::NumberStatus::kOk) return false;
+  const uint64_t value = units * scale + part;
+  if (value < low || value > high) return false;
+  *out = value;
   return true;
+}
+
+std::string LnbFromText(const std::string& text, LnbPreset* out) {
+  const std::string t = Lower(text);
+  if (t == "universal" || t == "extended" || t == "9750" || t == "10600") {
+    *out = LnbPreset::kUniversal;
+  } else if (t == "c-band" || t == "5150") {
+    *out = LnbPreset::kCBand;
+  } else if (t == "11250" || t == "dishpro" || t == "14350") {
+    *out = LnbPreset::k11250;
+  } else {
+    uint64_t mhz = 0;
+    const bool number = common::ParseNumber(t, 1, UINT32_MAX, &mhz) == common::NumberStatus::kOk;
+    return "--lnb '" + text + "': " + (number ? "the card has no preset for that LOF; " : "") +
+           "use universal (LOF 9750/10600, switch 11700), c-band (5150) or 11250 (11250/14350)";
+  }
+  return "";
+}
+
+const char* LnbName(LnbPreset p) {
+  switch (p) {
+    case LnbPreset::kCBand:
+      return "c-band";
+    case LnbPreset::k11250:
+      return "11250";
+    case LnbPreset::kUniversal:
+      break;
+  }
+  return "universal";
+}
+
+const char* LnbDvbv5Name(LnbPreset p) {
+  switch (p) {
+    case LnbPreset::kCBand:
+      return "C-BAND";
+    case LnbPreset::k11250:
+      return "DISHPRO";
+    case LnbPreset::kUniversal:
+      break;
+  }
+  return "UNIVERSAL";
 }
 
 std::string ParseTuneChoice(const std::string& frequency, const std::string& polarity,
                             const std::string& symbolRate, const std::string& lnb, const std::string& port,
                             TuneChoice* out) {
-  TuneChoice c{};
+  TuneChoice c;
+  uint64_t kHz = 0;
   if (frequency.empty()) return "missing --freq MHZ";
-  if (!ParseMHzAsKHz(frequency, &c.frequencyKHz)) return "bad frequency '" + frequency + "' (MHz, e.g. 11778)";
+  if (!ParseDecimal(frequency, 3, 1000, 20000000, &kHz)) {
+    return "--freq '" + frequency + "' is not a frequency of 1 to 20000 MHz (up to three decimals, e.g. 11778.5)";
+  }
+  c.frequencyKHz = static_cast<uint32_t>(kHz);
   if (polarity == "H" || polarity == "h") {
     c.horizontal = true;
   } else if (polarity == "V" || polarity == "v") {
     c.horizontal = false;
   } else {
-    return polarity.empty() ? "missing --pol H|V" : "bad polarity '" + polarity + "' (H or V)";
+    return polarity.empty() ? "missing --pol H|V" : "--pol '" + polarity + "' is not H or V";
   }
-  unsigned long ksps = 0;
+  uint64_t ksps = 0;
   if (symbolRate.empty()) return "missing --sr KSYM";
-  if (!ParseUnsigned(symbolRate, 1, 2000000, &ksps)) return "bad symbol rate '" + symbolRate + "' (ksym/s, e.g. 27500)";
+  const common::NumberStatus srStatus = common::ParseNumber(symbolRate, 1000, 45000, &ksps);
+  if (srStatus != common::NumberStatus::kOk) return common::NumberProblem(srStatus, "--sr", symbolRate, 1000, 45000) + " ksym/s";
   c.symbolRate = static_cast<uint32_t>(ksps * 1000);
-  c.lnbName = lnb.empty() ? "universal" : lnb;
-  if (!LofForLnb(c.lnbName, &c.lofKHz)) {
-    return "bad LNB '" + c.lnbName + "' (universal, c-band, 11250 or a LOF in MHz)";
+  if (!lnb.empty()) {
+    const std::string error = LnbFromText(lnb, &c.lnb);
+    if (!error.empty()) return error;
   }
   if (!port.empty()) {
-    unsigned long p = 0;
-    if (!ParseUnsigned(port, 1, 4, &p)) return "bad DiSEqC port '" + port + "' (1 to 4)";
-    c.port = static_cast<int>(p);
+    const common::NumberStatus s = common::ParseNumberAs(port, 1, 4, &c.port);
+    if (s != common::NumberStatus::kOk) return common::NumberProblem(s, "--port", port, 1, 4);
   }
   *out = c;
   return "";
+}
+
+CardTune WhatTheCardDoes(const TuneChoice& c) {
+  uint8_t request[kTuneRequestSize];
+  BuildTuneRequest(c, request);
+  trell::TunerLockParams block{};
+  const int port = c.port != 0 ? c.port : kPluginFirstPort;
+  trell::FillLockParams(block, trell::ReadTuneRequest(request), static_cast<uint8_t>(port));
+  CardTune t;
+  t.frequencyMHz = block.frequencyMHz;
+  t.symbolRateKsps = block.symbolRateKsps;
+  t.lofLowMHz = block.lofLowMHz;
+  t.lofHighMHz = block.lofHighMHz;
+  t.switchMHz = block.switchMHz;
+  t.highBand = block.highBand != 0;
+  t.lofUsedMHz = t.highBand ? block.lofHighMHz : block.lofLowMHz;
+  // The tuner library's supply: polarity 1 is 13 V, 2 is 18 V.
+  t.supplyVolts = block.polarity == 1 ? 13 : 18;
+  t.toneOn = t.highBand;
+  t.port = port;
+  return t;
 }
 
 void BuildTuneRequest(const TuneChoice& c, uint8_t* request) {
@@ -78,17 +156,17 @@ void BuildTuneRequest(const TuneChoice& c, uint8_t* request) {
   Put32(request + 8, c.frequencyKHz);
   request[12] = c.horizontal ? 0 : 1;  // the plug-in sends 0 as its horizontal supply
   Put32(request + 13, c.symbolRate);
-  Put32(request + 17, c.lofKHz);
+  Put32(request + 17, RequestLofKHz(c.lnb));
 }
 
 void BuildCommittedSwitch(const TuneChoice& c, uint8_t* message) {
   std::memset(message, 0, kDiseqcMessageSize);
-  const bool highBand = c.lofKHz == 9750000 && c.frequencyKHz >= 11700000;
+  const CardTune card = WhatTheCardDoes(c);
   message[4] = 4;     // length
   message[5] = 0xE0;  // framing: command from master, no reply
   message[6] = 0x10;  // any LNB, switcher or SMATV
   message[7] = 0x38;  // write to port group 0 (committed switches)
-  message[8] = static_cast<uint8_t>(0xF0 | ((c.port - 1) << 2) | (c.horizontal ? 2 : 0) | (highBand ? 1 : 0));
+  message[8] = static_cast<uint8_t>(0xF0 | ((c.port - 1) << 2) | (c.horizontal ? 2 : 0) | (card.highBand ? 1 : 0));
 }
 
 }  // namespace hostcore

@@ -1,177 +1,211 @@
-// capture: tune, then write the packets the plug-in delivers to a .ts file.
-#include <stdio.h>
-
-#include <string>
+// capture: tune, then write the packets the plug-in delivers to a .ts file or the standard
+// output, whole or filtered to programs and PIDs.
+#include <set>
 #include <vector>
 
+#include "card_session.h"
+#include "cli_options.h"
 #include "commands.h"
 #include "console.h"
+#include "core/pid_filter.h"
+#include "core/stream_map.h"
+#include "core/stream_summary.h"
+#include "core/ts_packet.h"
 #include "core/ts_stats.h"
 #include "packet_sink.h"
-#include "plugin_host.h"
+#include "stream_output.h"
 
 namespace trellhost {
 namespace {
 
-const std::string kUsage = std::string(
-    "usage: trellhost capture TUNING --out FILE.ts [--seconds S | --packets N] [--start-timeout S]\n"
-    "Tunes, then writes the transport stream to FILE.ts: S seconds (default 5) from the first\n"
-    "packet, or N packets. Nothing is written when the tuner does not lock (exit 1) or no\n"
-    "packet comes (exit 4).\n") + kTuneOptionsHelp +
-    "  --out FILE        the .ts file to write\n"
-    "  --seconds S       capture time from the first packet\n"
-    "  --packets N       stop after N packets\n"
-    "  --start-timeout S how long to wait for the first packet (default 5)\n";
-
 constexpr DWORD kPollMs = 100;
 constexpr DWORD kProgressMs = 500;
+constexpr size_t kPacket = trell::kPacketSize;
 
-double Seconds(int64_t ticks) {
-  LARGE_INTEGER f;
-  QueryPerformanceFrequency(&f);
-  return static_cast<double>(ticks) / static_cast<double>(f.QuadPart);
-}
-
-int64_t Now() {
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return t.QuadPart;
-}
-
-struct Limits {
-  unsigned long seconds;
-  unsigned long packets;
-  unsigned long startTimeout;
+struct CaptureCommand {
+  TuneArgs args;
+  Output out;
+  std::string path;
+  std::string seconds;
+  std::string packets;
+  std::string startTimeout = "5";
+  std::vector<std::string> pids;
+  std::vector<std::string> programs;
+  bool allPids = false;
 };
 
-bool ReadLimits(const hostcore::ParsedOptions& o, Limits* l) {
-  *l = Limits{5, 0, 5};
-  if (o.Has("seconds") && o.Has("packets")) {
-    fprintf(stderr, "trellhost: give --seconds or --packets, not both\n");
-    return false;
-  }
-  if ((o.Has("seconds") && !hostcore::ParseUnsigned(o.Get("seconds"), 1, 86400, &l->seconds)) ||
-      (o.Has("packets") && !hostcore::ParseUnsigned(o.Get("packets"), 1, 1000000000, &l->packets)) ||
-      (o.Has("start-timeout") && !hostcore::ParseUnsigned(o.Get("start-timeout"), 1, 600, &l->startTimeout))) {
-    fprintf(stderr, "trellhost: --seconds, --packets and --start-timeout want a whole number, 1 or more\n");
-    return false;
-  }
-  if (o.Has("packets")) l->seconds = 0;
-  if (o.Get("out").empty()) {
-    fprintf(stderr, "trellhost: missing --out FILE.ts\n");
-    return false;
-  }
-  return true;
+// What the capture keeps: the PIDs and programs asked for; a channel named by its name alone
+// keeps its own program, as dvbv5-zap records a channel's PIDs.
+hostcore::PidFilter MakeFilter(const CaptureCommand& cmd, const Tuning& t) {
+  std::set<uint16_t> pids, programs;
+  for (const std::string& p : cmd.pids) pids.insert(static_cast<uint16_t>(NumberOf(p)));
+  for (const std::string& p : cmd.programs) programs.insert(static_cast<uint16_t>(NumberOf(p)));
+  if (pids.empty() && programs.empty() && !cmd.allPids && t.serviceId != 0) programs.insert(t.serviceId);
+  return hostcore::PidFilter(pids, programs);
 }
 
-void PrintProgress(const hostcore::TsStats& stats, double elapsed) {
-  const double mb = static_cast<double>(stats.bytes()) / 1e6;
+struct Recording {
+  hostcore::TsStats stats;
+  hostcore::StreamMap map;
+  std::string stopped;
+  bool writeFailed = false;
+};
+
+void PrintProgress(const Recording& r, double seconds) {
+  const double mb = static_cast<double>(r.stats.bytes()) / 1e6;
   fprintf(stderr, "\r%10llu packets  %8.2f MB  %6.2f Mbit/s  %llu continuity errors ",
-          static_cast<unsigned long long>(stats.packets()), mb, elapsed > 0 ? mb * 8 / elapsed : 0.0,
-          static_cast<unsigned long long>(stats.continuityErrors()));
+          static_cast<unsigned long long>(r.stats.packets()), mb, seconds > 0 ? mb * 8 / seconds : 0.0,
+          static_cast<unsigned long long>(r.stats.continuityErrors()));
   fflush(stderr);
 }
 
-void PrintSummary(const hostcore::TsStats& stats, double startDelay, double elapsed, uint64_t wrongLengths) {
-  printf("capture: %llu packets, %.2f MB in %.2f s; first packet %.0f ms after the tune began\n",
-         static_cast<unsigned long long>(stats.packets()), static_cast<double>(stats.bytes()) / 1e6, elapsed,
-         startDelay * 1000);
-  printf("continuity errors: %llu, sync errors: %llu, calls with a length other than 188: %llu\n",
-         static_cast<unsigned long long>(stats.continuityErrors()),
-         static_cast<unsigned long long>(stats.syncErrors()), static_cast<unsigned long long>(wrongLengths));
-  for (const auto& [pid, count] : stats.pidCounts()) {
-    printf("pid 0x%04X: %llu\n", pid, static_cast<unsigned long long>(count));
-  }
-}
-
-// Writes until the limit, the time or Ctrl+C; false when the file cannot be written.
-bool Record(PacketSink& sink, FILE* file, const Limits& limits, int64_t firstAt, hostcore::TsStats* stats) {
-  const bool progress = IsTerminal(stderr);
-  std::vector<uint8_t> chunk;
-  DWORD lastProgress = GetTickCount();
+// Writes what the filter keeps until the limit, the time, Ctrl+C or the reader's end.
+void Record(PacketSink& sink, StreamOutput& output, hostcore::PidFilter& filter, uint64_t packetLimit,
+            uint32_t limitMs, double firstAt, bool progress, Recording* r) {
+  std::vector<uint8_t> chunk, kept;
+  double lastProgress = NowMs();
   for (;;) {
-    const bool done = sink.full() || Interrupted() ||
-                      (limits.seconds != 0 && Seconds(Now() - firstAt) >= limits.seconds);
+    const bool timeUp = limitMs != 0 && NowMs() - firstAt >= limitMs;
+    const bool interrupted = Interrupted();
     sink.Take(&chunk);
-    for (size_t i = 0; i + 188 <= chunk.size(); i += 188) stats->Add(chunk.data() + i);
-    if (!chunk.empty() && fwrite(chunk.data(), 1, chunk.size(), file) != chunk.size()) return false;
-    if (progress && GetTickCount() - lastProgress >= kProgressMs) {
-      PrintProgress(*stats, Seconds(Now() - firstAt));
-      lastProgress = GetTickCount();
+    kept.clear();
+    for (size_t i = 0; i + kPacket <= chunk.size(); i += kPacket) {
+      if (packetLimit != 0 && r->stats.packets() >= packetLimit) break;
+      if (!filter.Keep(chunk.data() + i)) continue;
+      r->stats.Add(chunk.data() + i);
+      r->map.Add(chunk.data() + i);
+      kept.insert(kept.end(), chunk.begin() + i, chunk.begin() + i + kPacket);
     }
-    if (done) break;
+    if (!kept.empty() && !output.Write(kept.data(), kept.size())) {
+      r->stopped = output.readerGone() ? "reader closed" : "write failed";
+      r->writeFailed = !output.readerGone();
+      return;
+    }
+    if (progress && NowMs() - lastProgress >= kProgressMs) {
+      PrintProgress(*r, (NowMs() - firstAt) / 1000);
+      lastProgress = NowMs();
+    }
+    if (packetLimit != 0 && r->stats.packets() >= packetLimit) {
+      r->stopped = "packets";
+      break;
+    }
+    if (interrupted || timeUp) {
+      r->stopped = interrupted ? "interrupted" : "seconds";
+      break;
+    }
     Sleep(kPollMs);
   }
   if (progress) {
-    PrintProgress(*stats, Seconds(Now() - firstAt));
+    PrintProgress(*r, (NowMs() - firstAt) / 1000);
     fprintf(stderr, "\n");
   }
-  return true;
 }
 
-}  // namespace
-
-int RunCapture(const Args& args) {
-  hostcore::ParsedOptions o;
-  const int early = ParseOrUsage(
-      args, WithTuneOptions({{"out", true}, {"seconds", true}, {"packets", true}, {"start-timeout", true}}),
-      kUsage.c_str(), &o);
-  if (early >= 0) return early;
-  hostcore::TuneChoice choice;
-  Limits limits;
-  if (!ReadTuneChoice(o, &choice) || !ReadLimits(o, &limits)) return kExitUsage;
-  const std::string out = o.Get("out");
-  const std::string part = out + ".part";
+int Run(CaptureCommand& cmd) {
+  Tuning t;
+  if (!ResolveTuning(cmd.args, &t)) return kExitUsage;
+  StreamOutput output;
+  if (!output.Open(cmd.path)) {
+    fprintf(stderr, "trellhost: %s: nothing tuned\n", output.error().c_str());
+    return kExitOutput;
+  }
+  // The stream owns standard output: every word goes to standard error.
+  if (output.toStdout()) cmd.out.text = stderr;
+  const uint64_t packetLimit = cmd.packets.empty() ? 0 : NumberOf(cmd.packets);
+  // A file is five seconds unless told; the standard output runs until interrupted (as dvbv5-zap -r).
+  const uint32_t limitMs = !cmd.seconds.empty()   ? MillisecondsOf(cmd.seconds)
+                           : packetLimit != 0     ? 0
+                           : output.toStdout()    ? 0
+                                                  : 5000;
+  hostcore::PidFilter filter = MakeFilter(cmd, t);
 
   // The sink outlives the card: closing the card stops the stream before the sink goes.
-  PacketSink sink(limits.packets);
-  PluginHost host;
-  const int opened = OpenCard(host);
+  PacketSink sink;
+  CardSession card;
+  const int opened = card.Open();
   if (opened != kExitOk) return opened;
   // Taken from the tune on: the plug-in holds the first packets of the new transponder back
   // until the tune returns, and hands them over at once.
   sink.MakeCurrent();
-  host.ops().SetPacketCallback(&PacketSink::OnPacket);
-  const int64_t tunedAt = Now();
-  if (!TuneAndReport(host, choice)) {
-    host.ops().SetPacketCallback(nullptr);
-    fprintf(stderr, "trellhost: no lock: nothing captured, %s not written\n", out.c_str());
+  card.host().ops().SetPacketCallback(&PacketSink::OnPacket);
+  const double tunedAt = NowMs();
+  const TuneOutcome o = card.Tune(t);
+  Output tuneOut = cmd.out;
+  tuneOut.json = false;
+  if (cmd.out.Says(1) || !o.locked) ReportTune(tuneOut, t, o);
+  if (o.interrupted) return kExitInterrupted;
+  if (!o.locked) {
+    fprintf(stderr, "trellhost: no lock: nothing captured, %s not written\n", cmd.path.c_str());
     return kExitNoLock;
   }
-  CatchInterrupt();
-  while (sink.firstPacketAt() == 0 && !Interrupted() && Seconds(Now() - tunedAt) < limits.startTimeout) {
-    Sleep(10);
-  }
-  const int64_t firstAt = sink.firstPacketAt();
-  if (firstAt == 0) {
-    host.ops().SetPacketCallback(nullptr);
-    fprintf(stderr, "trellhost: locked, but no packet came within %lu s: %s not written\n", limits.startTimeout,
-            out.c_str());
+  const uint32_t startMs = MillisecondsOf(cmd.startTimeout);
+  while (sink.firstPacketAt() == 0 && !Interrupted() && NowMs() - tunedAt < startMs + o.lockMs) Sleep(10);
+  if (Interrupted()) return kExitInterrupted;
+  if (sink.firstPacketAt() == 0) {
+    fprintf(stderr, "trellhost: locked, but no packet came within %s s: %s not written\n", cmd.startTimeout.c_str(),
+            cmd.path.c_str());
     return kExitNoStream;
   }
-  FILE* file = fopen(part.c_str(), "wb");
-  if (!file) {
-    host.ops().SetPacketCallback(nullptr);
-    fprintf(stderr, "trellhost: cannot create %s\n", part.c_str());
+  LARGE_INTEGER f;
+  QueryPerformanceFrequency(&f);
+  const double firstAt = static_cast<double>(sink.firstPacketAt()) * 1000.0 / static_cast<double>(f.QuadPart);
+  Recording r;
+  Record(sink, output, filter, packetLimit, limitMs, firstAt, cmd.out.Says(1) && IsTerminal(stderr), &r);
+  card.host().ops().SetPacketCallback(nullptr);
+  const double seconds = (NowMs() - firstAt) / 1000;
+  if (r.writeFailed) {
+    fprintf(stderr, "trellhost: %s: nothing kept\n", output.error().c_str());
     return kExitNoStream;
   }
-  hostcore::TsStats stats;
-  const bool written = Record(sink, file, limits, firstAt, &stats);
-  host.ops().SetPacketCallback(nullptr);
-  const double elapsed = Seconds(Now() - firstAt);
-  if (fclose(file) != 0 || !written) {
-    remove(part.c_str());
-    fprintf(stderr, "trellhost: writing %s failed: nothing kept\n", out.c_str());
-    return kExitNoStream;
+  if (!output.Commit()) {
+    fprintf(stderr, "trellhost: %s\n", output.error().c_str());
+    return kExitOutput;
   }
-  if (!MoveFileExA(part.c_str(), out.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    remove(part.c_str());
-    fprintf(stderr, "trellhost: cannot rename %s to %s\n", part.c_str(), out.c_str());
-    return kExitNoStream;
+  const hostcore::CaptureFacts facts{&r.stats, &r.map, seconds, firstAt - tunedAt, sink.wrongLengths(), r.stopped,
+                                     cmd.path};
+  if (cmd.out.json) {
+    fprintf(cmd.out.text, "%s\n", hostcore::SummaryJson(facts).dump().c_str());
+  } else {
+    fputs(hostcore::SummaryText(facts, cmd.out.verbose).c_str(), cmd.out.text);
+    if (!output.toStdout()) fprintf(cmd.out.text, "written: %s\n", cmd.path.c_str());
   }
-  PrintSummary(stats, Seconds(firstAt - tunedAt), elapsed, sink.wrongLengths());
-  printf("written: %s\n", out.c_str());
-  return kExitOk;
+  for (uint16_t missing : filter.MissingPrograms()) {
+    fprintf(stderr, "trellhost: program %u is not in this transponder's PAT\n", missing);
+  }
+  return r.stopped == "interrupted" ? kExitInterrupted : kExitOk;
+}
+
+}  // namespace
+
+void AddCapture(CLI::App& app, int* exitCode) {
+  static CaptureCommand cmd;
+  CLI::App* sub = app.add_subcommand("capture", "tune and write the transport stream to a file or stdout");
+  sub->footer(std::string(kTuneOptionsNote) +
+              "\nThe stream goes to FILE.part, renamed FILE when done; '-o -' writes it to standard\n"
+              "output (messages then go to standard error) and runs until Ctrl+C unless limited.\n"
+              "A channel named by NAME keeps its own program (as dvbv5-zap); -P keeps every PID.\n"
+              "Exit 0 done, 1 no lock, 4 no packet or a failed write, 5 output not writable (checked\n"
+              "before the card is opened), 130 Ctrl+C (what came until then is kept).");
+  AddTuneOptions(sub, &cmd.args);
+  AddOutputOptions(sub, &cmd.out, true);
+  sub->add_option("-o,--out", cmd.path, "the .ts file to write, or - for standard output")->type_name("FILE")->required();
+  CLI::Option* seconds =
+      sub->add_option("--seconds", cmd.seconds, "capture time from the first packet (file default 5; 0 until Ctrl+C)")
+          ->type_name("S")
+          ->check(SecondsUpTo(86400));
+  sub->add_option("--packets", cmd.packets, "stop after N packets kept")
+      ->type_name("N")
+      ->check(NumberIn(1, 1000000000))
+      ->excludes(seconds);
+  sub->add_option("--start-timeout", cmd.startTimeout, "seconds to wait for the first packet (default 5)")
+      ->type_name("S")
+      ->check(SecondsUpTo(600));
+  CLI::Option* pid = sub->add_option("--pid", cmd.pids, "keep this PID (repeat for more)")->type_name("PID")->check(NumberIn(0, 0x1FFF));
+  CLI::Option* program = sub->add_option("--program", cmd.programs, "keep this program with its PAT, PMT and SDT (repeat)")
+                             ->type_name("N")
+                             ->check(NumberIn(1, 0xFFFF));
+  sub->add_flag("-P,--all-pids", cmd.allPids, "keep every PID of the transponder")->excludes(pid)->excludes(program);
+  sub->callback([exitCode] { *exitCode = Run(cmd); });
 }
 
 }  // namespace trellhost

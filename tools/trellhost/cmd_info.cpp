@@ -1,28 +1,84 @@
-// info: the plug-in's identification record and, with the card open, its capabilities.
-#include <stdio.h>
+// info: the plug-in's identification record, the card's capabilities and status, and what the
+// card's EEPROM says of itself when I2C.dll can read it.
 #include <string.h>
 
+#include "card_session.h"
+#include "cli_options.h"
 #include "commands.h"
-#include "plugin_host.h"
+#include "core/eeprom_identity.h"
+#include "trelli2c/i2c_library.h"
 
 namespace trellhost {
 namespace {
 
-const char kUsage[] =
-    "usage: trellhost info\n"
-    "Prints the plug-in's identification record, then opens the card and prints its\n"
-    "capabilities record.\n";
+struct InfoCommand {
+  Output out;
+};
 
 // The texts are the host's fixed 256-byte fields; never read past them.
 std::string FieldText(const char* field) { return std::string(field, strnlen(field, 256)); }
 
-}  // namespace
+// The EEPROM's identity over I2C.dll's hardware transfer, 16 bytes a read as i2cdump does;
+// the reason in *why when it cannot be read.
+bool ReadIdentity(hostcore::EepromIdentity* id, std::string* why) {
+  trelli2c::I2cLibrary i2c;
+  if (!i2c.Load(why)) return false;
+  uint8_t bytes[48] = {};
+  for (uint8_t at = 0; at < sizeof bytes; at += 16) {
+    if (!i2c.ReadRegisters(hostcore::kEepromAddress7Bit, at, bytes + at, 16)) {
+      *why = "the EEPROM at 0x50 did not answer";
+      return false;
+    }
+  }
+  *id = hostcore::ReadEepromIdentity(bytes);
+  return true;
+}
 
-int RunInfo(const Args& args) {
-  hostcore::ParsedOptions o;
-  const int early = ParseOrUsage(args, {}, kUsage, &o);
-  if (early >= 0) return early;
-  PluginHost host;
+struct Caps {
+  uint8_t bytes[8];
+  uint32_t values[4];
+};
+
+nlohmann::json InfoJson(const InterfaceInfo& info, const Caps& caps, PluginHost& host, bool eepromRead,
+                        const hostcore::EepromIdentity& id, const std::string& why) {
+  nlohmann::json j = {
+      {"device", FieldText(info.deviceName)},
+      {"contact", FieldText(info.authorContact)},
+      {"info_codes", {info.infoCode1, info.infoCode2, info.infoCode3, info.infoCode4}},
+      {"capability_bytes", std::vector<int>(caps.bytes, caps.bytes + 8)},
+      {"capability_values", std::vector<uint32_t>(caps.values, caps.values + 4)},
+      {"open_check", {host.ops().OpenCheckA(0), host.ops().OpenCheckB()}},
+      {"fixed_status", {host.ops().FixedStatusA(), host.ops().FixedStatusB()}},
+  };
+  j["eeprom"] = eepromRead ? nlohmann::json{{"tag", id.tag}, {"serial", id.serial}, {"mac", id.mac}}
+                           : nlohmann::json{{"error", why}};
+  return j;
+}
+
+void PrintInfo(const InterfaceInfo& info, const Caps& caps, PluginHost& host, bool eepromRead,
+               const hostcore::EepromIdentity& id, const std::string& why) {
+  printf("device:            %s\n", FieldText(info.deviceName).c_str());
+  printf("contact:           %s\n", FieldText(info.authorContact).c_str());
+  printf("info codes 1-4:    0x%08X 0x%08X %u %u\n", info.infoCode1, info.infoCode2, info.infoCode3, info.infoCode4);
+  printf("capability bytes:  ");
+  for (int i = 0; i < 8; ++i) printf("[%d]=%u%s", i, caps.bytes[i], i < 7 ? " " : "\n");
+  printf("capability values: [0]=%u [1]=%u [2]=%u [3]=%u\n", caps.values[0], caps.values[1], caps.values[2],
+         caps.values[3]);
+  const int32_t a = host.ops().OpenCheckA(0), b = host.ops().OpenCheckB();
+  printf("open checks:       %d %d (%s)\n", a, b, a == 0 && b == 0 ? "open" : "not open");
+  printf("fixed statuses:    %d %d\n", host.ops().FixedStatusA(), host.ops().FixedStatusB());
+  if (eepromRead) {
+    printf("eeprom tag:        %s\n", id.tag.empty() ? "(blank)" : id.tag.c_str());
+    printf("eeprom serial:     %s\n", id.serial.empty() ? "(blank)" : id.serial.c_str());
+    printf("eeprom MAC:        %s\n", id.mac.empty() ? "(blank)" : id.mac.c_str());
+  } else {
+    printf("eeprom:            not read: %s\n", why.c_str());
+  }
+}
+
+int Run(InfoCommand& cmd) {
+  CardSession card;
+  PluginHost& host = card.host();
   if (!host.Load()) {
     fprintf(stderr, "trellhost: %s\n", host.error().c_str());
     return kExitDevice;
@@ -32,26 +88,37 @@ int RunInfo(const Args& args) {
     fprintf(stderr, "trellhost: DeviceGetInterfaceInfo failed\n");
     return kExitDevice;
   }
-  printf("device:       %s\n", FieldText(info.deviceName).c_str());
-  printf("contact:      %s\n", FieldText(info.authorContact).c_str());
-  printf("info codes:   0x%08X 0x%08X %u %u\n", info.infoCode1, info.infoCode2, info.infoCode3, info.infoCode4);
-  if (!host.Open()) {
-    fprintf(stderr, "trellhost: %s\n", host.error().c_str());
-    return kExitDevice;
-  }
-  uint8_t caps[24] = {};
-  if (host.ops().GetCaps(caps) != 0) {
+  const int opened = card.Open();
+  if (opened != kExitOk) return opened;
+  Caps caps;
+  uint8_t record[24] = {};
+  if (host.ops().GetCaps(record) != 0) {
     fprintf(stderr, "trellhost: GetCaps failed on an open card\n");
     return kExitDevice;
   }
-  printf("capabilities: bytes");
-  for (int i = 0; i < 8; ++i) printf(" %u", caps[i]);
-  uint32_t values[4];
-  memcpy(values, caps + 8, sizeof values);
-  printf(", values %u %u %u %u\n", values[0], values[1], values[2], values[3]);
-  printf("status:       OpenCheck %d/%d, fixed %d/%d\n", host.ops().OpenCheckA(0), host.ops().OpenCheckB(),
-         host.ops().FixedStatusA(), host.ops().FixedStatusB());
+  memcpy(caps.bytes, record, 8);
+  memcpy(caps.values, record + 8, 16);
+  hostcore::EepromIdentity id;
+  std::string why;
+  const bool eepromRead = ReadIdentity(&id, &why);
+  if (cmd.out.json) {
+    printf("%s\n", InfoJson(info, caps, host, eepromRead, id, why).dump().c_str());
+  } else {
+    PrintInfo(info, caps, host, eepromRead, id, why);
+  }
   return kExitOk;
+}
+
+}  // namespace
+
+void AddInfo(CLI::App& app, int* exitCode) {
+  static InfoCommand cmd;
+  CLI::App* sub = app.add_subcommand("info", "the plug-in's identification, the card's capabilities and EEPROM");
+  sub->footer(
+      "Loads the plug-in, prints its identification record, opens the card and prints its\n"
+      "capabilities record, then reads the card's EEPROM (0x50) through I2C.dll: tag, serial, MAC.");
+  AddOutputOptions(sub, &cmd.out, true);
+  sub->callback([exitCode] { *exitCode = Run(cmd); });
 }
 
 }  // namespace trellhost

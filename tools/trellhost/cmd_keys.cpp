@@ -1,49 +1,51 @@
 // keys: each remote-control key's host command as it arrives at our window.
-#include <stdio.h>
-
+#include "card_session.h"
+#include "cli_options.h"
 #include "commands.h"
 #include "console.h"
-#include "plugin_host.h"
 
 namespace trellhost {
 namespace {
 
-const char kUsage[] =
-    "usage: trellhost keys [--count N] [--seconds S]\n"
-    "Opens the card and prints the host command of every remote-control key, until Ctrl+C,\n"
-    "N keys, or S seconds.\n";
+struct KeysCommand {
+  Output out;
+  std::string count;
+  std::string seconds;
+};
 
-}  // namespace
-
-int RunKeys(const Args& args) {
-  hostcore::ParsedOptions o;
-  const int early = ParseOrUsage(args, {{"count", true}, {"seconds", true}}, kUsage, &o);
-  if (early >= 0) return early;
-  unsigned long count = 0;
-  unsigned long seconds = 0;
-  if ((o.Has("count") && !hostcore::ParseUnsigned(o.Get("count"), 1, 1000000, &count)) ||
-      (o.Has("seconds") && !hostcore::ParseUnsigned(o.Get("seconds"), 1, 86400, &seconds))) {
-    fprintf(stderr, "trellhost: --count and --seconds want a whole number, 1 or more\n");
-    return kExitUsage;
-  }
-  PluginHost host;
-  const int opened = OpenCard(host);
+int Run(KeysCommand& cmd) {
+  const uint64_t count = cmd.count.empty() ? 0 : NumberOf(cmd.count);
+  const uint64_t seconds = cmd.seconds.empty() ? 0 : NumberOf(cmd.seconds);
+  CardSession card;
+  const int opened = card.Open();
   if (opened != kExitOk) return opened;
-  CatchInterrupt();
-  printf("keys: waiting for remote-control keys (Ctrl+C to stop)\n");
+  if (cmd.out.Says(1)) printf("keys: waiting for remote-control keys (Ctrl+C to stop)\n");
   fflush(stdout);
   const DWORD start = GetTickCount();
-  unsigned long received = 0;
+  uint64_t received = 0;
   while (!Interrupted() && (count == 0 || received < count)) {
     if (seconds != 0 && GetTickCount() - start >= seconds * 1000) break;
     uint32_t command = 0;
-    if (!host.keys().WaitCommand(100, &command)) continue;
+    if (!card.host().keys().WaitCommand(100, &command)) continue;
     ++received;
     printf("key: host command %u\n", command);
     fflush(stdout);
   }
-  printf("keys: %lu received\n", received);
-  return kExitOk;
+  if (cmd.out.Says(1)) printf("keys: %llu received\n", static_cast<unsigned long long>(received));
+  // Without a limit Ctrl+C is the way to stop: that is a normal end.
+  return Interrupted() && (count != 0 || seconds != 0) ? kExitInterrupted : kExitOk;
+}
+
+}  // namespace
+
+void AddKeys(CLI::App& app, int* exitCode) {
+  static KeysCommand cmd;
+  CLI::App* sub = app.add_subcommand("keys", "print the host command of each remote-control key");
+  sub->footer("Opens the card and prints the host command of every key until Ctrl+C, N keys or S seconds.");
+  AddOutputOptions(sub, &cmd.out, false);
+  sub->add_option("--count", cmd.count, "stop after N keys")->type_name("N")->check(NumberIn(1, 1000000));
+  sub->add_option("--seconds", cmd.seconds, "stop after S seconds")->type_name("S")->check(NumberIn(1, 86400, "s"));
+  sub->callback([exitCode] { *exitCode = Run(cmd); });
 }
 
 }  // namespace trellhost

@@ -1,74 +1,99 @@
-// signal: lock, quality and a strength bar, once or live.
-#include <stdio.h>
-
-#include <string>
-
+// signal: tune, then lock, quality and a strength bar, once or live.
+#include "card_session.h"
+#include "cli_options.h"
 #include "commands.h"
 #include "console.h"
-#include "plugin_host.h"
+#include "signal_text.h"
 
 namespace trellhost {
-
 namespace {
 
-const std::string kUsage = std::string(
-    "usage: trellhost signal [TUNING] [--watch] [--count N] [--interval MS]\n"
-    "Prints the signal; with tuning options it tunes first. --watch keeps a live line until\n"
-    "Ctrl+C (or --count readings).\n") + kTuneOptionsHelp +
-    "  --watch           keep reading\n"
-    "  --count N         stop after N readings\n"
-    "  --interval MS     time between readings (default 500)\n";
+struct SignalCommand {
+  TuneArgs args;
+  Output out;
+  bool watch = false;
+  std::string count;
+  std::string interval = "500";
+};
 
-constexpr int kBarWidth = 30;
+void PrintReading(const SignalCommand& cmd, const Signal& s, double sinceMs, bool live) {
+  if (cmd.out.json) {
+    nlohmann::json j = SignalJson(s);
+    j["time"] = UtcTimeStamp();
+    j["elapsed_ms"] = static_cast<uint64_t>(sinceMs);
+    printf("%s\n", j.dump().c_str());
+  } else {
+    // A terminal gets one line rewritten in place; a pipe or file one line per reading.
+    printf(live ? "\r%s" : "%s\n", SignalLine(s).c_str());
+  }
+  fflush(stdout);
+}
 
-std::string Line(const Signal& s) {
-  char text[128];
-  const int filled = s.strengthPercent * kBarWidth / 100;
-  snprintf(text, sizeof text, "%-7s quality %3u  strength %3u%% [%s%s]", s.locked ? "locked" : "no lock",
-           s.quality, s.strengthPercent, std::string(filled, '#').c_str(),
-           std::string(kBarWidth - filled, '.').c_str());
-  return text;
+int Watch(SignalCommand& cmd, CardSession& card) {
+  const uint64_t count = cmd.count.empty() ? 0 : NumberOf(cmd.count);
+  const DWORD interval = static_cast<DWORD>(NumberOf(cmd.interval));
+  const bool live = !cmd.out.json && IsTerminal(stdout);
+  const double start = NowMs();
+  bool lastLocked = false;
+  for (uint64_t n = 0; (count == 0 || n < count) && !Interrupted(); ++n) {
+    if (n > 0) Sleep(interval);
+    const Signal s = card.host().ReadSignal();
+    lastLocked = s.locked;
+    PrintReading(cmd, s, NowMs() - start, live);
+  }
+  if (live) printf("\n");
+  if (Interrupted() && count != 0) return kExitInterrupted;
+  // Without --count only Ctrl+C ends the watch: that is its normal end.
+  return lastLocked ? kExitOk : kExitNoLock;
+}
+
+int Run(SignalCommand& cmd) {
+  const bool tuning = !cmd.args.channel.empty() || !cmd.args.freq.empty() || !cmd.args.pol.empty() ||
+                      !cmd.args.sr.empty();
+  if (!tuning) {
+    // A card opened afresh is tuned nowhere: its signal would always read "no lock".
+    fprintf(stderr,
+            "trellhost: signal needs a transponder to tune: each run opens the card afresh, untuned\n"
+            "  e.g. trellhost signal --freq 11778 --pol V --sr 27500 --watch, or a channel NAME\n");
+    return kExitUsage;
+  }
+  Tuning t;
+  if (!ResolveTuning(cmd.args, &t)) return kExitUsage;
+  CardSession card;
+  const int opened = card.Open();
+  if (opened != kExitOk) return opened;
+  const TuneOutcome o = card.Tune(t);
+  if (cmd.out.json) {
+    printf("%s\n", TuneJson(t, o).dump().c_str());
+  } else if (cmd.out.Says(1)) {
+    ReportTune(cmd.out, t, o);
+  }
+  if (o.interrupted) return kExitInterrupted;
+  if (!cmd.watch) {
+    if (!cmd.out.Says(1) && !cmd.out.json) PrintSignal(stdout, o.signal);
+    return o.locked ? kExitOk : kExitNoLock;
+  }
+  return Watch(cmd, card);
 }
 
 }  // namespace
 
-int RunSignal(const Args& args) {
-  hostcore::ParsedOptions o;
-  const int early =
-      ParseOrUsage(args, WithTuneOptions({{"watch", false}, {"count", true}, {"interval", true}}), kUsage.c_str(), &o);
-  if (early >= 0) return early;
-  unsigned long count = o.Has("watch") ? 0 : 1;
-  unsigned long interval = 500;
-  if ((o.Has("count") && !hostcore::ParseUnsigned(o.Get("count"), 1, 1000000, &count)) ||
-      (o.Has("interval") && !hostcore::ParseUnsigned(o.Get("interval"), 10, 60000, &interval))) {
-    fprintf(stderr, "trellhost: --count wants 1 or more, --interval 10 to 60000 ms\n");
-    return kExitUsage;
-  }
-  const bool tuneFirst = o.Has("freq") || o.Has("pol") || o.Has("sr");
-  hostcore::TuneChoice choice;
-  if (tuneFirst && !ReadTuneChoice(o, &choice)) return kExitUsage;
-  PluginHost host;
-  const int opened = OpenCard(host);
-  if (opened != kExitOk) return opened;
-  if (tuneFirst) TuneAndReport(host, choice);
-  if (!o.Has("watch")) {
-    const Signal s = host.ReadSignal();
-    PrintSignal(s);
-    return s.locked ? kExitOk : kExitNoLock;
-  }
-  CatchInterrupt();
-  const bool live = IsTerminal(stdout);
-  bool lastLocked = false;
-  for (unsigned long n = 0; (count == 0 || n < count) && !Interrupted(); ++n) {
-    if (n > 0) Sleep(interval);
-    const Signal s = host.ReadSignal();
-    lastLocked = s.locked;
-    // A terminal gets one line rewritten in place; a pipe or file one line per reading.
-    printf(live ? "\r%s" : "%s\n", Line(s).c_str());
-    fflush(stdout);
-  }
-  if (live) printf("\n");
-  return lastLocked ? kExitOk : kExitNoLock;
+void AddSignal(CLI::App& app, int* exitCode) {
+  static SignalCommand cmd;
+  CLI::App* sub = app.add_subcommand("signal", "tune, then the signal once or --watch it live");
+  sub->footer(std::string(kTuneOptionsNote) +
+              "\n--watch prints a reading every --interval ms until Ctrl+C or --count readings; with\n"
+              "--json one object per reading with its time stamp. Exit 0 locked at the last reading,\n"
+              "1 not, 130 interrupted before --count readings.");
+  AddTuneOptions(sub, &cmd.args);
+  AddOutputOptions(sub, &cmd.out, true);
+  CLI::Option* watch = sub->add_flag("-w,--watch", cmd.watch, "keep reading");
+  sub->add_option("--count", cmd.count, "stop after N readings")->type_name("N")->check(NumberIn(1, 1000000))->needs(watch);
+  sub->add_option("--interval", cmd.interval, "ms between readings (default 500)")
+      ->type_name("MS")
+      ->check(NumberIn(10, 60000, "ms"))
+      ->needs(watch);
+  sub->callback([exitCode] { *exitCode = Run(cmd); });
 }
 
 }  // namespace trellhost

@@ -1,40 +1,41 @@
-// tune: DiSEqC port, tune, and the signal once.
-#include <stdio.h>
-
-#include <string>
-
+// tune: DiSEqC port, tune, the lock awaited, and the signal once.
+#include "card_session.h"
+#include "cli_options.h"
 #include "commands.h"
-#include "plugin_host.h"
 
 namespace trellhost {
 namespace {
 
-const std::string kUsage = std::string(
-    "usage: trellhost tune --freq MHZ --pol H|V --sr KSYM [--lnb LNB] [--port N]\n"
-    "Tunes the card and prints lock, quality and strength. Exit 0 locked, 1 no lock.\n") + kTuneOptionsHelp;
+struct TuneCommand {
+  TuneArgs args;
+  Output out;
+};
+
+int Run(TuneCommand& cmd) {
+  Tuning tuning;
+  if (!ResolveTuning(cmd.args, &tuning)) return kExitUsage;
+  CardSession card;
+  const int opened = card.Open();
+  if (opened != kExitOk) return opened;
+  const TuneOutcome o = card.Tune(tuning);
+  if (cmd.out.json) {
+    printf("%s\n", TuneJson(tuning, o).dump().c_str());
+  } else {
+    ReportTune(cmd.out, tuning, o);
+  }
+  if (o.interrupted) return kExitInterrupted;
+  return o.locked ? kExitOk : kExitNoLock;
+}
 
 }  // namespace
 
-void PrintSignal(const Signal& s) {
-  if (s.locked) {
-    printf("signal: locked, quality %u, strength %u%%\n", s.quality, s.strengthPercent);
-  } else {
-    printf("signal: no lock\n");
-  }
-}
-
-int RunTune(const Args& args) {
-  hostcore::ParsedOptions o;
-  const int early = ParseOrUsage(args, kTuneOptions, kUsage.c_str(), &o);
-  if (early >= 0) return early;
-  hostcore::TuneChoice choice;
-  if (!ReadTuneChoice(o, &choice)) return kExitUsage;
-  PluginHost host;
-  const int opened = OpenCard(host);
-  if (opened != kExitOk) return opened;
-  const bool locked = TuneAndReport(host, choice);
-  PrintSignal(host.ReadSignal());
-  return locked ? kExitOk : kExitNoLock;
+void AddTune(CLI::App& app, int* exitCode) {
+  static TuneCommand cmd;
+  CLI::App* sub = app.add_subcommand("tune", "DiSEqC port and tune; prints what the card does, lock and signal");
+  sub->footer(std::string(kTuneOptionsNote) + "\nExit 0 locked, 1 no lock, 130 interrupted.");
+  AddTuneOptions(sub, &cmd.args);
+  AddOutputOptions(sub, &cmd.out, true);
+  sub->callback([exitCode] { *exitCode = Run(cmd); });
 }
 
 }  // namespace trellhost

@@ -1,48 +1,45 @@
 #pragma once
-// The subcommands of trellhost and what they share.
-#include <string>
-#include <vector>
+// The subcommands of trellhost and what they share: exit codes, output options, the tuning
+// options and the card session.
+#include <stdio.h>
 
-#include "core/options.h"
-#include "core/tune_choice.h"
+#include <string>
+
+namespace CLI {
+class App;
+}
 
 namespace trellhost {
-
-class PluginHost;
-struct Signal;
 
 // Exit codes, the same for every subcommand.
 enum ExitCode {
   kExitOk = 0,
-  kExitNoLock = 1,     // the tuner did not lock
-  kExitUsage = 2,      // bad command line
-  kExitDevice = 3,     // the plug-in did not load or the card did not open
-  kExitNoStream = 4,   // locked, but no packets came, or the file could not be written
+  kExitNoLock = 1,        // the tuner did not lock within the lock timeout
+  kExitUsage = 2,         // bad command line, or a channel or scan file that cannot be read
+  kExitDevice = 3,        // the plug-in did not load or the card did not open
+  kExitNoStream = 4,      // locked, but no packets came, or writing the stream failed midway
+  kExitOutput = 5,        // an output file cannot be written; found before the card is touched
+  kExitInterrupted = 130, // Ctrl+C, as a shell reports a program ended by SIGINT
 };
 
-using Args = std::vector<std::string>;
+// How much a subcommand says, and where: --json makes every result one JSON object per line;
+// -q keeps only results and errors, -v adds detail. Text goes to stdout, or to stderr when
+// stdout carries the stream.
+struct Output {
+  bool json = false;
+  bool quiet = false;
+  bool verbose = false;
+  FILE* text = stdout;
+  // Whether a line of this weight is said: results always, progress unless -q, detail with -v.
+  bool Says(int weight) const { return weight == 0 || (weight == 1 && !quiet) || (weight == 2 && verbose); }
+};
 
-int RunInfo(const Args& args);
-int RunTune(const Args& args);
-int RunSignal(const Args& args);
-int RunCapture(const Args& args);
-int RunKeys(const Args& args);
-
-// The tuning options every tuning subcommand takes.
-extern const std::vector<hostcore::OptionRule> kTuneOptions;
-extern const char kTuneOptionsHelp[];
-// Options plus the tuning ones.
-std::vector<hostcore::OptionRule> WithTuneOptions(std::vector<hostcore::OptionRule> own);
-// Reads the tuning options; prints the error and returns false when they are wrong.
-bool ReadTuneChoice(const hostcore::ParsedOptions& options, hostcore::TuneChoice* choice);
-// Parses, and on error or --help prints usage; returns -1 to go on, or an exit code.
-int ParseOrUsage(const Args& args, const std::vector<hostcore::OptionRule>& rules, const char* usage,
-                 hostcore::ParsedOptions* parsed);
-
-// Loads the plug-in and opens the card, printing why not; kExitOk or kExitDevice.
-int OpenCard(PluginHost& host);
-void PrintSignal(const Signal& signal);
-// Sends the DiSEqC port (when chosen) and tunes; prints what happened. True when locked.
-bool TuneAndReport(PluginHost& host, const hostcore::TuneChoice& choice);
+// Each subcommand adds itself to the app; its callback sets *exitCode.
+void AddInfo(CLI::App& app, int* exitCode);
+void AddTune(CLI::App& app, int* exitCode);
+void AddSignal(CLI::App& app, int* exitCode);
+void AddCapture(CLI::App& app, int* exitCode);
+void AddScan(CLI::App& app, int* exitCode);
+void AddKeys(CLI::App& app, int* exitCode);
 
 }  // namespace trellhost

@@ -3,14 +3,17 @@
 #include <io.h>
 #include <windows.h>
 
+#include <atomic>
+
 namespace trellhost {
 namespace {
 
-volatile LONG interrupted = 0;
+// Set on the console's control thread, read by the main thread.
+std::atomic<bool> interrupted{false};
 
 BOOL WINAPI OnConsoleControl(DWORD type) {
   if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT) return FALSE;
-  InterlockedExchange(&interrupted, 1);
+  interrupted.store(true);
   return TRUE;
 }
 
@@ -20,6 +23,6 @@ bool IsTerminal(FILE* stream) { return _isatty(_fileno(stream)) != 0; }
 
 void CatchInterrupt() { SetConsoleCtrlHandler(&OnConsoleControl, TRUE); }
 
-bool Interrupted() { return InterlockedCompareExchange(&interrupted, 0, 0) != 0; }
+bool Interrupted() { return interrupted.load(); }
 
 }  // namespace trellhost

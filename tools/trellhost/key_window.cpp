@@ -9,7 +9,6 @@ constexpr char kClassName[] = "TrellHostKeys";
 }  // namespace
 
 KeyWindow::KeyWindow() {
-  InitializeCriticalSection(&lock_);
   arrived_ = CreateEventA(nullptr, FALSE, FALSE, nullptr);
   ready_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
 }
@@ -22,7 +21,6 @@ KeyWindow::~KeyWindow() {
   }
   CloseHandle(ready_);
   CloseHandle(arrived_);
-  DeleteCriticalSection(&lock_);
 }
 
 bool KeyWindow::Start() {
@@ -54,24 +52,26 @@ DWORD WINAPI KeyWindow::Loop(LPVOID param) {
 LRESULT CALLBACK KeyWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != kRemoteKeyMessage) return DefWindowProcA(window, message, wParam, lParam);
   KeyWindow* self = reinterpret_cast<KeyWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-  EnterCriticalSection(&self->lock_);
-  self->commands_.push_back(static_cast<uint32_t>(lParam));
-  LeaveCriticalSection(&self->lock_);
+  {
+    Hold hold(self->lock_);
+    self->commands_.push_back(static_cast<uint32_t>(lParam));
+  }
   SetEvent(self->arrived_);
   return 0;
+}
+
+bool KeyWindow::TakeCommand(uint32_t* command) {
+  Hold hold(lock_);
+  if (commands_.empty()) return false;
+  *command = commands_.front();
+  commands_.pop_front();
+  return true;
 }
 
 bool KeyWindow::WaitCommand(DWORD timeoutMs, uint32_t* command) {
   const DWORD start = GetTickCount();
   for (;;) {
-    EnterCriticalSection(&lock_);
-    const bool have = !commands_.empty();
-    if (have) {
-      *command = commands_.front();
-      commands_.pop_front();
-    }
-    LeaveCriticalSection(&lock_);
-    if (have) return true;
+    if (TakeCommand(command)) return true;
     const DWORD waited = GetTickCount() - start;
     if (waited >= timeoutMs) return false;
     WaitForSingleObject(arrived_, timeoutMs - waited);

@@ -7,6 +7,8 @@
 
 #include <deque>
 
+#include "critical_section.h"
+
 namespace trellhost {
 
 class KeyWindow {
@@ -22,6 +24,7 @@ class KeyWindow {
   bool WaitCommand(DWORD timeoutMs, uint32_t* command);
 
  private:
+  bool TakeCommand(uint32_t* command);
   static DWORD WINAPI Loop(LPVOID self);
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -30,7 +33,7 @@ class KeyWindow {
   HANDLE arrived_ = nullptr;  // auto-reset: a command was queued
   HWND window_ = nullptr;
   DWORD threadId_ = 0;
-  CRITICAL_SECTION lock_;
+  CriticalSection lock_;
   std::deque<uint32_t> commands_;
 };
 

@@ -1,72 +1,65 @@
 #include "packet_sink.h"
 
+#include <atomic>
+
+#include "core/ts_packet.h"
+
 namespace trellhost {
 namespace {
 
-PacketSink* volatile current = nullptr;
+// Read by the streaming thread at every packet, set by the main thread.
+std::atomic<PacketSink*> current{nullptr};
 
 }  // namespace
 
-PacketSink::PacketSink(uint64_t limit) : limit_(limit) { InitializeCriticalSection(&lock_); }
-
 PacketSink::~PacketSink() {
-  if (current == this) ClearCurrent();
-  DeleteCriticalSection(&lock_);
+  PacketSink* self = this;
+  current.compare_exchange_strong(self, nullptr);
 }
 
-void PacketSink::MakeCurrent() { current = this; }
-void PacketSink::ClearCurrent() { current = nullptr; }
+void PacketSink::MakeCurrent() { current.store(this); }
+void PacketSink::ClearCurrent() { current.store(nullptr); }
 
 int32_t __stdcall PacketSink::OnPacket(const uint8_t* packet, int32_t length) {
-  PacketSink* sink = current;
+  PacketSink* sink = current.load();
   if (sink) sink->Add(packet, length);
   return 0;
 }
 
 void PacketSink::Add(const uint8_t* packet, int32_t length) {
-  EnterCriticalSection(&lock_);
-  if (length != 188) {
+  Hold hold(lock_);
+  if (length != trell::kPacketSize) {
     ++wrongLengths_;
-  } else if (limit_ == 0 || taken_ < limit_) {
-    if (taken_ == 0) {
-      LARGE_INTEGER now;
-      QueryPerformanceCounter(&now);
-      firstPacketAt_ = now.QuadPart;
-    }
-    bytes_.insert(bytes_.end(), packet, packet + 188);
-    ++taken_;
+    return;
   }
-  LeaveCriticalSection(&lock_);
+  if (firstPacketAt_ == 0) {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    firstPacketAt_ = now.QuadPart;
+  }
+  bytes_.insert(bytes_.end(), packet, packet + trell::kPacketSize);
+}
+
+void PacketSink::Restart() {
+  Hold hold(lock_);
+  bytes_.clear();
+  firstPacketAt_ = 0;
 }
 
 void PacketSink::Take(std::vector<uint8_t>* out) {
   out->clear();
-  EnterCriticalSection(&lock_);
+  Hold hold(lock_);
   out->swap(bytes_);
-  LeaveCriticalSection(&lock_);
 }
-
-uint64_t PacketSink::taken() {
-  EnterCriticalSection(&lock_);
-  const uint64_t n = taken_;
-  LeaveCriticalSection(&lock_);
-  return n;
-}
-
-bool PacketSink::full() { return limit_ != 0 && taken() >= limit_; }
 
 int64_t PacketSink::firstPacketAt() {
-  EnterCriticalSection(&lock_);
-  const int64_t t = firstPacketAt_;
-  LeaveCriticalSection(&lock_);
-  return t;
+  Hold hold(lock_);
+  return firstPacketAt_;
 }
 
 uint64_t PacketSink::wrongLengths() {
-  EnterCriticalSection(&lock_);
-  const uint64_t n = wrongLengths_;
-  LeaveCriticalSection(&lock_);
-  return n;
+  Hold hold(lock_);
+  return wrongLengths_;
 }
 
 }  // namespace trellhost

@@ -1,20 +1,20 @@
 #pragma once
-// Where the plug-in's packets land during a capture: the stdcall packet callback copies each
-// one into a buffer under a lock, the main thread takes the buffer and writes it out. The
-// callback runs on the graph's streaming thread with the plug-in's mutex held, so it only
-// copies.
+// Where the plug-in's packets land: the stdcall packet callback copies each one into a buffer
+// under a lock, the main thread takes the buffer and writes it out. The callback runs on the
+// graph's streaming thread with the plug-in's mutex held, so it only copies.
 #include <windows.h>
 
 #include <stdint.h>
 
 #include <vector>
 
+#include "critical_section.h"
+
 namespace trellhost {
 
 class PacketSink {
  public:
-  // limit: packets to take in all, 0 for no limit.
-  explicit PacketSink(uint64_t limit);
+  PacketSink() = default;
   ~PacketSink();
   PacketSink(const PacketSink&) = delete;
   PacketSink& operator=(const PacketSink&) = delete;
@@ -24,21 +24,19 @@ class PacketSink {
   void MakeCurrent();
   static void ClearCurrent();
 
+  // Forgets what came so far (a new transponder) and counts from zero again.
+  void Restart();
   // Hands over the packets taken since the last call.
   void Take(std::vector<uint8_t>* out);
-  uint64_t taken();
-  bool full();
-  // QueryPerformanceCounter value at the first packet, 0 before it.
+  // QueryPerformanceCounter value at the first packet since the last Restart, 0 before it.
   int64_t firstPacketAt();
   uint64_t wrongLengths();
 
  private:
   void Add(const uint8_t* packet, int32_t length);
 
-  CRITICAL_SECTION lock_;
+  CriticalSection lock_;
   std::vector<uint8_t> bytes_;
-  uint64_t limit_;
-  uint64_t taken_ = 0;
   uint64_t wrongLengths_ = 0;
   int64_t firstPacketAt_ = 0;
 };

@@ -18,6 +18,7 @@ PluginHost::~PluginHost() {
 }
 
 bool PluginHost::Load() {
+  if (module_) return true;
   module_ = LoadLibraryA("Kavelo_Trell.dll");
   if (!module_) {
     error_ = "cannot load Kavelo_Trell.dll (error " + std::to_string(GetLastError()) + ")";

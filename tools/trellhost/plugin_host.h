@@ -60,7 +60,6 @@ class PluginHost {
   // Opens the card with our key window; false when OpenDevice fails.
   bool Open();
   void Close();
-  bool isOpen() const { return open_; }
 
   const Operations& ops() const { return ops_; }
   KeyWindow& keys() { return keys_; }

@@ -1,0 +1,276 @@
+// Reading a stream's own tables: sections from packets, PAT/PMT/SDT/NIT, the map a scan and a
+// capture summary use, and the program filter built on it.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+#include "common/section_crc.h"
+#include "core/pid_filter.h"
+#include "core/psi.h"
+#include "core/stream_map.h"
+#include "ts_generator.h"
+
+namespace {
+
+// A long-header section of a table with its body, closed by its CRC.
+std::vector<uint8_t> Section(uint8_t tableId, uint16_t idField, const std::vector<uint8_t>& body) {
+  std::vector<uint8_t> s = {tableId, 0, 0, static_cast<uint8_t>(idField >> 8), static_cast<uint8_t>(idField), 0xC1, 0, 0};
+  s.insert(s.end(), body.begin(), body.end());
+  const size_t length = s.size() - 3 + 4;
+  s[1] = static_cast<uint8_t>(0xB0 | (length >> 8));
+  s[2] = static_cast<uint8_t>(length);
+  const uint32_t crc = common::SectionCrc32(s.data(), s.size());
+  for (int shift = 24; shift >= 0; shift -= 8) s.push_back(static_cast<uint8_t>(crc >> shift));
+  return s;
+}
+
+// The section as the packets of a PID carry it, from a pointer field of 0, stuffed with 0xFF.
+std::vector<std::vector<uint8_t>> Packets(uint16_t pid, const std::vector<uint8_t>& section) {
+  std::vector<std::vector<uint8_t>> out;
+  size_t at = 0;
+  for (uint8_t counter = 0; at < section.size(); ++counter) {
+    std::vector<uint8_t> p(188, 0xFF);
+    p[0] = 0x47;
+    p[1] = static_cast<uint8_t>((at == 0 ? 0x40 : 0) | (pid >> 8));
+    p[2] = static_cast<uint8_t>(pid);
+    p[3] = static_cast<uint8_t>(0x10 | (counter & 0x0F));
+    size_t room = 184, into = 4;
+    if (at == 0) {
+      p[4] = 0;
+      room = 183;
+      into = 5;
+    }
+    const size_t n = std::min(room, section.size() - at);
+    std::copy(section.begin() + at, section.begin() + at + n, p.begin() + into);
+    at += n;
+    out.push_back(p);
+  }
+  return out;
+}
+
+std::vector<uint8_t> Text(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
+// An SDT naming services; each name is preceded by its own bytes (a table selector, if any).
+std::vector<uint8_t> SdtSection(const std::vector<std::tuple<uint16_t, std::vector<uint8_t>, std::vector<uint8_t>>>& services) {
+  std::vector<uint8_t> body = {0x00, 0x01, 0xFF};  // original network 1
+  for (const auto& [id, provider, name] : services) {
+    std::vector<uint8_t> d = {0x48, 0, 0x01, static_cast<uint8_t>(provider.size())};
+    d.insert(d.end(), provider.begin(), provider.end());
+    d.push_back(static_cast<uint8_t>(name.size()));
+    d.insert(d.end(), name.begin(), name.end());
+    d[1] = static_cast<uint8_t>(d.size() - 2);
+    body.insert(body.end(), {static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(id), 0xFC,
+                             static_cast<uint8_t>(0x80 | (d.size() >> 8)), static_cast<uint8_t>(d.size())});
+    body.insert(body.end(), d.begin(), d.end());
+  }
+  return Section(0x42, 0x0001, body);
+}
+
+TEST(SectionAssembler, JoinsSectionsAcrossPacketsAndDropsDamagedOnes) {
+  std::vector<uint8_t> body(400, 0x11);  // longer than two packets
+  const std::vector<uint8_t> section = Section(0x42, 7, body);
+  hostcore::SectionAssembler whole;
+  std::vector<std::vector<uint8_t>> got;
+  for (const auto& p : Packets(0x11, section)) {
+    for (auto& s : whole.Add(p.data())) got.push_back(s);
+  }
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0], section);
+
+  std::vector<uint8_t> damaged = section;
+  damaged[100] ^= 0x01;
+  hostcore::SectionAssembler crc;
+  size_t n = 0;
+  for (const auto& p : Packets(0x11, damaged)) n += crc.Add(p.data()).size();
+  EXPECT_EQ(n, 0u) << "a section whose CRC fails is not used";
+
+  auto packets = Packets(0x11, section);
+  packets.erase(packets.begin() + 1);  // lost on the way: the counter jumps
+  hostcore::SectionAssembler lost;
+  n = 0;
+  for (const auto& p : packets) n += lost.Add(p.data()).size();
+  EXPECT_EQ(n, 0u);
+}
+
+TEST(Psi, SdtNamesServicesInUtf8AndNitNamesTheNetwork) {
+  const std::vector<uint8_t> latin = {'C', 'a', 'f', 0xE9, 0x86, '!', 0x87};  // Latin é, emphasis marks
+  const std::vector<uint8_t> utf8 = {0x15, 'K', 0xC3, 0xBC, 'h'};             // UTF-8 ü
+  const auto sdt = hostcore::ReadSdt(SdtSection({{101, Text("Trell"), latin}, {102, {0x05}, utf8}}));
+  ASSERT_TRUE(sdt.has_value());
+  ASSERT_EQ(sdt->services.size(), 2u);
+  EXPECT_EQ(sdt->services[0].serviceId, 101);
+  EXPECT_EQ(sdt->services[0].serviceType, 1);
+  EXPECT_EQ(sdt->services[0].provider, "Trell");
+  EXPECT_EQ(sdt->services[0].name, "Caf\xC3\xA9!");
+  EXPECT_EQ(sdt->services[1].provider, "");
+  EXPECT_EQ(sdt->services[1].name, "K\xC3\xBCh");
+  EXPECT_FALSE(hostcore::ReadPat(SdtSection({})).has_value()) << "another table's section";
+
+  // NIT: network name, one transport stream at 11778 MHz vertical, 27500 ksym/s, DVB-S.
+  std::vector<uint8_t> body = {0xF0, 0x07, 0x40, 0x05, 'T', 'r', 'e', 'l', 'l', 0xF0, 0x13,
+                               0x00, 0x05, 0x00, 0x01, 0xF0, 0x0D, 0x43, 0x0B,
+                               0x01, 0x17, 0x78, 0x00, 0x01, 0x30, 0x21, 0x02, 0x75, 0x00, 0x03};
+  const auto nit = hostcore::ReadNit(Section(0x40, 0x0001, body));
+  ASSERT_TRUE(nit.has_value());
+  EXPECT_EQ(nit->networkName, "Trell");
+  ASSERT_EQ(nit->transports.size(), 1u);
+  EXPECT_EQ(nit->transports[0].transportStreamId, 5);
+  EXPECT_EQ(nit->transports[0].frequencyKHz, 11778000u);
+  EXPECT_EQ(nit->transports[0].polarization, 'V');
+  EXPECT_EQ(nit->transports[0].symbolRate, 27500000u);
+  EXPECT_FALSE(nit->transports[0].dvbS2);
+}
+
+sat::Transponder TwoPrograms() {
+  sat::Transponder t{};
+  t.frequencyMHz = 11778;
+  t.polarization = sat::Polarization::Vertical;
+  t.symbolRateKsps = 27500;
+  t.port = 1;
+  t.bitRateKbps = 4000;
+  t.programs = {{101, 0x100, 0x101, 0x102, "Trell One", "Trell"}, {102, 0x110, 0x111, 0x112, "Trell Two", "Trell"}};
+  return t;
+}
+
+// The sky the generated transponder belongs to, which its NIT lists.
+const sat::SatelliteTable& Sky() {
+  static const sat::SatelliteTable sky = [] {
+    sat::SatelliteTable s;
+    s.lnb[0] = sat::LnbType::Universal;
+    s.transponders.push_back(TwoPrograms());
+    return s;
+  }();
+  return sky;
+}
+
+TEST(StreamMap, LearnsProgramsAndTheKindOfEveryPidFromTheGeneratedStream) {
+  sat::TsGenerator gen(TwoPrograms(), Sky());
+  hostcore::StreamMap map;
+  uint8_t packet[188];
+  for (int i = 0; i < 400 && !map.programsKnown(); ++i) {
+    gen.NextPacket(packet);
+    map.Add(packet);
+  }
+  ASSERT_TRUE(map.programsKnown());
+  ASSERT_EQ(map.programs().size(), 2u);
+  const hostcore::ProgramInfo& p = map.programs().at(102);
+  EXPECT_EQ(p.pmtPid, 0x110);
+  EXPECT_EQ(p.pcrPid, 0x111);
+  ASSERT_EQ(p.streams.size(), 2u);
+  struct Kind {
+    uint16_t pid;
+    const char* kind;
+  } kinds[] = {{0x0000, "PAT"}, {0x0011, "SDT"}, {0x0100, "PMT"}, {0x0101, "video"},
+               {0x0112, "audio"}, {0x1FFF, "null"}, {0x0777, ""}};
+  for (const Kind& k : kinds) EXPECT_EQ(map.KindOf(k.pid), k.kind) << std::hex << k.pid;
+  EXPECT_EQ(map.PidsOf(101), (std::vector<uint16_t>{0x100, 0x101, 0x101, 0x102}));
+  for (int i = 0; i < 20000 && !(map.sdtSeen() && map.nit()); ++i) {
+    gen.NextPacket(packet);
+    map.Add(packet);
+  }
+  ASSERT_TRUE(map.sdtSeen());
+  EXPECT_EQ(map.programs().at(101).name, "Trell One") << "named by the stream's own SDT";
+  ASSERT_TRUE(map.nit().has_value());
+  ASSERT_EQ(map.nit()->transports.size(), 1u);
+  EXPECT_EQ(map.nit()->transports[0].frequencyKHz, 11778000u);
+  EXPECT_EQ(map.nit()->transports[0].polarization, 'V');
+  EXPECT_EQ(map.KindOf(0x0010), "NIT");
+}
+
+TEST(StreamMap, NamesProgramsWhetherTheSdtComesBeforeOrAfterThePat) {
+  sat::TsGenerator gen(TwoPrograms(), Sky());
+  std::vector<std::vector<uint8_t>> stream;
+  uint8_t packet[188];
+  for (int i = 0; i < 400; ++i) {
+    gen.NextPacket(packet);
+    stream.emplace_back(packet, packet + 188);
+  }
+  const auto sdt = Packets(0x11, SdtSection({{101, Text("Trell"), Text("Trell One")}, {102, {}, Text("Trell Two")}}));
+  for (bool sdtFirst : {true, false}) {
+    hostcore::StreamMap map;
+    if (sdtFirst) for (const auto& p : sdt) map.Add(p.data());
+    for (const auto& p : stream) map.Add(p.data());
+    if (!sdtFirst) for (const auto& p : sdt) map.Add(p.data());
+    ASSERT_TRUE(map.sdtSeen());
+    EXPECT_EQ(map.programs().at(101).name, "Trell One") << sdtFirst;
+    EXPECT_EQ(map.programs().at(101).provider, "Trell") << sdtFirst;
+    EXPECT_EQ(map.programs().at(102).name, "Trell Two") << sdtFirst;
+  }
+}
+
+TEST(PidFilter, KeepsWhatWasAskedForAndTheTablesThatDescribeIt) {
+  struct Case {
+    const char* what;
+    std::set<uint16_t> pids, programs;
+    std::set<uint16_t> kept;
+  } cases[] = {
+      {"everything", {}, {}, {0x0000, 0x0010, 0x0011, 0x0100, 0x0101, 0x0102, 0x0110, 0x0111, 0x0112, 0x1FFF}},
+      {"two PIDs", {0x0101, 0x1FFF}, {}, {0x0101, 0x1FFF}},
+      {"one program", {}, {102}, {0x0000, 0x0011, 0x0110, 0x0111, 0x0112}},
+      {"a program and a PID", {0x0101}, {102}, {0x0000, 0x0011, 0x0101, 0x0110, 0x0111, 0x0112}},
+  };
+  for (const Case& c : cases) {
+    sat::TsGenerator gen(TwoPrograms(), Sky());
+    hostcore::PidFilter filter(c.pids, c.programs);
+    std::set<uint16_t> kept;
+    uint8_t packet[188];
+    for (int i = 0; i < 3000; ++i) {
+      gen.NextPacket(packet);
+      if (filter.Keep(packet)) kept.insert(static_cast<uint16_t>(((packet[1] & 0x1F) << 8) | packet[2]));
+    }
+    EXPECT_EQ(kept, c.kept) << c.what;
+    EXPECT_TRUE(filter.MissingPrograms().empty()) << c.what;
+  }
+  hostcore::PidFilter absent({}, {999});
+  sat::TsGenerator gen(TwoPrograms(), Sky());
+  uint8_t packet[188];
+  for (int i = 0; i < 400; ++i) {
+    gen.NextPacket(packet);
+    absent.Keep(packet);
+  }
+  EXPECT_EQ(absent.MissingPrograms(), std::set<uint16_t>{999});
+}
+
+}  // namespace
+
+#include "core/stream_summary.h"
+
+namespace {
+
+TEST(StreamSummary, EveryPidWithItsKindRateErrorsAndProgram) {
+  sat::TsGenerator gen(TwoPrograms(), Sky());
+  hostcore::TsStats stats;
+  hostcore::StreamMap map;
+  uint8_t packet[188];
+  for (int i = 0; i < 2000; ++i) {
+    gen.NextPacket(packet);
+    if (i == 1500 && ((packet[1] & 0x1F) << 8 | packet[2]) != 0x1FFF) continue;  // one packet lost
+    stats.Add(packet);
+    map.Add(packet);
+  }
+  const hostcore::CaptureFacts facts{&stats, &map, 2.0, 300, 0, "packets", "x.ts"};
+  const nlohmann::json j = hostcore::SummaryJson(facts);
+  EXPECT_EQ(j["packets"], stats.packets());
+  EXPECT_EQ(j["stopped"], "packets");
+  uint64_t errors = 0;
+  for (const auto& p : j["pids"]) {
+    const uint16_t pid = p["pid"];
+    EXPECT_EQ(p["kind"], map.KindOf(pid));
+    EXPECT_DOUBLE_EQ(p["kbps"].get<double>(), p["packets"].get<double>() * 188 * 8 / 2.0 / 1000);
+    if (pid == 0x111) EXPECT_EQ(p["program"], 102);
+    if (pid == 0x0000 || pid == 0x1FFF) EXPECT_TRUE(p["program"].is_null());
+    errors += p["continuity_errors"].get<uint64_t>();
+  }
+  EXPECT_EQ(errors, stats.continuityErrors());
+  ASSERT_EQ(j["programs"].size(), 2u);
+  EXPECT_EQ(j["programs"][1]["number"], 102);
+  EXPECT_EQ(j["programs"][1]["name"], "Trell Two");
+  EXPECT_EQ(j["programs"][1]["provider"], "Trell");
+  const std::string text = hostcore::SummaryText(facts, false);
+  EXPECT_NE(text.find("  0x0111  video"), std::string::npos) << text;
+  EXPECT_NE(text.find("program 102: \"Trell Two\", PMT 0x0110, video 0x0111, audio 0x0112"), std::string::npos)
+      << text;
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+#include "core/stream_summary.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace hostcore {
+namespace {
+
+double Kbps(uint64_t packets, double seconds) { return seconds > 0 ? static_cast<double>(packets) * 188 * 8 / seconds / 1000 : 0; }
+
+// The program a PID belongs to, 0 for none (a table of the whole stream, or unknown).
+uint16_t ProgramOf(const StreamMap& map, uint16_t pid) {
+  for (const auto& [number, p] : map.programs()) {
+    for (uint16_t own : map.PidsOf(number)) {
+      if (own == pid) return number;
+    }
+  }
+  return 0;
+}
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...) {
+  char text[256];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  return text;
+}
+
+}  // namespace
+
+std::string SummaryText(const CaptureFacts& f, bool verbose) {
+  const TsStats& s = *f.stats;
+  std::string out = Format("capture: %llu packets, %.2f MB in %.2f s (%s); first packet %.0f ms after the tune began\n",
+                           static_cast<unsigned long long>(s.packets()), static_cast<double>(s.bytes()) / 1e6,
+                           f.seconds, f.stopped.c_str(), f.firstPacketMs);
+  out += Format("continuity errors: %llu, sync errors: %llu, calls with a length other than 188: %llu\n",
+                static_cast<unsigned long long>(s.continuityErrors()), static_cast<unsigned long long>(s.syncErrors()),
+                static_cast<unsigned long long>(f.wrongLengths));
+  out += "  PID     kind   packets   kbit/s  cc errors  program\n";
+  for (const auto& [pid, count] : s.pidCounts()) {
+    const std::string kind = f.map->KindOf(pid);
+    const uint16_t program = ProgramOf(*f.map, pid);
+    out += Format("  0x%04X  %-5s %8llu %8.1f %10llu  %s\n", pid, kind.empty() ? "?" : kind.c_str(),
+                  static_cast<unsigned long long>(count), Kbps(count, f.seconds),
+                  static_cast<unsigned long long>(s.ContinuityErrorsOf(pid)),
+                  program ? std::to_string(program).c_str() : "");
+  }
+  for (const auto& [number, p] : f.map->programs()) {
+    if (!p.pmtSeen) continue;  // a program the capture did not keep
+    out += Format("program %u: %s", number, p.named ? ("\"" + p.name + "\"").c_str() : "(no name in the SDT)");
+    if (verbose && !p.provider.empty()) out += " from \"" + p.provider + "\"";
+    out += Format(", PMT 0x%04X", p.pmtPid);
+    for (const PmtStream& st : p.streams) out += Format(", %s 0x%04X", StreamKind(st.streamType), st.pid);
+    out += "\n";
+  }
+  return out;
+}
+
+nlohmann::json SummaryJson(const CaptureFacts& f) {
+  const TsStats& s = *f.stats;
+  nlohmann::json pids = nlohmann::json::array();
+  for (const auto& [pid, count] : s.pidCounts()) {
+    const uint16_t program = ProgramOf(*f.map, pid);
+    pids.push_back({{"pid", pid},
+                    {"kind", f.map->KindOf(pid)},
+                    {"packets", count},
+                    {"kbps", Kbps(count, f.seconds)},
+                    {"continuity_errors", s.ContinuityErrorsOf(pid)},
+                    {"program", program ? nlohmann::json(program) : nlohmann::json(nullptr)}});
+  }
+  nlohmann::json programs = nlohmann::json::array();
+  for (const auto& [number, p] : f.map->programs()) {
+    if (!p.pmtSeen) continue;
+    nlohmann::json streams = nlohmann::json::array();
+    for (const PmtStream& st : p.streams) {
+      streams.push_back({{"pid", st.pid}, {"type", st.streamType}, {"kind", StreamKind(st.streamType)}});
+    }
+    programs.push_back({{"number", number},
+                        {"name", p.named ? nlohmann::json(p.name) : nlohmann::json(nullptr)},
+                        {"provider", p.named ? nlohmann::json(p.provider) : nlohmann::json(nullptr)},
+                        {"pmt_pid", p.pmtPid},
+                        {"pcr_pid", p.pcrPid},
+                        {"streams", streams}});
+  }
+  return {{"out", f.out},
+          {"packets", s.packets()},
+          {"bytes", s.bytes()},
+          {"seconds", f.seconds},
+          {"first_packet_ms", f.firstPacketMs},
+          {"stopped", f.stopped},
+          {"continuity_errors", s.continuityErrors()},
+          {"sync_errors", s.syncErrors()},
+          {"wrong_lengths", f.wrongLengths},
+          {"pids", pids},
+          {"programs", programs}};
+}
+
+}  // namespace hostcore

@@ -1,0 +1,144 @@
+#include "card_session.h"
+
+#include "console.h"
+#include "signal_text.h"
+
+namespace trellhost {
+namespace {
+
+constexpr DWORD kLockPollMs = 50;
+
+std::string DiseqcText(uint8_t data) {
+  char text[16];
+  snprintf(text, sizeof text, "E0 10 38 %02X", data);
+  return text;
+}
+
+std::string MHz(uint32_t kHz) {
+  char text[32];
+  snprintf(text, sizeof text, "%u.%03u", kHz / 1000, kHz % 1000);
+  return text;
+}
+
+}  // namespace
+
+double NowMs() {
+  LARGE_INTEGER f, t;
+  QueryPerformanceFrequency(&f);
+  QueryPerformanceCounter(&t);
+  return static_cast<double>(t.QuadPart) * 1000.0 / static_cast<double>(f.QuadPart);
+}
+
+std::string UtcTimeStamp() {
+  SYSTEMTIME t;
+  GetSystemTime(&t);
+  char text[40];
+  snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02u.%03uZ", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
+           t.wSecond, t.wMilliseconds);
+  return text;
+}
+
+int CardSession::Open() {
+  CatchInterrupt();
+  if (!host_.Load() || !host_.Open()) {
+    fprintf(stderr, "trellhost: %s\n", host_.error().c_str());
+    return kExitDevice;
+  }
+  return kExitOk;
+}
+
+TuneOutcome CardSession::Tune(const Tuning& tuning) {
+  TuneOutcome o;
+  const hostcore::TuneChoice& c = tuning.choice;
+  if (c.port != 0) {
+    uint8_t message[hostcore::kDiseqcMessageSize];
+    hostcore::BuildCommittedSwitch(c, message);
+    o.diseqcSent = true;
+    o.diseqcData = message[8];
+    o.diseqcStatus = host_.ops().SendDiseqc(message, 0);
+  }
+  uint8_t request[hostcore::kTuneRequestSize];
+  hostcore::BuildTuneRequest(c, request);
+  const double start = NowMs();
+  o.locked = host_.ops().Tune(request, 0) == 0;
+  // The plug-in answers after its fixed pause; a slower lock shows in the signal later.
+  while (!o.locked && !Interrupted() && NowMs() - start < tuning.lockTimeoutMs) {
+    Sleep(kLockPollMs);
+    o.locked = host_.ReadSignal().locked;
+  }
+  o.lockMs = static_cast<uint32_t>(NowMs() - start);
+  o.interrupted = Interrupted();
+  o.signal = host_.ReadSignal();
+  return o;
+}
+
+std::string TuneSummary(const Tuning& t) {
+  const hostcore::TuneChoice& c = t.choice;
+  return MHz(c.frequencyKHz) + " MHz " + (c.horizontal ? "H" : "V") + " " + std::to_string(c.symbolRate / 1000) +
+         " ksym/s";
+}
+
+nlohmann::json TuneJson(const Tuning& t, const TuneOutcome& o) {
+  const hostcore::TuneChoice& c = t.choice;
+  const hostcore::CardTune card = hostcore::WhatTheCardDoes(c);
+  nlohmann::json j = {
+      {"frequency_khz", c.frequencyKHz},
+      {"polarization", c.horizontal ? "H" : "V"},
+      {"symbol_rate", c.symbolRate},
+      {"lnb",
+       {{"preset", hostcore::LnbName(c.lnb)},
+        {"lof_low_mhz", card.lofLowMHz},
+        {"lof_high_mhz", card.lofHighMHz},
+        {"switch_mhz", card.switchMHz},
+        {"band", card.highBand ? "high" : "low"},
+        {"lof_used_mhz", card.lofUsedMHz},
+        {"supply_volts", card.supplyVolts},
+        {"tone_22khz", card.toneOn}}},
+      {"port", card.port},
+      {"diseqc", o.diseqcSent ? nlohmann::json{{"message", DiseqcText(o.diseqcData)}, {"sent", o.diseqcStatus == 0}}
+                              : nlohmann::json(nullptr)},
+      {"locked", o.locked},
+      {"lock_ms", o.lockMs},
+      {"lock_timeout_ms", t.lockTimeoutMs},
+      {"signal", SignalJson(o.signal)},
+  };
+  if (!t.channelName.empty()) j["channel"] = {{"name", t.channelName}, {"service_id", t.serviceId}};
+  return j;
+}
+
+void ReportTune(const Output& out, const Tuning& t, const TuneOutcome& o) {
+  if (out.json) return;
+  FILE* f = out.text;
+  const hostcore::TuneChoice& c = t.choice;
+  const hostcore::CardTune card = hostcore::WhatTheCardDoes(c);
+  if (out.Says(1) && !t.channelName.empty()) fprintf(f, "channel: %s (service %u)\n", t.channelName.c_str(), t.serviceId);
+  if (out.Says(1)) {
+    if (o.diseqcSent) {
+      fprintf(f, "diseqc: port %d (%s): %s\n", c.port, DiseqcText(o.diseqcData).c_str(),
+              o.diseqcStatus == 0 ? "sent" : "refused");
+    } else {
+      fprintf(f, "diseqc: none sent; the card keeps port %d\n", card.port);
+    }
+    char presetText[64];
+    if (card.switchMHz != 0) {
+      snprintf(presetText, sizeof presetText, "LOF %u/%u MHz, switch %u", card.lofLowMHz, card.lofHighMHz,
+               card.switchMHz);
+    } else {
+      snprintf(presetText, sizeof presetText, "LOF %u/%u MHz, one band", card.lofLowMHz, card.lofHighMHz);
+    }
+    fprintf(f, "lnb: %s preset (%s): %s band, LOF %u MHz, %d V (%s), 22 kHz tone %s\n", hostcore::LnbName(c.lnb),
+            presetText, card.highBand ? "high" : "low", card.lofUsedMHz, card.supplyVolts,
+            c.horizontal ? "horizontal" : "vertical", card.toneOn ? "on" : "off");
+  }
+  if (o.locked) {
+    fprintf(f, "tune: %s: locked after %u ms\n", TuneSummary(t).c_str(), o.lockMs);
+  } else if (o.interrupted) {
+    fprintf(f, "tune: %s: interrupted before the lock\n", TuneSummary(t).c_str());
+  } else {
+    fprintf(f, "tune: %s: no lock within %u ms\n", TuneSummary(t).c_str(), o.lockMs);
+  }
+  PrintSignal(f, o.signal);
+  fflush(f);
+}
+
+}  // namespace trellhost

@@ -1,0 +1,47 @@
+#pragma once
+// A card opened for one subcommand, and a tune on it: the DiSEqC port, the plug-in's Tune,
+// then the signal polled until the lock or the lock timeout, Ctrl+C heard throughout.
+#include <nlohmann/json.hpp>
+
+#include <stdint.h>
+
+#include <string>
+
+#include "cli_options.h"
+#include "commands.h"
+#include "plugin_host.h"
+
+namespace trellhost {
+
+struct TuneOutcome {
+  bool diseqcSent = false;  // a message was sent (a --port was given)
+  int32_t diseqcStatus = 0;
+  uint8_t diseqcData = 0;
+  bool locked = false;
+  uint32_t lockMs = 0;      // from the Tune call to the lock, or to giving up
+  bool interrupted = false;
+  Signal signal{};
+};
+
+class CardSession {
+ public:
+  // Loads the plug-in and opens the card, printing why not; kExitOk or kExitDevice.
+  int Open();
+  TuneOutcome Tune(const Tuning& tuning);
+  PluginHost& host() { return host_; }
+
+ private:
+  PluginHost host_;
+};
+
+// What the tune did, as lines (diseqc, lnb, tune, signal) or one JSON object.
+void ReportTune(const Output& out, const Tuning& tuning, const TuneOutcome& outcome);
+nlohmann::json TuneJson(const Tuning& tuning, const TuneOutcome& outcome);
+// The text of a tune's lock line, for the scan's table too.
+std::string TuneSummary(const Tuning& tuning);
+
+// Milliseconds of the high-resolution counter, and the wall clock as ISO 8601 UTC.
+double NowMs();
+std::string UtcTimeStamp();
+
+}  // namespace trellhost

@@ -1,0 +1,141 @@
+#include "cli_options.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "common/dvbv5_file.h"
+#include "common/number.h"
+#include "core/channel_choice.h"
+
+namespace trellhost {
+
+CLI::Validator NumberIn(uint64_t low, uint64_t high, const std::string& unit) {
+  const std::string range = std::to_string(low) + " to " + std::to_string(high) + (unit.empty() ? "" : " " + unit);
+  return CLI::Validator(
+      [low, high, range](std::string& text) -> std::string {
+        uint64_t v = 0;
+        const common::NumberStatus s = common::ParseNumber(text, low, high, &v);
+        if (s == common::NumberStatus::kOk) return "";
+        return "'" + text + "' is not " + (s == common::NumberStatus::kNotANumber ? "a number " : "") + range;
+      },
+      range);
+}
+
+CLI::Validator SecondsUpTo(uint64_t highSeconds) {
+  const std::string range = "0 to " + std::to_string(highSeconds) + " s";
+  return CLI::Validator(
+      [highSeconds, range](std::string& text) -> std::string {
+        uint64_t ms = 0;
+        if (hostcore::ParseDecimal(text, 3, 0, highSeconds * 1000, &ms)) return "";
+        return "'" + text + "' is not " + range + " (up to three decimals)";
+      },
+      range);
+}
+
+uint64_t NumberOf(const std::string& text) {
+  uint64_t v = 0;
+  common::ParseNumber(text, 0, UINT64_MAX, &v);
+  return v;
+}
+
+uint32_t MillisecondsOf(const std::string& seconds) {
+  uint64_t ms = 0;
+  hostcore::ParseDecimal(seconds, 3, 0, UINT32_MAX, &ms);
+  return static_cast<uint32_t>(ms);
+}
+
+void AddOutputOptions(CLI::App* sub, Output* out, bool json) {
+  CLI::Option* quiet = sub->add_flag("-q,--quiet", out->quiet, "results and errors only");
+  sub->add_flag("-v,--verbose", out->verbose, "more detail")->excludes(quiet);
+  if (json) sub->add_flag("--json", out->json, "results as JSON, one object per line (fields in the README)");
+}
+
+const char kTuneOptionsNote[] =
+    "Tuning: a channel NAME from the channel file (-c, as dvbv5-zap), or --freq, --pol and --sr.\n"
+    "The lock is awaited up to --timeout seconds (as dvbv5-zap -t), polling the signal: the\n"
+    "plug-in itself answers 300 ms after the tune, which a slow demodulator does not meet.";
+
+void AddTuneOptions(CLI::App* sub, TuneArgs* a) {
+  sub->add_option("channel", a->channel, "service name in the channel file")->type_name("NAME");
+  sub->add_option("-c,--channels", a->channels, "dvbv5 channel file (default dvb_channel.conf, as dvbv5-scan writes)")->type_name("FILE");
+  sub->add_option("--freq", a->freq, "transponder frequency, MHz (e.g. 11778 or 11778.5)")->type_name("MHZ");
+  sub->add_option("--pol", a->pol, "polarization H or V (18 V or 13 V LNB supply)")->type_name("H|V");
+  sub->add_option("--sr", a->sr, "symbol rate, ksym/s (e.g. 27500)")->type_name("KSYM")->check(NumberIn(1000, 45000, "ksym/s"));
+  sub->add_option("-l,--lnb,--lnbf", a->lnb,
+                  "universal (default; LOF 9750/10600, switch 11700), c-band (5150) or 11250 (11250/14350); "
+                  "dvbv5's names or a LOF of these presets too")
+      ->type_name("LNB");
+  sub->add_option("--port", a->port, "DiSEqC committed-switch port, sent before the tune")->type_name("N")->check(NumberIn(1, 4));
+  sub->add_option("-t,--timeout", a->timeout, "seconds to wait for the lock (default 2; 0: the plug-in's answer only)")
+      ->type_name("S")
+      ->check(SecondsUpTo(600));
+}
+
+namespace {
+
+bool ReadFile(const std::string& path, std::string* text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::stringstream s;
+  s << in.rdbuf();
+  *text = s.str();
+  return true;
+}
+
+bool FromChannel(const TuneArgs& a, Tuning* t) {
+  std::string text;
+  if (!ReadFile(a.channels, &text)) {
+    fprintf(stderr, "trellhost: cannot read the channel file %s (make one with 'trellhost scan', or give -c FILE)\n",
+            a.channels.c_str());
+    return false;
+  }
+  const common::TuningFile file = common::ParseTuningFile(text);
+  if (!file.ok) {
+    fprintf(stderr, "trellhost: %s line %d: %s\n", a.channels.c_str(), file.errorLine, file.error.c_str());
+    return false;
+  }
+  std::string error;
+  const common::TuningEntry* e = hostcore::FindChannel(file.entries, a.channel, &error);
+  if (!e) {
+    fprintf(stderr, "trellhost: %s: %s\n", a.channels.c_str(), error.c_str());
+    return false;
+  }
+  error = hostcore::ChoiceFromEntry(*e, &t->choice);
+  if (!error.empty()) {
+    fprintf(stderr, "trellhost: %s: %s\n", a.channels.c_str(), error.c_str());
+    return false;
+  }
+  t->channelName = e->name;
+  t->serviceId = static_cast<uint16_t>(e->serviceId);
+  // The command line's LNB and port stand before the file's.
+  if (!a.lnb.empty()) {
+    error = hostcore::LnbFromText(a.lnb, &t->choice.lnb);
+    if (!error.empty()) {
+      fprintf(stderr, "trellhost: %s\n", error.c_str());
+      return false;
+    }
+  }
+  if (!a.port.empty()) t->choice.port = static_cast<int>(NumberOf(a.port));
+  return true;
+}
+
+}  // namespace
+
+bool ResolveTuning(const TuneArgs& a, Tuning* t) {
+  t->lockTimeoutMs = MillisecondsOf(a.timeout);
+  const bool spelled = !a.freq.empty() || !a.pol.empty() || !a.sr.empty();
+  if (!a.channel.empty()) {
+    if (spelled) {
+      fprintf(stderr, "trellhost: give a channel name or --freq/--pol/--sr, not both\n");
+      return false;
+    }
+    return FromChannel(a, t);
+  }
+  const std::string error = hostcore::ParseTuneChoice(a.freq, a.pol, a.sr, a.lnb, a.port, &t->choice);
+  if (error.empty()) return true;
+  fprintf(stderr, "trellhost: %s%s\n", error.c_str(),
+          spelled ? "" : " (or a channel NAME from the channel file; see --help)");
+  return false;
+}
+
+}  // namespace trellhost

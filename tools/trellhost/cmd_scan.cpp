@@ -1,0 +1,317 @@
+// scan: every transponder of a list tuned in turn; lock, strength and quality, and for each
+// locked one its programs and service names from its PAT, PMTs and SDT, written as a dvbv5
+// channel file that tune and capture take back.
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "card_session.h"
+#include "cli_options.h"
+#include "commands.h"
+#include "common/dvbv5_file.h"
+#include "console.h"
+#include "core/channel_choice.h"
+#include "core/stream_map.h"
+#include "core/ts_packet.h"
+#include "packet_sink.h"
+#include "stream_output.h"
+#include "transponder_table.h"
+
+namespace trellhost {
+namespace {
+
+constexpr DWORD kPollMs = 50;
+
+struct ScanCommand {
+  Output out;
+  std::string list;
+  std::string outPath = "dvb_channel.conf";
+  std::string lnb;
+  std::string port;
+  std::string timeout = "2";
+  std::string tablesTimeout = "3";
+};
+
+// One entry of the list: a tune, or why the card cannot make it.
+struct Candidate {
+  hostcore::TuneChoice choice;
+  std::string skipped;  // empty when the card can tune it
+  std::string label;
+};
+
+bool ReadText(const std::string& path, std::string* text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::stringstream s;
+  s << in.rdbuf();
+  *text = s.str();
+  return true;
+}
+
+// dvbv5 files start their entries with "[NAME]" lines; the satellite table has none.
+bool IsDvbv5(const std::string& text) {
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const size_t at = line.find_first_not_of(" \t");
+    if (at != std::string::npos && line[at] == '[') return true;
+  }
+  return false;
+}
+
+std::string Label(uint32_t kHz, bool horizontal, uint32_t symbolRate) {
+  char text[64];
+  snprintf(text, sizeof text, "%u.%03u MHz %c %u ksym/s", kHz / 1000, kHz % 1000, horizontal ? 'H' : 'V',
+           symbolRate / 1000);
+  return text;
+}
+
+// The list as a dvbv5 scan table (its entries tuned with --lnb/--port), or as the simulated
+// satellite's own transponders.txt (each transponder on its port, through that port's LNB).
+bool ReadCandidates(const ScanCommand& cmd, std::vector<Candidate>* out) {
+  std::string text;
+  if (!ReadText(cmd.list, &text)) {
+    fprintf(stderr, "trellhost: cannot read %s\n", cmd.list.c_str());
+    return false;
+  }
+  hostcore::LnbPreset lnb = hostcore::LnbPreset::kUniversal;
+  if (!cmd.lnb.empty()) {
+    const std::string error = hostcore::LnbFromText(cmd.lnb, &lnb);
+    if (!error.empty()) {
+      fprintf(stderr, "trellhost: %s\n", error.c_str());
+      return false;
+    }
+  }
+  const int port = cmd.port.empty() ? 0 : static_cast<int>(NumberOf(cmd.port));
+  if (IsDvbv5(text)) {
+    const common::TuningFile file = common::ParseTuningFile(text);
+    if (!file.ok) {
+      fprintf(stderr, "trellhost: %s line %d: %s\n", cmd.list.c_str(), file.errorLine, file.error.c_str());
+      return false;
+    }
+    for (const common::TuningEntry& e : file.entries) {
+      Candidate c;
+      c.label = Label(e.frequencyKHz, e.polarization == common::Polarization::kHorizontal, e.symbolRate);
+      c.skipped = common::WhyNotReceivable(e);
+      if (c.skipped.empty()) c.skipped = hostcore::ChoiceFromEntry(e, &c.choice);
+      if (e.lnb.empty()) c.choice.lnb = lnb;
+      if (e.satNumber < 0) c.choice.port = port;
+      out->push_back(c);
+    }
+    return true;
+  }
+  const sat::ParseResult table = sat::ParseSatelliteTable(text);
+  if (!table.ok) {
+    fprintf(stderr, "trellhost: %s line %d: %s\n", cmd.list.c_str(), table.errorLine, table.error.c_str());
+    return false;
+  }
+  for (const sat::Transponder& t : table.table.transponders) {
+    Candidate c;
+    c.choice.frequencyKHz = t.frequencyMHz * 1000;
+    c.choice.horizontal = t.polarization == sat::Polarization::Horizontal;
+    c.choice.symbolRate = t.symbolRateKsps * 1000;
+    c.choice.port = t.port;
+    c.choice.lnb = table.table.lnb[t.port - 1] == sat::LnbType::CBand ? hostcore::LnbPreset::kCBand
+                                                                       : hostcore::LnbPreset::kUniversal;
+    c.label = Label(c.choice.frequencyKHz, c.choice.horizontal, c.choice.symbolRate);
+    if (t.system != sat::DeliverySystem::DvbS) {
+      c.skipped = "delivery system DVBS2";
+    } else if (t.modulation != sat::Modulation::Qpsk) {
+      c.skipped = "modulation other than QPSK";
+    }
+    out->push_back(c);
+  }
+  return true;
+}
+
+// Reads the stream's tables until the programs are known and named, or the time is up.
+hostcore::StreamMap ReadTables(PacketSink& sink, uint32_t timeoutMs) {
+  hostcore::StreamMap map;
+  std::vector<uint8_t> chunk;
+  const double start = NowMs();
+  while (!Interrupted() && !(map.programsKnown() && map.sdtSeen()) && NowMs() - start < timeoutMs) {
+    Sleep(kPollMs);
+    sink.Take(&chunk);
+    for (size_t i = 0; i + trell::kPacketSize <= chunk.size(); i += trell::kPacketSize) map.Add(chunk.data() + i);
+  }
+  return map;
+}
+
+struct Found {
+  Candidate candidate;
+  TuneOutcome outcome;
+  hostcore::StreamMap map;
+};
+
+std::vector<common::TuningEntry> ChannelsOf(const Found& f) {
+  std::vector<common::TuningEntry> entries;
+  for (const auto& [number, p] : f.map.programs()) {
+    const std::string name = p.named && !p.name.empty() ? p.name : "service " + std::to_string(number);
+    common::TuningEntry e = hostcore::EntryFromChoice(f.candidate.choice, name);
+    e.serviceId = number;
+    for (const hostcore::PmtStream& s : p.streams) {
+      const std::string kind = hostcore::StreamKind(s.streamType);
+      if (kind == "video") e.videoPids.push_back(s.pid);
+      if (kind == "audio") e.audioPids.push_back(s.pid);
+    }
+    entries.push_back(e);
+  }
+  return entries;
+}
+
+nlohmann::json TransponderJson(const Candidate& c, const TuneOutcome* o, const hostcore::StreamMap* map) {
+  nlohmann::json j = {{"frequency_khz", c.choice.frequencyKHz},
+                      {"polarization", c.choice.horizontal ? "H" : "V"},
+                      {"symbol_rate", c.choice.symbolRate}};
+  if (!c.skipped.empty()) {
+    j["receivable"] = false;
+    j["reason"] = c.skipped;
+    return j;
+  }
+  j["receivable"] = true;
+  j["port"] = hostcore::WhatTheCardDoes(c.choice).port;
+  j["lnb"] = hostcore::LnbName(c.choice.lnb);
+  j["locked"] = o->locked;
+  j["lock_ms"] = o->lockMs;
+  j["quality"] = o->signal.quality;
+  j["strength_percent"] = o->signal.strengthPercent;
+  nlohmann::json services = nlohmann::json::array();
+  if (map) {
+    for (const auto& [number, p] : map->programs()) {
+      services.push_back({{"service_id", number},
+                          {"name", p.named ? nlohmann::json(p.name) : nlohmann::json(nullptr)},
+                          {"provider", p.named ? nlohmann::json(p.provider) : nlohmann::json(nullptr)},
+                          {"service_type", p.serviceType},
+                          {"pmt_pid", p.pmtPid}});
+    }
+    j["sdt"] = map->sdtSeen();
+    if (map->nit()) j["network"] = map->nit()->networkName;
+  }
+  j["services"] = services;
+  return j;
+}
+
+void PrintTransponder(const ScanCommand& cmd, size_t index, size_t total, const Candidate& c, const TuneOutcome* o,
+                      const hostcore::StreamMap* map) {
+  if (cmd.out.json) {
+    nlohmann::json j = TransponderJson(c, o, map);
+    j["index"] = index + 1;
+    printf("%s\n", j.dump().c_str());
+    fflush(stdout);
+    return;
+  }
+  if (!c.skipped.empty()) {
+    if (cmd.out.Says(1)) printf("[%zu/%zu] %s: not receivable by this card (DVB-S, QPSK only): %s\n", index + 1, total,
+                                c.label.c_str(), c.skipped.c_str());
+    return;
+  }
+  if (!o->locked) {
+    if (cmd.out.Says(1)) printf("[%zu/%zu] %s port %d: no lock\n", index + 1, total, c.label.c_str(),
+                                hostcore::WhatTheCardDoes(c.choice).port);
+    fflush(stdout);
+    return;
+  }
+  printf("[%zu/%zu] %s port %d: locked, quality %u, strength %u%%%s\n", index + 1, total, c.label.c_str(),
+         hostcore::WhatTheCardDoes(c.choice).port, o->signal.quality, o->signal.strengthPercent,
+         map->sdtSeen() ? "" : " (no SDT: services unnamed)");
+  if (cmd.out.Says(2) && map->nit()) printf("  network: %s\n", map->nit()->networkName.c_str());
+  for (const auto& [number, p] : map->programs()) {
+    printf("  service %u: %s", number, p.named ? ("\"" + p.name + "\"").c_str() : "(unnamed)");
+    if (p.named && !p.provider.empty()) printf(" (%s)", p.provider.c_str());
+    printf(", PMT 0x%04X", p.pmtPid);
+    if (cmd.out.Says(2)) {
+      for (const hostcore::PmtStream& s : p.streams) printf(", %s 0x%04X", hostcore::StreamKind(s.streamType), s.pid);
+    }
+    printf("\n");
+  }
+  fflush(stdout);
+}
+
+int Run(ScanCommand& cmd) {
+  std::vector<Candidate> candidates;
+  if (!ReadCandidates(cmd, &candidates)) return kExitUsage;
+  StreamOutput channelFile;
+  if (!channelFile.Open(cmd.outPath)) {
+    fprintf(stderr, "trellhost: %s: nothing scanned\n", channelFile.error().c_str());
+    return kExitOutput;
+  }
+  PacketSink sink;
+  CardSession card;
+  const int opened = card.Open();
+  if (opened != kExitOk) return opened;
+  sink.MakeCurrent();
+  card.host().ops().SetPacketCallback(&PacketSink::OnPacket);
+  std::vector<common::TuningEntry> channels;
+  size_t locked = 0;
+  for (size_t i = 0; i < candidates.size() && !Interrupted(); ++i) {
+    const Candidate& c = candidates[i];
+    if (!c.skipped.empty()) {
+      PrintTransponder(cmd, i, candidates.size(), c, nullptr, nullptr);
+      continue;
+    }
+    Tuning t;
+    t.choice = c.choice;
+    t.lockTimeoutMs = MillisecondsOf(cmd.timeout);
+    sink.Restart();
+    Found f{c, card.Tune(t), {}};
+    if (f.outcome.interrupted) break;
+    if (!f.outcome.locked) {
+      PrintTransponder(cmd, i, candidates.size(), c, &f.outcome, nullptr);
+      continue;
+    }
+    ++locked;
+    f.map = ReadTables(sink, MillisecondsOf(cmd.tablesTimeout));
+    PrintTransponder(cmd, i, candidates.size(), c, &f.outcome, &f.map);
+    for (const common::TuningEntry& e : ChannelsOf(f)) channels.push_back(e);
+  }
+  card.host().ops().SetPacketCallback(nullptr);
+  if (Interrupted()) {
+    fprintf(stderr, "trellhost: interrupted: %s not written\n", cmd.outPath.c_str());
+    return kExitInterrupted;
+  }
+  const std::string text = common::WriteChannelFile(channels);
+  if (!channelFile.Write(reinterpret_cast<const uint8_t*>(text.data()), text.size()) || !channelFile.Commit()) {
+    fprintf(stderr, "trellhost: %s\n", channelFile.error().c_str());
+    return kExitOutput;
+  }
+  if (cmd.out.json) {
+    printf("%s\n", nlohmann::json({{"transponders", candidates.size()}, {"locked", locked},
+                                   {"services", channels.size()}, {"channel_file", cmd.outPath}})
+                       .dump()
+                       .c_str());
+  } else {
+    printf("scan: %zu of %zu transponders locked, %zu services written to %s\n", locked, candidates.size(),
+           channels.size(), cmd.outPath.c_str());
+  }
+  return locked > 0 ? kExitOk : kExitNoLock;
+}
+
+}  // namespace
+
+void AddScan(CLI::App& app, int* exitCode) {
+  static ScanCommand cmd;
+  CLI::App* sub = app.add_subcommand("scan", "tune every transponder of a list; write the services as a channel file");
+  sub->footer(
+      "LIST is a dvbv5 scan table (as Debian's dtv-scan-tables installs under /usr/share/dvb/dvb-s,\n"
+      "read as dvbv5-scan reads it) or the simulated satellite's transponders.txt. DVB-S2 and\n"
+      "8PSK entries are reported as not receivable and not tuned. Only the list is scanned: the\n"
+      "NIT's other transponders are not followed (dvbv5-scan -F). The channel file is dvbv5's\n"
+      "format, with LNB and SAT_NUMBER (the DiSEqC port less one) of each service.\n"
+      "Exit 0 when a transponder locked, 1 when none did, 5 output not writable, 130 Ctrl+C.");
+  sub->add_option("list", cmd.list, "the transponder list")->type_name("LIST")->required();
+  sub->add_option("-o,--output", cmd.outPath, "channel file to write (default dvb_channel.conf, as dvbv5-scan)")
+      ->type_name("FILE");
+  sub->add_option("-l,--lnb,--lnbf", cmd.lnb, "the LNB for a table that names none (default universal)")
+      ->type_name("LNB");
+  sub->add_option("--port", cmd.port, "DiSEqC port for a table that names none (default: none sent)")
+      ->type_name("N")
+      ->check(NumberIn(1, 4));
+  sub->add_option("-t,--timeout", cmd.timeout, "seconds to wait for each lock (default 2)")->type_name("S")->check(SecondsUpTo(600));
+  sub->add_option("--tables-timeout", cmd.tablesTimeout, "seconds to read each locked one's tables (default 3)")
+      ->type_name("S")
+      ->check(SecondsUpTo(600));
+  AddOutputOptions(sub, &cmd.out, true);
+  sub->callback([exitCode] { *exitCode = Run(cmd); });
+}
+
+}  // namespace trellhost

@@ -1,0 +1,21 @@
+#include "signal_text.h"
+
+#include "core/signal_line.h"
+
+namespace trellhost {
+
+void PrintSignal(FILE* out, const Signal& s) {
+  if (s.locked) {
+    fprintf(out, "signal: locked, quality %u, strength %u%%\n", s.quality, s.strengthPercent);
+  } else {
+    fprintf(out, "signal: no lock\n");
+  }
+}
+
+std::string SignalLine(const Signal& s) { return hostcore::SignalLine(s.locked, s.quality, s.strengthPercent); }
+
+nlohmann::json SignalJson(const Signal& s) {
+  return {{"locked", s.locked}, {"quality", s.quality}, {"strength_percent", s.strengthPercent}};
+}
+
+}  // namespace trellhost

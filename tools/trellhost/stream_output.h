@@ -1,0 +1,46 @@
+#pragma once
+// Where a capture's packets go: a file, written as NAME.part and renamed when whole, or the
+// standard output as a binary stream. Opened before the card is touched, so a path that cannot
+// be written is told at once. Every write is of whole packets straight to the system, so a
+// run killed at any moment leaves a .part of whole packets.
+#include <windows.h>
+
+#include <stdint.h>
+
+#include <string>
+
+namespace trellhost {
+
+class StreamOutput {
+ public:
+  StreamOutput() = default;
+  ~StreamOutput();  // an output never committed is removed
+  StreamOutput(const StreamOutput&) = delete;
+  StreamOutput& operator=(const StreamOutput&) = delete;
+
+  // path "-" is the standard output; false with error() when it cannot be written.
+  bool Open(const std::string& path);
+  bool toStdout() const { return toStdout_; }
+  // false when the write failed; readerGone() then tells a closed pipe from a failing disk.
+  bool Write(const uint8_t* bytes, size_t length);
+  bool readerGone() const { return readerGone_; }
+  // Renames NAME.part to NAME; false with error() when it cannot.
+  bool Commit();
+  // Removes NAME.part.
+  void Abandon();
+  const std::string& error() const { return error_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+  bool toStdout_ = false;
+  bool readerGone_ = false;
+  std::string path_;
+  std::string part_;
+  std::string error_;
+};
+
+// The system's words for an error code, without the trailing line end.
+std::string SystemMessage(DWORD code);
+
+}  // namespace trellhost
