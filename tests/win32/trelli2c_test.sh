@@ -71,28 +71,30 @@ TABLE
 
 # The command line: help in every form, and each fault named with its range.
 run_table "" <<'TABLE'
-no command	2	^trelli2c: no command$|^usage: trelli2c
---help	0	^usage: trelli2c \[--gpio\] \[-y\] COMMAND ARGS$|^  backup ADDRESS FILE|^  restore ADDRESS FILE|--gpio   use the bit-banged lines|never octal	--help
--h	0	^usage: trelli2c \[--gpio\] \[-y\] COMMAND ARGS$	-h
-help SUB	0	^usage: trelli2c \[--gpio\] \[-y\] set ADDRESS REG VALUE$|as i2cset -r does	help set
-SUB --help	0	^usage: trelli2c \[--gpio\] \[-y\] dump ADDRESS \[-r FIRST-LAST\]$	dump --help
-SUB -h	0	^usage: trelli2c \[--gpio\] \[-y\] backup ADDRESS FILE$	backup -h
+no command	2	^Usage: trelli2c \[OPTIONS\] SUBCOMMAND$
+--help	0	^Usage: trelli2c \[OPTIONS\] SUBCOMMAND$|^  backup +the 256 bytes of an EEPROM|^  restore +write a backup|^  --gpio +use the bit-banged lines|never octal|^4 read back differs	--help
+-h	0	^Usage: trelli2c \[OPTIONS\] SUBCOMMAND$	-h
+help SUB	0	^Usage: trelli2c set \[OPTIONS\] ADDRESS REG VALUE$|as i2cset -r does	help set
+SUB --help	0	^Usage: trelli2c dump \[OPTIONS\] ADDRESS$|^  -r FIRST-LAST +only registers FIRST to LAST	dump --help
+SUB -h	0	^Usage: trelli2c backup \[OPTIONS\] ADDRESS FILE$|is not left behind	backup -h
 help of an unknown command	2	unknown command 'scan'	help scan
 unknown command	2	unknown command 'scan'	scan
-missing register	2	get takes ADDRESS REG$|^usage: trelli2c \[--gpio\] \[-y\] get ADDRESS REG$	get 0x50
-detect takes none	2	detect takes no arguments	detect 0x50
-address beyond 7 bits	2	ADDRESS '0x78' is not a 7-bit address 0x03 to 0x77 \(decimal or 0x hex\)	get 0x78 0
-address byte form refused	2	ADDRESS '0xA0' is not	get 0xA0 0
-register beyond a byte	2	REG '0x100' is not a register 0 to 255	get 0x50 0x100
-value beyond a byte	2	VALUE '256' is not a byte 0 to 255 \(decimal or 0x hex\)	set 0x50 1 256
-octal-looking hex refused	2	REG '0o10' is not	get 0x50 0o10
-a sign refused	2	VALUE '-1' is not	set 0x50 1 -1
--r backwards	2	-r '0x20-0x10': FIRST is above LAST	dump -r 0x20-0x10 0x50
--r not a range	2	-r '16' is not FIRST-LAST	dump 0x50 -r 16
--r beyond a byte	2	-r '0-256': FIRST and LAST are registers 0-255	dump 0x50 -r 0-256
--r without its range	2	-r needs FIRST-LAST	dump 0x50 -r
--r on another command	2	-r is an option of dump only	get 0x50 0 -r 0-1
+unknown command after a flag	2	unknown command 'scan'	--gpio scan 1
+missing register	2	REG is required|Run 'trelli2c get --help'	get 0x50
+detect takes none	2	not expected: 0x50	detect 0x50
+address beyond 7 bits	2	ADDRESS: '0x78' is not a 7-bit address 0x03 to 0x77 \(decimal or 0x hex\)	get 0x78 0
+address byte form refused	2	ADDRESS: '0xA0' is not	get 0xA0 0
+register beyond a byte	2	REG: '0x100' is not a register 0 to 255	get 0x50 0x100
+value beyond a byte	2	VALUE: '256' is not a byte 0 to 255 \(decimal or 0x hex\)	set 0x50 1 256
+octal-looking hex refused	2	REG: '0o10' is not	get 0x50 0o10
+a sign refused	2	VALUE: '-1' is not a byte	set 0x50 1 -1
+-r backwards	2	-r: '0x20-0x10': FIRST is above LAST	dump -r 0x20-0x10 0x50
+-r not a range	2	-r: '16' is not FIRST-LAST	dump 0x50 -r 16
+-r beyond a byte	2	-r: '0-256': FIRST and LAST are registers 0-255	dump 0x50 -r 0-256
+-r without its range	2	-r: 1 required FIRST-LAST missing	dump 0x50 -r
+-r on another command	2	not expected: 0-1 -r	get 0x50 0 -r 0-1
 unknown option	2	unknown option --bus	--bus 1 detect
+unknown option after the command	2	not expected: --bus	detect --bus
 TABLE
 
 finish

@@ -14,16 +14,16 @@ bool ParseByteArgument(const std::string& text, unsigned long low, unsigned long
 bool ParseRegisterRange(const std::string& text, uint8_t* first, uint8_t* last, std::string* error) {
   const size_t dash = text.find('-');
   if (dash == std::string::npos) {
-    *error = "-r '" + text + "' is not FIRST-LAST (e.g. 0x00-0x3f)";
+    *error = "'" + text + "' is not FIRST-LAST (e.g. 0x00-0x3f)";
     return false;
   }
   const std::string a = text.substr(0, dash), b = text.substr(dash + 1);
   if (!ParseByteArgument(a, 0, 255, first) || !ParseByteArgument(b, 0, 255, last)) {
-    *error = "-r '" + text + "': FIRST and LAST are registers 0-255 (decimal or 0x hex)";
+    *error = "'" + text + "': FIRST and LAST are registers 0-255 (decimal or 0x hex)";
     return false;
   }
   if (*first > *last) {
-    *error = "-r '" + text + "': FIRST is above LAST";
+    *error = "'" + text + "': FIRST is above LAST";
     return false;
   }
   return true;

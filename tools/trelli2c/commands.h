@@ -3,7 +3,6 @@
 #include <stdint.h>
 
 #include <string>
-#include <vector>
 
 namespace trelli2c {
 
@@ -20,23 +19,6 @@ struct Arguments {
   uint8_t last = 0xFF;
   std::string file;  // backup and restore
 };
-
-struct Command {
-  const char* name;
-  const char* words;  // after the name, for the usage line
-  size_t count;       // of positional words
-  bool file;          // the second word is a FILE, not a register
-  const char* summary;
-  const char* detail;
-  int (*run)(const Arguments&);
-};
-
-const Command* FindCommand(const std::string& name);
-std::string Overview();
-std::string CommandHelp(const Command& c);
-
-// The positional words after the command's name; false with what is wrong.
-bool ReadArguments(const Command& c, const std::vector<std::string>& words, Arguments* out, std::string* problem);
 
 int RunDetect(const Arguments& a);
 int RunDump(const Arguments& a);

@@ -1,93 +1,98 @@
 // trelli2c: the card's I2C bus from the command line, over I2C.dll, in the manner of
 // i2c-tools: detect, dump, get and set, and an EEPROM's backup and restore, on the hardware
 // transfer or (--gpio) the bit-banged lines.
-#include <ctype.h>
-#include <stdio.h>
-#include <string.h>
+#include <CLI/CLI.hpp>
 
+#include <stdio.h>
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "commands.h"
+#include "command_line.h"
 #include "core/i2c_text.h"
-#include "i2c_library.h"
 
 namespace {
 
-using trelli2c::Command;
 namespace ExitCode = trelli2c::ExitCode;
 
-struct Invocation {
-  bool gpio = false;
-  bool help = false;
-  bool haveRange = false;
-  std::string range;
-  std::vector<std::string> words;
-};
-
-int Usage(const std::string& problem, const Command* command) {
-  fprintf(stderr, "trelli2c: %s\n%s", problem.c_str(), command ? trelli2c::CommandHelp(*command).c_str() : trelli2c::Overview().c_str());
-  return ExitCode::kUsage;
-}
-
-// Options anywhere among the words, as i2c-tools take them before theirs.
-bool ReadInvocation(int argc, char** argv, Invocation* in, std::string* problem) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "-h" || a == "--help") {
-      in->help = true;
-    } else if (a == "-y") {
-      // i2c-tools' "no questions asked": trelli2c never asks.
-    } else if (a == "--gpio") {
-      in->gpio = true;
-    } else if (a == "-r") {
-      if (i + 1 >= argc) {
-        *problem = "-r needs FIRST-LAST (e.g. 0x00-0x3f)";
-        return false;
-      }
-      in->haveRange = true;
-      in->range = argv[++i];
-    } else if (a.size() > 1 && a[0] == '-' && !isdigit(static_cast<unsigned char>(a[1]))) {
-      *problem = "unknown option " + a;
-      return false;
-    } else {
-      in->words.push_back(a);
-    }
-  }
+// "help COMMAND" as git and trellhost take it: the command's own --help.
+bool HelpWords(int argc, char** argv, std::vector<std::string>* args) {
+  if (argc < 2 || std::string(argv[1]) != "help") return false;
+  if (argc >= 3) args->push_back(argv[2]);
+  args->push_back("--help");
+  std::reverse(args->begin(), args->end());  // CLI11 takes a vector last word first
   return true;
 }
 
-int Help(const Invocation& in) {
-  // "help SUB", "SUB --help" and "SUB -h" alike.
-  std::vector<std::string> words = in.words;
-  if (!words.empty() && words[0] == "help") words.erase(words.begin());
-  if (words.empty()) {
-    fputs(trelli2c::Overview().c_str(), stdout);
-    return ExitCode::kOk;
+// Before the command's name only trelli2c's own flags; the first other word names the
+// command. CLI11 alone would call an unknown option or command "not expected".
+std::string UnknownWord(CLI::App& app, int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word == "--gpio" || word == "-y" || word == "-h" || word == "--help") continue;
+    if (word[0] == '-') return "unknown option " + word;
+    if (word == "help") return i + 1 < argc ? UnknownWord(app, argc - i, argv + i) : "";
+    try {
+      app.get_subcommand(word);
+      return "";
+    } catch (const CLI::OptionNotFound&) {
+      return "unknown command '" + word + "'";
+    }
   }
-  const Command* c = trelli2c::FindCommand(words[0]);
-  if (!c) return Usage("unknown command '" + words[0] + "'", nullptr);
-  fputs(trelli2c::CommandHelp(*c).c_str(), stdout);
-  return ExitCode::kOk;
+  return "";
+}
+
+// The words CLI11 has checked, as numbers.
+trelli2c::Arguments Checked(const trelli2c::CommandLine& line) {
+  trelli2c::Arguments a = line.args;
+  uint8_t address = 0;
+  hostcore::ParseByteArgument(line.address, 0, 255, &address);
+  a.address = address;
+  hostcore::ParseByteArgument(line.reg, 0, 255, &a.reg);
+  hostcore::ParseByteArgument(line.value, 0, 255, &a.value);
+  std::string unused;
+  if (!line.range.empty()) hostcore::ParseRegisterRange(line.range, &a.first, &a.last, &unused);
+  return a;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  Invocation in;
-  std::string problem;
-  if (!ReadInvocation(argc, argv, &in, &problem)) return Usage(problem, nullptr);
-  if (in.help || (!in.words.empty() && in.words[0] == "help")) return Help(in);
-  if (in.words.empty()) return Usage("no command", nullptr);
-  const Command* command = trelli2c::FindCommand(in.words[0]);
-  if (!command) return Usage("unknown command '" + in.words[0] + "'", nullptr);
-  if (in.haveRange && command->run != trelli2c::RunDump) return Usage("-r is an option of dump only", command);
-
-  trelli2c::Arguments args;
-  args.gpio = in.gpio;
-  if (in.haveRange && !hostcore::ParseRegisterRange(in.range, &args.first, &args.last, &problem)) {
-    return Usage(problem, command);
+  CLI::App app{"trelli2c: the card's I2C bus over I2C.dll, in the manner of i2c-tools", "trelli2c"};
+  app.require_subcommand(1);
+  // CLI11 on Windows reads "/x" as an option; here it is a path, as Wine users give them.
+  app.allow_windows_style_options(false);
+  trelli2c::CommandLine line;
+  trelli2c::AddCommands(app, &line);
+  app.add_subcommand("help", "a command's help: trelli2c help COMMAND");
+  const std::string unknown = UnknownWord(app, argc, argv);
+  if (!unknown.empty()) {
+    fprintf(stderr, "trelli2c: %s\nRun 'trelli2c --help' for the commands and options.\n", unknown.c_str());
+    return ExitCode::kUsage;
   }
-  if (!trelli2c::ReadArguments(*command, in.words, &args, &problem)) return Usage(problem, command);
-  return command->run(args);
+  try {
+    std::vector<std::string> helpArgs;
+    if (HelpWords(argc, argv, &helpArgs)) {
+      app.parse(helpArgs);
+    } else {
+      app.parse(argc, argv);
+    }
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    if (argc < 2) {
+      fputs(app.help().c_str(), stderr);
+      return ExitCode::kUsage;
+    }
+    fprintf(stderr, "trelli2c: %s\n", e.what());
+    fprintf(stderr, "Run 'trelli2c %s--help' for the words it takes.\n",
+            argv[1][0] != '-' ? (std::string(argv[1]) + " ").c_str() : "");
+    return ExitCode::kUsage;
+  }
+  if (!line.run) {
+    fputs(app.help().c_str(), stderr);
+    return ExitCode::kUsage;
+  }
+  return line.run(Checked(line));
 }

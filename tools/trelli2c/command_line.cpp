@@ -1,0 +1,100 @@
+#include "command_line.h"
+
+#include "core/i2c_text.h"
+
+namespace trelli2c {
+namespace {
+
+const char kCommon[] =
+    "ADDRESS is a 7-bit address 0x03-0x77 (the EEPROM is 0x50); REG and VALUE are bytes 0-255.\n"
+    "Numbers are decimal or 0x hex (never octal: 010 is ten).\n"
+    "Unlike i2c-tools there is no I2CBUS argument: the card has one bus; and no confirmation\n"
+    "is ever asked, so -y changes nothing.\n"
+    "'trelli2c help COMMAND' or 'trelli2c COMMAND --help' for a command.\n"
+    "Exit codes: 0 ok, 1 the device did not answer, 2 bad command line, 3 I2C.dll failed,\n"
+    "4 read back differs from what was written, 5 FILE cannot be read or written.";
+
+CLI::Validator ByteIn(unsigned long low, unsigned long high, const std::string& what) {
+  return CLI::Validator(
+      [low, high, what](std::string& text) -> std::string {
+        uint8_t v = 0;
+        return hostcore::ParseByteArgument(text, low, high, &v) ? "" : "'" + text + "' is not " + what + " (decimal or 0x hex)";
+      },
+      "");
+}
+
+CLI::Validator RegisterRange() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        uint8_t first = 0, last = 0;
+        std::string error;
+        return hostcore::ParseRegisterRange(text, &first, &last, &error) ? "" : error;
+      },
+      "");
+}
+
+struct Spec {
+  const char* name;
+  const char* summary;
+  const char* detail;
+  int (*run)(const Arguments&);
+  bool address, reg, value, file;
+};
+
+const Spec kCommands[] = {
+    {"detect", "probe 0x03-0x77 with a one-byte read; print the grid",
+     "Probes every 7-bit address 0x03-0x77 with a one-byte read, as i2cdetect -r does (safe for\n"
+     "memories, which a quick write could disturb), and prints the i2cdetect grid.",
+     RunDetect, false, false, false, false},
+    {"dump", "registers of a device as the i2cdump table, 16 per read",
+     "Reads registers 0x00-0xff (or -r FIRST-LAST) of the device at ADDRESS and prints them as\n"
+     "i2cdump does; a row that could not be read shows as XX.",
+     RunDump, true, false, false, false},
+    {"get", "one register", "Reads register REG of the device at ADDRESS and prints it as 0xNN.", RunGet, true, true,
+     false, false},
+    {"set", "write one register and read it back",
+     "Writes VALUE to register REG of the device at ADDRESS, reads it back and says whether it\n"
+     "matched, as i2cset -r does (always here).",
+     RunSet, true, true, true, false},
+    {"backup", "the 256 bytes of an EEPROM to a file",
+     "Reads registers 0x00-0xff of the EEPROM at ADDRESS into FILE: a comment line, then 16 bytes\n"
+     "to a line as hex pairs (the simulated card's eeprom.txt has the same form). FILE is made\n"
+     "before the bus is touched and is not left behind when the read fails.",
+     RunBackup, true, false, false, true},
+    {"restore", "write a backup's 256 bytes back and check them",
+     "Reads FILE (256 hex pairs; '#' starts a comment) before the bus is touched, writes each byte\n"
+     "to the EEPROM at ADDRESS, reads all back and says whether they matched.",
+     RunRestore, true, false, false, true},
+};
+
+void AddCommand(CLI::App& app, const Spec& spec, CommandLine* line) {
+  CLI::App* sub = app.add_subcommand(spec.name, spec.summary);
+  sub->footer(std::string(spec.detail) + "\n\n" + kCommon);
+  // --gpio and -y after the command's name too, as i2c-tools users place their flags anywhere.
+  sub->fallthrough();
+  if (spec.address) {
+    sub->add_option("ADDRESS", line->address, "7-bit address 0x03-0x77")
+        ->type_name("")
+        ->required()
+        ->check(ByteIn(hostcore::kFirstProbeAddress, hostcore::kLastProbeAddress, "a 7-bit address 0x03 to 0x77"));
+  }
+  if (spec.reg) sub->add_option("REG", line->reg, "register 0-255")->type_name("")->required()->check(ByteIn(0, 255, "a register 0 to 255"));
+  if (spec.value) sub->add_option("VALUE", line->value, "byte 0-255")->type_name("")->required()->check(ByteIn(0, 255, "a byte 0 to 255"));
+  if (spec.file) sub->add_option("FILE", line->args.file, "the image file")->type_name("")->required();
+  if (spec.run == RunDump) {
+    sub->add_option("-r", line->range, "only registers FIRST to LAST, as i2cdump -r")->type_name("FIRST-LAST")->check(RegisterRange());
+  }
+  const auto run = spec.run;
+  sub->callback([line, run] { line->run = run; });
+}
+
+}  // namespace
+
+void AddCommands(CLI::App& app, CommandLine* line) {
+  app.footer(kCommon);
+  app.add_flag("--gpio", line->args.gpio, "use the bit-banged lines instead of the driver's hardware transfer");
+  app.add_flag("-y", "accepted for i2c-tools' habit: trelli2c never asks for confirmation");
+  for (const Spec& spec : kCommands) AddCommand(app, spec, line);
+}
+
+}  // namespace trelli2c
