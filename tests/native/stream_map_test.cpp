@@ -271,6 +271,21 @@ TEST(StreamSummary, EveryPidWithItsKindRateErrorsAndProgram) {
   EXPECT_NE(text.find("  0x0111  video"), std::string::npos) << text;
   EXPECT_NE(text.find("program 102: \"Trell Two\", PMT 0x0110, video 0x0111, audio 0x0112"), std::string::npos)
       << text;
+
+  // A capture of one PID: the whole stream's tables still say what it is, and only its
+  // program is listed.
+  hostcore::TsStats one;
+  sat::TsGenerator again(TwoPrograms(), Sky());
+  for (int i = 0; i < 2000; ++i) {
+    again.NextPacket(packet);
+    if (((packet[1] & 0x1F) << 8 | packet[2]) == 0x111) one.Add(packet);
+  }
+  const hostcore::CaptureFacts oneFacts{&one, &map, 2.0, 300, 0, "packets", "x.ts"};
+  const nlohmann::json o = hostcore::SummaryJson(oneFacts);
+  ASSERT_EQ(o["pids"].size(), 1u);
+  EXPECT_EQ(o["pids"][0]["kind"], "video");
+  ASSERT_EQ(o["programs"].size(), 1u);
+  EXPECT_EQ(o["programs"][0]["number"], 102);
 }
 
 }  // namespace

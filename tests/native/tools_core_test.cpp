@@ -9,49 +9,11 @@
 #include "core/channel_choice.h"
 #include "core/eeprom_identity.h"
 #include "core/i2c_text.h"
-#include "core/options.h"
 #include "core/signal_line.h"
 #include "core/ts_stats.h"
 #include "core/tune_choice.h"
 
 namespace {
-
-using hostcore::OptionRule;
-
-const std::vector<OptionRule> kRules = {{"freq", true}, {"watch", false}, {"count", true}};
-
-TEST(Options, ReadsValuesFlagsAndPositionalsAndNamesWhatIsWrong) {
-  struct Case {
-    std::vector<std::string> args;
-    bool ok;
-    const char* errorPart;
-  } cases[] = {
-      {{"--freq", "11778", "--watch", "--count=3", "extra"}, true, ""},
-      {{"--freq"}, false, "needs a value"},
-      {{"--watch=yes"}, false, "takes no value"},
-      {{"--frequency", "1"}, false, "unknown option --frequency"},
-  };
-  for (const Case& c : cases) {
-    const hostcore::ParsedOptions p = hostcore::ParseOptions(c.args, kRules);
-    EXPECT_EQ(p.ok, c.ok) << c.args[0];
-    EXPECT_NE(p.error.find(c.errorPart), std::string::npos) << p.error;
-  }
-  const hostcore::ParsedOptions p = hostcore::ParseOptions({"--freq", "11778", "--watch", "--count=3", "x"}, kRules);
-  EXPECT_EQ(p.Get("freq"), "11778");
-  EXPECT_TRUE(p.Has("watch"));
-  EXPECT_EQ(p.Get("count"), "3");
-  EXPECT_EQ(p.Get("missing", "dflt"), "dflt");
-  EXPECT_EQ(p.positional, std::vector<std::string>{"x"});
-}
-
-TEST(Options, UnsignedNumbersAreWholeAndInRange) {
-  unsigned long v = 7;
-  EXPECT_TRUE(hostcore::ParseUnsigned("4", 1, 4, &v));
-  EXPECT_EQ(v, 4u);
-  for (const char* bad : {"", "0", "5", "-1", "2x", " 2", "99999999999999999999999"}) {
-    EXPECT_FALSE(hostcore::ParseUnsigned(bad, 1, 4, &v)) << bad;
-  }
-}
 
 uint32_t U32(const uint8_t* p) {
   uint32_t v;

@@ -11,7 +11,7 @@ failures=0
 winpath() { printf 'Z:%s' "$1" | tr / '\\'; }
 
 # check NAME WANT_RC "PATTERN|PATTERN..." -- ARGS...: every |-separated extended regex must match
-# a line of stdout+stderr.
+# a line of stdout+stderr, and one written !REGEX must match none. Returns 1 when the case failed.
 check() {
   local name="$1" want="$2" patterns="$3"
   shift 4
@@ -25,14 +25,37 @@ check() {
   local IFS='|'
   for p in $patterns; do
     [ -z "$p" ] && continue
-    printf '%s\n' "$out" | grep -Eq -- "$p" || bad="${bad:+$bad; }no line matches /$p/"
+    if [ "${p:0:1}" = "!" ]; then
+      printf '%s\n' "$out" | grep -Eq -- "${p:1}" && bad="${bad:+$bad; }a line matches /${p:1}/"
+    else
+      printf '%s\n' "$out" | grep -Eq -- "$p" || bad="${bad:+$bad; }no line matches /$p/"
+    fi
   done
   if [ -n "$bad" ]; then
     failures=$((failures + 1))
     printf 'FAIL %s: %s\n  %s %s\n%s\n' "$name" "$bad" "$tool" "$*" "$(printf '%s\n' "$out" | sed 's/^/  | /')"
-  else
-    printf 'ok   %s\n' "$name"
+    return 1
   fi
+  printf 'ok   %s\n' "$name"
+}
+
+# table: runs every line of standard input as one case, tab-separated:
+#   NAME <tab> EXIT CODE <tab> PATTERNS (as check takes them) <tab> ARGUMENTS
+# ARGUMENTS are shell words (quotes and $variables work); leading VAR=value words are the
+# case's own environment. Blank lines and lines starting with # are skipped.
+table() {
+  local name rc patterns args
+  while IFS=$'\t' read -r name rc patterns args; do
+    [ -z "$name" ] || [ "${name:0:1}" = "#" ] && continue
+    (
+      eval "words=($args)"
+      while [ "${#words[@]}" -gt 0 ] && [[ "${words[0]}" =~ ^[A-Z_]+= ]]; do
+        export "${words[0]}"
+        words=("${words[@]:1}")
+      done
+      check "$name" "$rc" "$patterns" -- "${words[@]}" </dev/null
+    ) || failures=$((failures + 1))
+  done
 }
 
 # Absent: a path that must not exist after a case.

@@ -28,6 +28,14 @@ std::string Format(const char* format, ...) {
   return text;
 }
 
+// Whether the capture kept any PID of the program.
+bool Kept(const CaptureFacts& f, uint16_t number) {
+  for (uint16_t pid : f.map->PidsOf(number)) {
+    if (f.stats->pidCounts().count(pid)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string SummaryText(const CaptureFacts& f, bool verbose) {
@@ -48,7 +56,7 @@ std::string SummaryText(const CaptureFacts& f, bool verbose) {
                   program ? std::to_string(program).c_str() : "");
   }
   for (const auto& [number, p] : f.map->programs()) {
-    if (!p.pmtSeen) continue;  // a program the capture did not keep
+    if (!Kept(f, number)) continue;
     out += Format("program %u: %s", number, p.named ? ("\"" + p.name + "\"").c_str() : "(no name in the SDT)");
     if (verbose && !p.provider.empty()) out += " from \"" + p.provider + "\"";
     out += Format(", PMT 0x%04X", p.pmtPid);
@@ -72,7 +80,7 @@ nlohmann::json SummaryJson(const CaptureFacts& f) {
   }
   nlohmann::json programs = nlohmann::json::array();
   for (const auto& [number, p] : f.map->programs()) {
-    if (!p.pmtSeen) continue;
+    if (!Kept(f, number)) continue;
     nlohmann::json streams = nlohmann::json::array();
     for (const PmtStream& st : p.streams) {
       streams.push_back({{"pid", st.pid}, {"type", st.streamType}, {"kind", StreamKind(st.streamType)}});

@@ -71,9 +71,10 @@ void Record(PacketSink& sink, StreamOutput& output, hostcore::PidFilter& filter,
     kept.clear();
     for (size_t i = 0; i + kPacket <= chunk.size(); i += kPacket) {
       if (packetLimit != 0 && r->stats.packets() >= packetLimit) break;
+      // The whole stream's tables name what the kept PIDs are, also those of PIDs left out.
+      r->map.Add(chunk.data() + i);
       if (!filter.Keep(chunk.data() + i)) continue;
       r->stats.Add(chunk.data() + i);
-      r->map.Add(chunk.data() + i);
       kept.insert(kept.end(), chunk.begin() + i, chunk.begin() + i + kPacket);
     }
     if (!kept.empty() && !output.Write(kept.data(), kept.size())) {

@@ -93,6 +93,10 @@ bool ReadCandidates(const ScanCommand& cmd, std::vector<Candidate>* out) {
       Candidate c;
       c.label = Label(e.frequencyKHz, e.polarization == common::Polarization::kHorizontal, e.symbolRate);
       c.skipped = common::WhyNotReceivable(e);
+      // Shown as the table has it, tuned or not.
+      c.choice.frequencyKHz = e.frequencyKHz;
+      c.choice.horizontal = e.polarization == common::Polarization::kHorizontal;
+      c.choice.symbolRate = e.symbolRate;
       if (c.skipped.empty()) c.skipped = hostcore::ChoiceFromEntry(e, &c.choice);
       if (e.lnb.empty()) c.choice.lnb = lnb;
       if (e.satNumber < 0) c.choice.port = port;

@@ -18,7 +18,6 @@ PacketSink::~PacketSink() {
 }
 
 void PacketSink::MakeCurrent() { current.store(this); }
-void PacketSink::ClearCurrent() { current.store(nullptr); }
 
 int32_t __stdcall PacketSink::OnPacket(const uint8_t* packet, int32_t length) {
   PacketSink* sink = current.load();

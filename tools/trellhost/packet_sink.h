@@ -22,7 +22,6 @@ class PacketSink {
   // The host's packet callback, bound to the one sink that is current.
   static int32_t __stdcall OnPacket(const uint8_t* packet, int32_t length);
   void MakeCurrent();
-  static void ClearCurrent();
 
   // Forgets what came so far (a new transponder) and counts from zero again.
   void Restart();
