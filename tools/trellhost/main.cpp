@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "commands.h"
+#include "core/version_text.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ const Command kCommands[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && strcmp(argv[1], "--version") == 0) return hostcore::PrintVersion("trellhost");
   if (argc < 2 || strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "help") == 0) {
     fputs(kUsage, argc < 2 ? stderr : stdout);
     return argc < 2 ? trellhost::kExitUsage : trellhost::kExitOk;

@@ -8,6 +8,7 @@
 
 #include "core/i2c_text.h"
 #include "core/options.h"
+#include "core/version_text.h"
 #include "i2c_library.h"
 
 namespace {
@@ -97,6 +98,7 @@ int Set(trelli2c::I2cLibrary& i2c, const Words& w) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && strcmp(argv[1], "--version") == 0) return hostcore::PrintVersion("trelli2c");
   const hostcore::ParsedOptions o =
       hostcore::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), {{"gpio", false}, {"help", false}});
   if (o.ok && o.Has("help")) {
