@@ -65,6 +65,7 @@ Var HostDir
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
 
+!addincludedir "${__FILEDIR__}"
 !include "path_entry.nsh"
 !insertmacro PathEntryFunctions ""
 !insertmacro PathEntryFunctions "un."
