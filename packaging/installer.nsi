@@ -25,6 +25,9 @@ OutFile "${OUTFILE}"
 InstallDir "$PROGRAMFILES\Kavelo Trell"
 InstallDirRegKey HKLM "${SETTINGS_KEY}" "ProgramFolder"
 RequestExecutionLevel admin
+; A DLL a running host holds loaded cannot be replaced: the install stops there (retry or
+; cancel) rather than skip the file and report success with the old plug-in in place.
+AllowSkipFiles off
 SetCompressor /SOLID lzma
 ShowInstDetails show
 ShowUninstDetails show

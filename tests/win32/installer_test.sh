@@ -143,6 +143,18 @@ expect "installed trellhost info opens the simulated card" \
 out="$(in_host "trelli2c get 0x50 0x00")"
 expect "installed trelli2c reads the card's EEPROM through I2C.dll: '$out'" grep -Eq '^0x[0-9a-f]{2}$' <<<"$out"
 
+# ---- a plug-in a running host holds loaded: the install fails rather than keep it ----
+(cd "$host" && w "$program/trellhost.exe" keys --seconds 3 >"$work/holder.out" 2>&1) &
+holder=$!
+for _ in $(seq 100); do grep -q '^keys: waiting' "$work/holder.out" 2>/dev/null && break; sleep 0.1; done
+w "$setup" /S "/HOSTDIR=$host_win"
+rc=$?
+wait "$holder"
+expect "plug-in in use: the install reports failure (exit code $rc)" test "$rc" -ne 0
+w "$setup" /S "/HOSTDIR=$host_win" /PATH
+rc=$?
+expect "plug-in no longer in use: the install succeeds (exit code $rc)" test "$rc" -eq 0
+
 # ---- uninstall: what the install made goes, nothing else ----
 uninstall "$program/uninstall.exe"
 expect "uninstall: DLLs gone from the host folder" none_in "$host" "${shipped_dlls[@]}"
