@@ -4,7 +4,8 @@
 ; STAGE holds the files to ship, as the release archive has them.
 ;
 ; Unattended: setup.exe /S /HOSTDIR=FOLDER [/PATH] [/D=PROGRAM_FOLDER]
-; (/D last, unquoted). Uninstall: uninstall.exe /S. Exit code 0 installed, 2 refused.
+; (/D last, unquoted). Uninstall: uninstall.exe /S. Exit code 0 installed; 2 refused (a host
+; folder that does not exist) or stopped (a file in use by a running host).
 
 Unicode true
 !include MUI2.nsh
@@ -62,8 +63,10 @@ Var HostDir
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_INSTFILES
+!define MUI_FINISHPAGE_TEXT "Start your DVB application and choose the device $\"Kavelo Trell DM1105 DVB-S1$\".$\r$\n$\r$\nREADME.txt in $INSTDIR says how to check the card with trellhost and trelli2c."
 !insertmacro MUI_PAGE_FINISH
 
+!define MUI_UNCONFIRMPAGE_TEXT_TOP "This removes Kavelo_Trell.dll and I2C.dll from the plug-in folder $HostDir, and the tools, their documents and the uninstaller from the folder below. The card's driver and any other file in those folders stay."
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
@@ -110,7 +113,7 @@ Function HostDirLeave
 FunctionEnd
 
 
-Section "Plug-in, I2C library and tools" SectionMain
+Section "Plug-in and tools" SectionMain
   SectionIn RO
   ; A previous install into another host folder leaves no plug-in behind there.
   ReadRegStr $0 HKLM "${SETTINGS_KEY}" "HostFolder"
@@ -147,7 +150,7 @@ Section "Plug-in, I2C library and tools" SectionMain
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
 SectionEnd
 
-Section /o "Add the program folder to the PATH" SectionPath
+Section /o "Add to the PATH" SectionPath
   Call AddProgramFolderToPath
 SectionEnd
 
@@ -160,7 +163,7 @@ SectionEnd
 
 !insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
   !insertmacro MUI_DESCRIPTION_TEXT ${SectionMain} "Kavelo_Trell.dll and I2C.dll into the plug-in folder; trellhost, trelli2c, read-me and licence into the program folder."
-  !insertmacro MUI_DESCRIPTION_TEXT ${SectionPath} "Lets a command prompt run trellhost and trelli2c from any folder."
+  !insertmacro MUI_DESCRIPTION_TEXT ${SectionPath} "Adds the program folder to the PATH, so that a command prompt runs trellhost and trelli2c from any folder."
 !insertmacro MUI_FUNCTION_DESCRIPTION_END
 
 ; After the sections: it selects the PATH section for /PATH.
