@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Windows installer as a user's unattended install meets it, in a Wine prefix of its own made
 # fresh for every run (a copy of a pristine one kept beside it): a refused host folder, an older
-# version replaced, the installed tools against the simulated card, and an uninstall that takes
-# away exactly what the install made.
+# version replaced, the installed tools against the simulated card, an install that fails while
+# a host holds the plug-in, an uninstall that takes away exactly what the install made, and a
+# PATH too long to rewrite.
 # Usage: installer_test.sh SETUP.exe VERSION INSTALLER.nsi RELEASE_STAGE PREFIX OVERRIDES.reg SIM_DRIVER_FILE...
 set -u
 setup="$1" version="$2" nsi="$3" release="$4" prefix="$(realpath -m "$5")" overrides="$6"
