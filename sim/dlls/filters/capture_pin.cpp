@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "capture_filter.h"
-#include "inert_pin.h"
 #include "media_type.h"
 #include "media_type_enumerator.h"
+#include "pin_id.h"
 #include "sim_card.h"
 
 namespace simfilters {

@@ -1,9 +1,9 @@
 #include "grabber_pin.h"
 
 #include "grabber_filter.h"
-#include "inert_pin.h"
 #include "media_type.h"
 #include "media_type_enumerator.h"
+#include "pin_id.h"
 #include "sim_card.h"
 
 namespace simfilters {

@@ -2,16 +2,9 @@
 
 #include <wchar.h>
 
-namespace simfilters {
+#include "pin_id.h"
 
-HRESULT CopyPinId(const wchar_t* name, LPWSTR* id) {
-  if (!id) return E_POINTER;
-  size_t bytes = (wcslen(name) + 1) * sizeof(wchar_t);
-  *id = static_cast<LPWSTR>(CoTaskMemAlloc(bytes));
-  if (!*id) return E_OUTOFMEMORY;
-  memcpy(*id, name, bytes);
-  return S_OK;
-}
+namespace simfilters {
 
 STDMETHODIMP InertPin::QueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;

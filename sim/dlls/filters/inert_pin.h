@@ -37,7 +37,4 @@ class InertPin final : public IPin {
   IBaseFilter* owner_;
 };
 
-// Copies a pin's name into a new CoTaskMemAlloc string, as IPin::QueryId hands out.
-HRESULT CopyPinId(const wchar_t* name, LPWSTR* id);
-
 }  // namespace simfilters
