@@ -18,7 +18,6 @@ HRESULT CaptureFilter::Create(uint32_t device, REFIID iid, void** out) {
 
 CaptureFilter::CaptureFilter(uint32_t device)
     : device_(device), states_(static_cast<IBaseFilter*>(this), &ApplyState, this) {
-  InitializeCriticalSection(&lock_);
   if (SimFilters_Faults() & SIM_FAULT_CAPTURE_PINS_CONNECTED) control_ = new InertPin(this);
   output_ = new CapturePin(this, control_);
   SimFilters_CaptureMade(device);
@@ -27,7 +26,6 @@ CaptureFilter::CaptureFilter(uint32_t device)
 CaptureFilter::~CaptureFilter() {
   delete output_;
   delete control_;
-  DeleteCriticalSection(&lock_);
 }
 
 STDMETHODIMP CaptureFilter::QueryInterface(REFIID iid, void** out) {

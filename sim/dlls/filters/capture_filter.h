@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include "capture_pin.h"
+#include "critical_section.h"
 #include "filter_membership.h"
 #include "filter_states.h"
 #include "inert_pin.h"
@@ -35,16 +36,7 @@ class CaptureFilter final : public IBaseFilter {
   STDMETHODIMP QueryVendorInfo(LPWSTR*) override { return E_NOTIMPL; }
 
   // Held by the pin around its connection state.
-  class Hold {
-   public:
-    explicit Hold(CaptureFilter* filter) : lock_(&filter->lock_) { EnterCriticalSection(lock_); }
-    ~Hold() { LeaveCriticalSection(lock_); }
-    Hold(const Hold&) = delete;
-    Hold& operator=(const Hold&) = delete;
-
-   private:
-    CRITICAL_SECTION* lock_;
-  };
+  CriticalSection& ConnectionLock() { return lock_; }
   bool Stopped();  // asked to stop (or never started)
   bool Settled();  // and really stopped
 
@@ -56,7 +48,7 @@ class CaptureFilter final : public IBaseFilter {
   LiveCount live_;
   LONG refs_ = 1;
   uint32_t device_;
-  CRITICAL_SECTION lock_;
+  CriticalSection lock_;
   FilterMembership membership_;
   InertPin* control_ = nullptr;  // listed only while the output pins count as connected
   CapturePin* output_;

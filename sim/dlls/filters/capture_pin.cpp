@@ -63,7 +63,7 @@ HRESULT CapturePin::NegotiateAllocator(IMemInputPin* input, IMemAllocator** out)
 
 STDMETHODIMP CapturePin::Connect(IPin* receiver, const AM_MEDIA_TYPE* type) {
   if (!receiver) return E_POINTER;
-  CaptureFilter::Hold hold(owner_);
+  Lock hold(owner_->ConnectionLock());
   if (peer_ || fakePeer_) return VFW_E_ALREADY_CONNECTED;
   if (!owner_->Stopped()) return VFW_E_NOT_STOPPED;
   if (SimFilters_Faults() & SIM_FAULT_PINS_REFUSE) return VFW_E_NO_ACCEPTABLE_TYPES;
@@ -93,7 +93,7 @@ STDMETHODIMP CapturePin::Connect(IPin* receiver, const AM_MEDIA_TYPE* type) {
 }
 
 STDMETHODIMP CapturePin::Disconnect() {
-  CaptureFilter::Hold hold(owner_);
+  Lock hold(owner_->ConnectionLock());
   if (!owner_->Settled()) return VFW_E_NOT_STOPPED;
   if (!peer_) return S_FALSE;
   allocator_->Release();
@@ -107,7 +107,7 @@ STDMETHODIMP CapturePin::Disconnect() {
 
 STDMETHODIMP CapturePin::ConnectedTo(IPin** peer) {
   if (!peer) return E_POINTER;
-  CaptureFilter::Hold hold(owner_);
+  Lock hold(owner_->ConnectionLock());
   *peer = fakePeer_ ? fakePeer_ : peer_;
   if (!*peer) return VFW_E_NOT_CONNECTED;
   (*peer)->AddRef();
@@ -116,7 +116,7 @@ STDMETHODIMP CapturePin::ConnectedTo(IPin** peer) {
 
 STDMETHODIMP CapturePin::ConnectionMediaType(AM_MEDIA_TYPE* type) {
   if (!type) return E_POINTER;
-  CaptureFilter::Hold hold(owner_);
+  Lock hold(owner_->ConnectionLock());
   if (!peer_) return VFW_E_NOT_CONNECTED;
   return CopyBareType(type, type_);
 }

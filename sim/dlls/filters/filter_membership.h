@@ -4,11 +4,13 @@
 #include <windows.h>
 #include <dshow.h>
 
+#include "critical_section.h"
+
 namespace simfilters {
 
 class FilterMembership {
  public:
-  FilterMembership() { InitializeCriticalSection(&lock_); }
+  FilterMembership() = default;
   ~FilterMembership();
   FilterMembership(const FilterMembership&) = delete;
   FilterMembership& operator=(const FilterMembership&) = delete;
@@ -19,7 +21,7 @@ class FilterMembership {
   HRESULT JoinFilterGraph(IFilterGraph* graph, LPCWSTR name);
 
  private:
-  CRITICAL_SECTION lock_;
+  CriticalSection lock_;
   IFilterGraph* graph_ = nullptr;
   WCHAR name_[MAX_FILTER_NAME] = {};
   IReferenceClock* clock_ = nullptr;  // one reference held

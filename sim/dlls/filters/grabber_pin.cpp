@@ -8,16 +8,11 @@
 
 namespace simfilters {
 
-GrabberPin::GrabberPin(GrabberFilter* owner) : owner_(owner) {
-  InitializeCriticalSection(&lock_);
-  InitializeCriticalSection(&receive_);
-}
+GrabberPin::GrabberPin(GrabberFilter* owner) : owner_(owner) {}
 
 GrabberPin::~GrabberPin() {
   if (allocator_) allocator_->Release();
   if (connector_) connector_->Release();
-  DeleteCriticalSection(&receive_);
-  DeleteCriticalSection(&lock_);
 }
 
 STDMETHODIMP GrabberPin::QueryInterface(REFIID iid, void** out) {
@@ -39,56 +34,41 @@ STDMETHODIMP_(ULONG) GrabberPin::Release() { return owner_->Release(); }
 
 STDMETHODIMP GrabberPin::ReceiveConnection(IPin* connector, const AM_MEDIA_TYPE* type) {
   if (!connector || !type) return E_POINTER;
-  EnterCriticalSection(&lock_);
-  HRESULT hr = S_OK;
-  if (connector_) {
-    hr = VFW_E_ALREADY_CONNECTED;
-  } else if (!owner_->Stopped()) {
-    hr = VFW_E_NOT_STOPPED;
-  } else if ((SimFilters_Faults() & SIM_FAULT_PINS_REFUSE) || !AcceptsType(type) ||
-             IsEqualGUID(type->majortype, GUID_NULL)) {
-    hr = VFW_E_TYPE_NOT_ACCEPTED;
-  } else {
-    connector_ = connector;
-    connector_->AddRef();
-    CopyBareType(&type_, *type);
-  }
-  LeaveCriticalSection(&lock_);
-  return hr;
+  Lock hold(lock_);
+  if (connector_) return VFW_E_ALREADY_CONNECTED;
+  if (!owner_->Stopped()) return VFW_E_NOT_STOPPED;
+  if ((SimFilters_Faults() & SIM_FAULT_PINS_REFUSE) || !AcceptsType(type) || IsEqualGUID(type->majortype, GUID_NULL))
+    return VFW_E_TYPE_NOT_ACCEPTED;
+  connector_ = connector;
+  connector_->AddRef();
+  CopyBareType(&type_, *type);
+  return S_OK;
 }
 
 STDMETHODIMP GrabberPin::Disconnect() {
-  EnterCriticalSection(&lock_);
-  HRESULT hr = S_OK;
-  if (!owner_->Settled()) {
-    hr = VFW_E_NOT_STOPPED;
-  } else if (!connector_) {
-    hr = S_FALSE;
-  } else {
-    connector_->Release();
-    connector_ = nullptr;
-    if (allocator_) allocator_->Release();
-    allocator_ = nullptr;
-  }
-  LeaveCriticalSection(&lock_);
-  return hr;
+  Lock hold(lock_);
+  if (!owner_->Settled()) return VFW_E_NOT_STOPPED;
+  if (!connector_) return S_FALSE;
+  connector_->Release();
+  connector_ = nullptr;
+  if (allocator_) allocator_->Release();
+  allocator_ = nullptr;
+  return S_OK;
 }
 
 STDMETHODIMP GrabberPin::ConnectedTo(IPin** peer) {
   if (!peer) return E_POINTER;
-  EnterCriticalSection(&lock_);
+  Lock hold(lock_);
   *peer = connector_;
-  if (connector_) connector_->AddRef();
-  LeaveCriticalSection(&lock_);
-  return *peer ? S_OK : VFW_E_NOT_CONNECTED;
+  if (!connector_) return VFW_E_NOT_CONNECTED;
+  connector_->AddRef();
+  return S_OK;
 }
 
 STDMETHODIMP GrabberPin::ConnectionMediaType(AM_MEDIA_TYPE* type) {
   if (!type) return E_POINTER;
-  EnterCriticalSection(&lock_);
-  HRESULT hr = connector_ ? CopyBareType(type, type_) : VFW_E_NOT_CONNECTED;
-  LeaveCriticalSection(&lock_);
-  return hr;
+  Lock hold(lock_);
+  return connector_ ? CopyBareType(type, type_) : VFW_E_NOT_CONNECTED;
 }
 
 STDMETHODIMP GrabberPin::QueryPinInfo(PIN_INFO* info) {
@@ -126,29 +106,23 @@ STDMETHODIMP GrabberPin::GetAllocator(IMemAllocator** allocator) {
 
 STDMETHODIMP GrabberPin::NotifyAllocator(IMemAllocator* allocator, BOOL) {
   if (!allocator) return E_POINTER;
-  EnterCriticalSection(&lock_);
+  Lock hold(lock_);
   allocator->AddRef();
   if (allocator_) allocator_->Release();
   allocator_ = allocator;
-  LeaveCriticalSection(&lock_);
   return S_OK;
 }
 
 STDMETHODIMP GrabberPin::Receive(IMediaSample* sample) {
   if (!sample) return E_POINTER;
-  EnterCriticalSection(&receive_);
-  if (!accepting_) {
-    LeaveCriticalSection(&receive_);
-    return VFW_E_WRONG_STATE;
-  }
+  Lock hold(receive_);
+  if (!accepting_) return VFW_E_WRONG_STATE;
   BYTE* data = nullptr;
   HRESULT hr = sample->GetPointer(&data);
-  if (SUCCEEDED(hr)) {
-    SimFilters_SampleGrabbed();
-    GrabberCallback callback = owner_->Callback();
-    if (callback) callback(data, sample->GetActualDataLength());
-  }
-  LeaveCriticalSection(&receive_);
+  if (FAILED(hr)) return hr;
+  SimFilters_SampleGrabbed();
+  GrabberCallback callback = owner_->Callback();
+  if (callback) callback(data, sample->GetActualDataLength());
   return hr;
 }
 
@@ -163,9 +137,8 @@ STDMETHODIMP GrabberPin::ReceiveMultiple(IMediaSample** samples, long count, lon
 }
 
 void GrabberPin::SetAccepting(bool accepting) {
-  EnterCriticalSection(&receive_);
+  Lock hold(receive_);
   accepting_ = accepting;
-  LeaveCriticalSection(&receive_);
 }
 
 }  // namespace simfilters

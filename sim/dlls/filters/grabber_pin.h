@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <dshow.h>
 
+#include "critical_section.h"
 #include "live_count.h"
 
 namespace simfilters {
@@ -50,8 +51,8 @@ class GrabberPin final : public IPin, public IMemInputPin {
  private:
   LiveCount live_;
   GrabberFilter* owner_;
-  CRITICAL_SECTION lock_;     // the connection
-  CRITICAL_SECTION receive_;  // held while a sample is handed on
+  CriticalSection lock_;     // the connection
+  CriticalSection receive_;  // held while a sample is handed on
   bool accepting_ = false;
   IPin* connector_ = nullptr;
   IMemAllocator* allocator_ = nullptr;
