@@ -1,32 +1,18 @@
 #include "refusing_capture_builder.h"
 
 namespace simfilters {
+namespace {
 
-HRESULT RefusingCaptureBuilder::Create(REFIID iid, void** out) {
-  RefusingCaptureBuilder* builder = new RefusingCaptureBuilder();
-  HRESULT hr = builder->QueryInterface(iid, out);
-  builder->Release();
-  return hr;
-}
+const InterfaceEntry<RefusingCaptureBuilder> kRows[] = {
+    {&IID_IUnknown, &Reach<ICaptureGraphBuilder2>},
+    {&IID_ICaptureGraphBuilder2, &Reach<ICaptureGraphBuilder2>},
+};
 
-STDMETHODIMP RefusingCaptureBuilder::QueryInterface(REFIID iid, void** out) {
-  if (!out) return E_POINTER;
-  if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_ICaptureGraphBuilder2)) {
-    *out = static_cast<ICaptureGraphBuilder2*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *out = nullptr;
-  return E_NOINTERFACE;
-}
+}  // namespace
 
-STDMETHODIMP_(ULONG) RefusingCaptureBuilder::AddRef() { return InterlockedIncrement(&refs_); }
+const InterfaceTable<RefusingCaptureBuilder> RefusingCaptureBuilder::kInterfaces{kRows};
 
-STDMETHODIMP_(ULONG) RefusingCaptureBuilder::Release() {
-  LONG left = InterlockedDecrement(&refs_);
-  if (left == 0) delete this;
-  return left;
-}
+HRESULT RefusingCaptureBuilder::Create(REFIID iid, void** out) { return HandOut(new RefusingCaptureBuilder(), iid, out); }
 
 STDMETHODIMP RefusingCaptureBuilder::GetFiltergraph(IGraphBuilder** graph) {
   if (!graph) return E_POINTER;
