@@ -6,7 +6,6 @@
 #include <stdint.h>
 
 #include "capture_pin.h"
-#include "critical_section.h"
 #include "filter_membership.h"
 #include "filter_states.h"
 #include "inert_pin.h"
@@ -35,8 +34,6 @@ class CaptureFilter final : public IBaseFilter {
   STDMETHODIMP JoinFilterGraph(IFilterGraph* graph, LPCWSTR name) override;
   STDMETHODIMP QueryVendorInfo(LPWSTR*) override { return E_NOTIMPL; }
 
-  // Held by the pin around its connection state.
-  CriticalSection& ConnectionLock() { return lock_; }
   bool Stopped();  // asked to stop (or never started)
   bool Settled();  // and really stopped
 
@@ -48,7 +45,6 @@ class CaptureFilter final : public IBaseFilter {
   LiveCount live_;
   LONG refs_ = 1;
   uint32_t device_;
-  CriticalSection lock_;
   FilterMembership membership_;
   InertPin* control_ = nullptr;  // listed only while the output pins count as connected
   CapturePin* output_;

@@ -5,7 +5,6 @@
 #include "capture_filter.h"
 #include "media_type.h"
 #include "media_type_enumerator.h"
-#include "pin_id.h"
 #include "sim_card.h"
 
 namespace simfilters {
@@ -13,10 +12,21 @@ namespace {
 
 constexpr long kSampleBuffers = 4;
 
+
+const InterfaceEntry<CapturePin> kRows[] = {
+    {&IID_IUnknown, &Reach<IPin>},
+    {&IID_IPin, &Reach<IPin>},
+};
+
 }  // namespace
 
+const InterfaceTable<CapturePin> CapturePin::kInterfaces{kRows};
+
 CapturePin::CapturePin(CaptureFilter* owner, IPin* fakePeer)
-    : owner_(owner), fakePeer_(fakePeer), go_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+    : PinObject(owner, L"Capture", PINDIR_OUTPUT),
+      owner_(owner),
+      fakePeer_(fakePeer),
+      go_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
 
 CapturePin::~CapturePin() {
   StopStreaming();
@@ -25,20 +35,6 @@ CapturePin::~CapturePin() {
   if (peer_) peer_->Release();
   CloseHandle(go_);
 }
-
-STDMETHODIMP CapturePin::QueryInterface(REFIID iid, void** out) {
-  if (!out) return E_POINTER;
-  if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IPin)) {
-    *out = static_cast<IPin*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *out = nullptr;
-  return E_NOINTERFACE;
-}
-
-STDMETHODIMP_(ULONG) CapturePin::AddRef() { return owner_->AddRef(); }
-STDMETHODIMP_(ULONG) CapturePin::Release() { return owner_->Release(); }
 
 HRESULT CapturePin::NegotiateAllocator(IMemInputPin* input, IMemAllocator** out) {
   IMemAllocator* allocator = nullptr;
@@ -63,7 +59,7 @@ HRESULT CapturePin::NegotiateAllocator(IMemInputPin* input, IMemAllocator** out)
 
 STDMETHODIMP CapturePin::Connect(IPin* receiver, const AM_MEDIA_TYPE* type) {
   if (!receiver) return E_POINTER;
-  Lock hold(owner_->ConnectionLock());
+  Lock hold(lock_);
   if (peer_ || fakePeer_) return VFW_E_ALREADY_CONNECTED;
   if (!owner_->Stopped()) return VFW_E_NOT_STOPPED;
   if (SimFilters_Faults() & SIM_FAULT_PINS_REFUSE) return VFW_E_NO_ACCEPTABLE_TYPES;
@@ -93,7 +89,7 @@ STDMETHODIMP CapturePin::Connect(IPin* receiver, const AM_MEDIA_TYPE* type) {
 }
 
 STDMETHODIMP CapturePin::Disconnect() {
-  Lock hold(owner_->ConnectionLock());
+  Lock hold(lock_);
   if (!owner_->Settled()) return VFW_E_NOT_STOPPED;
   if (!peer_) return S_FALSE;
   allocator_->Release();
@@ -107,7 +103,7 @@ STDMETHODIMP CapturePin::Disconnect() {
 
 STDMETHODIMP CapturePin::ConnectedTo(IPin** peer) {
   if (!peer) return E_POINTER;
-  Lock hold(owner_->ConnectionLock());
+  Lock hold(lock_);
   *peer = fakePeer_ ? fakePeer_ : peer_;
   if (!*peer) return VFW_E_NOT_CONNECTED;
   (*peer)->AddRef();
@@ -116,27 +112,10 @@ STDMETHODIMP CapturePin::ConnectedTo(IPin** peer) {
 
 STDMETHODIMP CapturePin::ConnectionMediaType(AM_MEDIA_TYPE* type) {
   if (!type) return E_POINTER;
-  Lock hold(owner_->ConnectionLock());
+  Lock hold(lock_);
   if (!peer_) return VFW_E_NOT_CONNECTED;
   return CopyBareType(type, type_);
 }
-
-STDMETHODIMP CapturePin::QueryPinInfo(PIN_INFO* info) {
-  if (!info) return E_POINTER;
-  info->pFilter = owner_;
-  owner_->AddRef();
-  info->dir = PINDIR_OUTPUT;
-  wcscpy(info->achName, L"Capture");
-  return S_OK;
-}
-
-STDMETHODIMP CapturePin::QueryDirection(PIN_DIRECTION* direction) {
-  if (!direction) return E_POINTER;
-  *direction = PINDIR_OUTPUT;
-  return S_OK;
-}
-
-STDMETHODIMP CapturePin::QueryId(LPWSTR* id) { return CopyPinId(L"Capture", id); }
 
 STDMETHODIMP CapturePin::QueryAccept(const AM_MEDIA_TYPE* type) { return AcceptsType(type) ? S_OK : S_FALSE; }
 

@@ -7,37 +7,27 @@
 
 #include <atomic>
 
-#include "live_count.h"
+#include "base_pin.h"
+#include "critical_section.h"
 
 namespace simfilters {
 
 class CaptureFilter;
 
-class CapturePin final : public IPin {
+class CapturePin final : public PinObject<CapturePin> {
  public:
-  // The pin lives inside `owner` and shares its reference count. fakePeer, when given, is
-  // what ConnectedTo reports: the pin then counts as connected already.
+  static const InterfaceTable<CapturePin> kInterfaces;
+  // fakePeer, when given, is what ConnectedTo reports: the pin then counts as connected already.
   CapturePin(CaptureFilter* owner, IPin* fakePeer);
   ~CapturePin();
 
-  STDMETHODIMP QueryInterface(REFIID iid, void** out) override;
-  STDMETHODIMP_(ULONG) AddRef() override;
-  STDMETHODIMP_(ULONG) Release() override;
   STDMETHODIMP Connect(IPin* receiver, const AM_MEDIA_TYPE* type) override;
   STDMETHODIMP ReceiveConnection(IPin*, const AM_MEDIA_TYPE*) override { return E_UNEXPECTED; }
   STDMETHODIMP Disconnect() override;
   STDMETHODIMP ConnectedTo(IPin** peer) override;
   STDMETHODIMP ConnectionMediaType(AM_MEDIA_TYPE* type) override;
-  STDMETHODIMP QueryPinInfo(PIN_INFO* info) override;
-  STDMETHODIMP QueryDirection(PIN_DIRECTION* direction) override;
-  STDMETHODIMP QueryId(LPWSTR* id) override;
   STDMETHODIMP QueryAccept(const AM_MEDIA_TYPE* type) override;
   STDMETHODIMP EnumMediaTypes(IEnumMediaTypes** out) override;
-  STDMETHODIMP QueryInternalConnections(IPin**, ULONG*) override { return E_NOTIMPL; }
-  STDMETHODIMP EndOfStream() override { return E_UNEXPECTED; }
-  STDMETHODIMP BeginFlush() override { return E_UNEXPECTED; }
-  STDMETHODIMP EndFlush() override { return E_UNEXPECTED; }
-  STDMETHODIMP NewSegment(REFERENCE_TIME, REFERENCE_TIME, double) override { return S_OK; }
 
   // Streaming, driven by the filter's state changes.
   void StartStreaming();          // commits the allocator and starts the thread (paused)
@@ -49,8 +39,8 @@ class CapturePin final : public IPin {
   bool Fill(IMediaSample* sample);
   HRESULT NegotiateAllocator(IMemInputPin* input, IMemAllocator** out);
 
-  LiveCount live_;
   CaptureFilter* owner_;
+  CriticalSection lock_;  // the connection
   IPin* fakePeer_;
   IPin* peer_ = nullptr;
   IMemInputPin* input_ = nullptr;

@@ -3,34 +3,28 @@
 #include "grabber_filter.h"
 #include "media_type.h"
 #include "media_type_enumerator.h"
-#include "pin_id.h"
 #include "sim_card.h"
 
 namespace simfilters {
 
-GrabberPin::GrabberPin(GrabberFilter* owner) : owner_(owner) {}
+namespace {
+
+const InterfaceEntry<GrabberPin> kRows[] = {
+    {&IID_IUnknown, &Reach<IPin>},
+    {&IID_IPin, &Reach<IPin>},
+    {&IID_IMemInputPin, &Reach<IMemInputPin>},
+};
+
+}  // namespace
+
+const InterfaceTable<GrabberPin> GrabberPin::kInterfaces{kRows};
+
+GrabberPin::GrabberPin(GrabberFilter* owner) : PinObject(owner, L"Input", PINDIR_INPUT), owner_(owner) {}
 
 GrabberPin::~GrabberPin() {
   if (allocator_) allocator_->Release();
   if (connector_) connector_->Release();
 }
-
-STDMETHODIMP GrabberPin::QueryInterface(REFIID iid, void** out) {
-  if (!out) return E_POINTER;
-  if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IPin)) {
-    *out = static_cast<IPin*>(this);
-  } else if (IsEqualIID(iid, IID_IMemInputPin)) {
-    *out = static_cast<IMemInputPin*>(this);
-  } else {
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  AddRef();
-  return S_OK;
-}
-
-STDMETHODIMP_(ULONG) GrabberPin::AddRef() { return owner_->AddRef(); }
-STDMETHODIMP_(ULONG) GrabberPin::Release() { return owner_->Release(); }
 
 STDMETHODIMP GrabberPin::ReceiveConnection(IPin* connector, const AM_MEDIA_TYPE* type) {
   if (!connector || !type) return E_POINTER;
@@ -70,23 +64,6 @@ STDMETHODIMP GrabberPin::ConnectionMediaType(AM_MEDIA_TYPE* type) {
   Lock hold(lock_);
   return connector_ ? CopyBareType(type, type_) : VFW_E_NOT_CONNECTED;
 }
-
-STDMETHODIMP GrabberPin::QueryPinInfo(PIN_INFO* info) {
-  if (!info) return E_POINTER;
-  info->pFilter = owner_;
-  owner_->AddRef();
-  info->dir = PINDIR_INPUT;
-  wcscpy(info->achName, L"Input");
-  return S_OK;
-}
-
-STDMETHODIMP GrabberPin::QueryDirection(PIN_DIRECTION* direction) {
-  if (!direction) return E_POINTER;
-  *direction = PINDIR_INPUT;
-  return S_OK;
-}
-
-STDMETHODIMP GrabberPin::QueryId(LPWSTR* id) { return CopyPinId(L"Input", id); }
 
 STDMETHODIMP GrabberPin::QueryAccept(const AM_MEDIA_TYPE* type) {
   return type && AcceptsType(type) && !IsEqualGUID(type->majortype, GUID_NULL) ? S_OK : S_FALSE;

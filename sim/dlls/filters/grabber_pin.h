@@ -4,38 +4,26 @@
 #include <windows.h>
 #include <dshow.h>
 
+#include "base_pin.h"
 #include "critical_section.h"
-#include "live_count.h"
 
 namespace simfilters {
 
 class GrabberFilter;
 
-class GrabberPin final : public IPin, public IMemInputPin {
+class GrabberPin final : public PinObject<GrabberPin, IMemInputPin> {
  public:
-  // The pin lives inside `owner` and shares its reference count.
+  static const InterfaceTable<GrabberPin> kInterfaces;
   explicit GrabberPin(GrabberFilter* owner);
   ~GrabberPin();
-
-  STDMETHODIMP QueryInterface(REFIID iid, void** out) override;
-  STDMETHODIMP_(ULONG) AddRef() override;
-  STDMETHODIMP_(ULONG) Release() override;
 
   STDMETHODIMP Connect(IPin*, const AM_MEDIA_TYPE*) override { return E_UNEXPECTED; }
   STDMETHODIMP ReceiveConnection(IPin* connector, const AM_MEDIA_TYPE* type) override;
   STDMETHODIMP Disconnect() override;
   STDMETHODIMP ConnectedTo(IPin** peer) override;
   STDMETHODIMP ConnectionMediaType(AM_MEDIA_TYPE* type) override;
-  STDMETHODIMP QueryPinInfo(PIN_INFO* info) override;
-  STDMETHODIMP QueryDirection(PIN_DIRECTION* direction) override;
-  STDMETHODIMP QueryId(LPWSTR* id) override;
   STDMETHODIMP QueryAccept(const AM_MEDIA_TYPE* type) override;
   STDMETHODIMP EnumMediaTypes(IEnumMediaTypes** out) override;
-  STDMETHODIMP QueryInternalConnections(IPin**, ULONG*) override { return E_NOTIMPL; }
-  STDMETHODIMP EndOfStream() override { return S_OK; }
-  STDMETHODIMP BeginFlush() override { return S_OK; }
-  STDMETHODIMP EndFlush() override { return S_OK; }
-  STDMETHODIMP NewSegment(REFERENCE_TIME, REFERENCE_TIME, double) override { return S_OK; }
 
   STDMETHODIMP GetAllocator(IMemAllocator** allocator) override;
   STDMETHODIMP NotifyAllocator(IMemAllocator* allocator, BOOL readOnly) override;
@@ -49,7 +37,6 @@ class GrabberPin final : public IPin, public IMemInputPin {
   void SetAccepting(bool accepting);
 
  private:
-  LiveCount live_;
   GrabberFilter* owner_;
   CriticalSection lock_;     // the connection
   CriticalSection receive_;  // held while a sample is handed on
