@@ -2,9 +2,13 @@
 
 #include <wchar.h>
 
+#include "base_filter.h"
 #include "pin_id.h"
 
 namespace simfilters {
+
+ULONG BasePin::AddFilterReference() { return filter_->AddRef(); }
+ULONG BasePin::ReleaseFilterReference() { return filter_->Release(); }
 
 STDMETHODIMP BasePin::QueryPinInfo(PIN_INFO* info) {
   if (!info) return E_POINTER;

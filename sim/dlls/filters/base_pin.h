@@ -10,6 +10,8 @@
 
 namespace simfilters {
 
+class BaseFilter;
+
 class BasePin : public IPin {
  public:
   const wchar_t* Name() const { return name_; }
@@ -25,11 +27,15 @@ class BasePin : public IPin {
   STDMETHODIMP EndFlush() override { return DownstreamCall(); }
 
  protected:
-  BasePin(IBaseFilter* filter, const wchar_t* name, PIN_DIRECTION direction)
+  BasePin(BaseFilter* filter, const wchar_t* name, PIN_DIRECTION direction)
       : filter_(filter), name_(name), direction_(direction) {}
   ~BasePin() = default;
 
-  IBaseFilter* const filter_;
+  // The filter's reference count, which the pin shares.
+  ULONG AddFilterReference();
+  ULONG ReleaseFilterReference();
+
+  BaseFilter* const filter_;
 
  private:
   HRESULT DownstreamCall() const { return direction_ == PINDIR_INPUT ? S_OK : E_UNEXPECTED; }
@@ -46,8 +52,8 @@ class PinObject : public BasePin, public Extra... {
   STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
     return QueryTable(static_cast<Derived*>(this), iid, out);
   }
-  STDMETHODIMP_(ULONG) AddRef() override { return filter_->AddRef(); }
-  STDMETHODIMP_(ULONG) Release() override { return filter_->Release(); }
+  STDMETHODIMP_(ULONG) AddRef() override { return AddFilterReference(); }
+  STDMETHODIMP_(ULONG) Release() override { return ReleaseFilterReference(); }
 
  protected:
   using BasePin::BasePin;

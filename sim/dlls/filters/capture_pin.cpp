@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "capture_filter.h"
+#include "base_filter.h"
 #include "media_type.h"
 #include "media_type_enumerator.h"
 #include "sim_card.h"
@@ -22,11 +22,8 @@ const InterfaceEntry<CapturePin> kRows[] = {
 
 const InterfaceTable<CapturePin> CapturePin::kInterfaces{kRows};
 
-CapturePin::CapturePin(CaptureFilter* owner, IPin* fakePeer)
-    : PinObject(owner, L"Capture", PINDIR_OUTPUT),
-      owner_(owner),
-      fakePeer_(fakePeer),
-      go_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+CapturePin::CapturePin(BaseFilter* filter, IPin* fakePeer)
+    : PinObject(filter, L"Capture", PINDIR_OUTPUT), fakePeer_(fakePeer), go_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
 
 CapturePin::~CapturePin() {
   StopStreaming();
@@ -61,7 +58,7 @@ STDMETHODIMP CapturePin::Connect(IPin* receiver, const AM_MEDIA_TYPE* type) {
   if (!receiver) return E_POINTER;
   Lock hold(lock_);
   if (peer_ || fakePeer_) return VFW_E_ALREADY_CONNECTED;
-  if (!owner_->Stopped()) return VFW_E_NOT_STOPPED;
+  if (!filter_->Stopped()) return VFW_E_NOT_STOPPED;
   if (SimFilters_Faults() & SIM_FAULT_PINS_REFUSE) return VFW_E_NO_ACCEPTABLE_TYPES;
   if (!AcceptsType(type)) return VFW_E_TYPE_NOT_ACCEPTED;
 
@@ -90,7 +87,7 @@ STDMETHODIMP CapturePin::Connect(IPin* receiver, const AM_MEDIA_TYPE* type) {
 
 STDMETHODIMP CapturePin::Disconnect() {
   Lock hold(lock_);
-  if (!owner_->Settled()) return VFW_E_NOT_STOPPED;
+  if (!filter_->Settled()) return VFW_E_NOT_STOPPED;
   if (!peer_) return S_FALSE;
   allocator_->Release();
   allocator_ = nullptr;

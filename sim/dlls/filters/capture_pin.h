@@ -12,13 +12,11 @@
 
 namespace simfilters {
 
-class CaptureFilter;
-
 class CapturePin final : public PinObject<CapturePin> {
  public:
   static const InterfaceTable<CapturePin> kInterfaces;
   // fakePeer, when given, is what ConnectedTo reports: the pin then counts as connected already.
-  CapturePin(CaptureFilter* owner, IPin* fakePeer);
+  CapturePin(BaseFilter* filter, IPin* fakePeer);
   ~CapturePin();
 
   STDMETHODIMP Connect(IPin* receiver, const AM_MEDIA_TYPE* type) override;
@@ -39,7 +37,6 @@ class CapturePin final : public PinObject<CapturePin> {
   bool Fill(IMediaSample* sample);
   HRESULT NegotiateAllocator(IMemInputPin* input, IMemAllocator** out);
 
-  CaptureFilter* owner_;
   CriticalSection lock_;  // the connection
   IPin* fakePeer_;
   IPin* peer_ = nullptr;

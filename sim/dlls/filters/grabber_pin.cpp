@@ -1,6 +1,6 @@
 #include "grabber_pin.h"
 
-#include "grabber_filter.h"
+#include "base_filter.h"
 #include "media_type.h"
 #include "media_type_enumerator.h"
 #include "sim_card.h"
@@ -19,7 +19,7 @@ const InterfaceEntry<GrabberPin> kRows[] = {
 
 const InterfaceTable<GrabberPin> GrabberPin::kInterfaces{kRows};
 
-GrabberPin::GrabberPin(GrabberFilter* owner) : PinObject(owner, L"Input", PINDIR_INPUT), owner_(owner) {}
+GrabberPin::GrabberPin(BaseFilter* filter) : PinObject(filter, L"Input", PINDIR_INPUT) {}
 
 GrabberPin::~GrabberPin() {
   if (allocator_) allocator_->Release();
@@ -30,7 +30,7 @@ STDMETHODIMP GrabberPin::ReceiveConnection(IPin* connector, const AM_MEDIA_TYPE*
   if (!connector || !type) return E_POINTER;
   Lock hold(lock_);
   if (connector_) return VFW_E_ALREADY_CONNECTED;
-  if (!owner_->Stopped()) return VFW_E_NOT_STOPPED;
+  if (!filter_->Stopped()) return VFW_E_NOT_STOPPED;
   if ((SimFilters_Faults() & SIM_FAULT_PINS_REFUSE) || !AcceptsType(type) || IsEqualGUID(type->majortype, GUID_NULL))
     return VFW_E_TYPE_NOT_ACCEPTED;
   connector_ = connector;
@@ -41,7 +41,7 @@ STDMETHODIMP GrabberPin::ReceiveConnection(IPin* connector, const AM_MEDIA_TYPE*
 
 STDMETHODIMP GrabberPin::Disconnect() {
   Lock hold(lock_);
-  if (!owner_->Settled()) return VFW_E_NOT_STOPPED;
+  if (!filter_->Settled()) return VFW_E_NOT_STOPPED;
   if (!connector_) return S_FALSE;
   connector_->Release();
   connector_ = nullptr;
@@ -98,7 +98,7 @@ STDMETHODIMP GrabberPin::Receive(IMediaSample* sample) {
   HRESULT hr = sample->GetPointer(&data);
   if (FAILED(hr)) return hr;
   SimFilters_SampleGrabbed();
-  GrabberCallback callback = owner_->Callback();
+  GrabberCallback callback = callback_;
   if (callback) callback(data, sample->GetActualDataLength());
   return hr;
 }

@@ -4,17 +4,18 @@
 #include <windows.h>
 #include <dshow.h>
 
+#include <atomic>
+
 #include "base_pin.h"
 #include "critical_section.h"
+#include "filter_ids.h"
 
 namespace simfilters {
-
-class GrabberFilter;
 
 class GrabberPin final : public PinObject<GrabberPin, IMemInputPin> {
  public:
   static const InterfaceTable<GrabberPin> kInterfaces;
-  explicit GrabberPin(GrabberFilter* owner);
+  explicit GrabberPin(BaseFilter* filter);
   ~GrabberPin();
 
   STDMETHODIMP Connect(IPin*, const AM_MEDIA_TYPE*) override { return E_UNEXPECTED; }
@@ -35,12 +36,13 @@ class GrabberPin final : public PinObject<GrabberPin, IMemInputPin> {
   // Brings delivery in line with the filter's state; on the way to Stopped it waits for a
   // sample being handed on, so that no callback runs once the grabber has stopped.
   void SetAccepting(bool accepting);
+  void SetCallback(GrabberCallback callback) { callback_ = callback; }
 
  private:
-  GrabberFilter* owner_;
   CriticalSection lock_;     // the connection
   CriticalSection receive_;  // held while a sample is handed on
   bool accepting_ = false;
+  std::atomic<GrabberCallback> callback_{nullptr};
   IPin* connector_ = nullptr;
   IMemAllocator* allocator_ = nullptr;
   AM_MEDIA_TYPE type_{};

@@ -11,7 +11,7 @@ namespace simfilters {
 class InertPin final : public PinObject<InertPin> {
  public:
   static const InterfaceTable<InertPin> kInterfaces;
-  explicit InertPin(IBaseFilter* filter) : PinObject(filter, L"Control", PINDIR_INPUT) {}
+  explicit InertPin(BaseFilter* filter) : PinObject(filter, L"Control", PINDIR_INPUT) {}
 
   STDMETHODIMP Connect(IPin*, const AM_MEDIA_TYPE*) override { return E_UNEXPECTED; }
   STDMETHODIMP ReceiveConnection(IPin*, const AM_MEDIA_TYPE*) override { return VFW_E_TYPE_NOT_ACCEPTED; }
