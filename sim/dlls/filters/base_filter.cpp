@@ -37,9 +37,7 @@ bool BaseFilter::Settled() { return states_.Settled(); }
 
 STDMETHODIMP BaseFilter::SetSyncSource(IReferenceClock* clock) {
   Lock hold(lock_);
-  if (clock) clock->AddRef();
-  if (clock_) clock_->Release();
-  clock_ = clock;
+  Reassign(clock_, clock);
   return S_OK;
 }
 

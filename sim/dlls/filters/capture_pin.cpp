@@ -12,7 +12,6 @@ namespace {
 
 constexpr long kSampleBuffers = 4;
 
-
 const InterfaceEntry<CapturePin> kRows[] = {
     {&IID_IUnknown, &Reach<IPin>},
     {&IID_IPin, &Reach<IPin>},
@@ -29,7 +28,6 @@ CapturePin::~CapturePin() {
   StopStreaming();
   if (allocator_) allocator_->Release();
   if (input_) input_->Release();
-  if (peer_) peer_->Release();
   CloseHandle(go_);
 }
 
@@ -85,33 +83,19 @@ STDMETHODIMP CapturePin::Connect(IPin* receiver, const AM_MEDIA_TYPE* type) {
   return S_OK;
 }
 
-STDMETHODIMP CapturePin::Disconnect() {
-  Lock hold(lock_);
-  if (!filter_->Settled()) return VFW_E_NOT_STOPPED;
-  if (!peer_) return S_FALSE;
+void CapturePin::DropConnection() {
   allocator_->Release();
   allocator_ = nullptr;
   input_->Release();
   input_ = nullptr;
-  peer_->Release();
-  peer_ = nullptr;
-  return S_OK;
 }
 
 STDMETHODIMP CapturePin::ConnectedTo(IPin** peer) {
+  if (!fakePeer_) return BasePin::ConnectedTo(peer);
   if (!peer) return E_POINTER;
-  Lock hold(lock_);
-  *peer = fakePeer_ ? fakePeer_ : peer_;
-  if (!*peer) return VFW_E_NOT_CONNECTED;
-  (*peer)->AddRef();
+  *peer = fakePeer_;
+  fakePeer_->AddRef();
   return S_OK;
-}
-
-STDMETHODIMP CapturePin::ConnectionMediaType(AM_MEDIA_TYPE* type) {
-  if (!type) return E_POINTER;
-  Lock hold(lock_);
-  if (!peer_) return VFW_E_NOT_CONNECTED;
-  return CopyBareType(type, type_);
 }
 
 STDMETHODIMP CapturePin::QueryAccept(const AM_MEDIA_TYPE* type) { return AcceptsType(type) ? S_OK : S_FALSE; }

@@ -8,7 +8,6 @@
 #include <atomic>
 
 #include "base_pin.h"
-#include "critical_section.h"
 
 namespace simfilters {
 
@@ -21,9 +20,7 @@ class CapturePin final : public PinObject<CapturePin> {
 
   STDMETHODIMP Connect(IPin* receiver, const AM_MEDIA_TYPE* type) override;
   STDMETHODIMP ReceiveConnection(IPin*, const AM_MEDIA_TYPE*) override { return E_UNEXPECTED; }
-  STDMETHODIMP Disconnect() override;
   STDMETHODIMP ConnectedTo(IPin** peer) override;
-  STDMETHODIMP ConnectionMediaType(AM_MEDIA_TYPE* type) override;
   STDMETHODIMP QueryAccept(const AM_MEDIA_TYPE* type) override;
   STDMETHODIMP EnumMediaTypes(IEnumMediaTypes** out) override;
 
@@ -36,13 +33,11 @@ class CapturePin final : public PinObject<CapturePin> {
   static DWORD WINAPI Stream(void* self);
   bool Fill(IMediaSample* sample);
   HRESULT NegotiateAllocator(IMemInputPin* input, IMemAllocator** out);
+  void DropConnection() override;
 
-  CriticalSection lock_;  // the connection
   IPin* fakePeer_;
-  IPin* peer_ = nullptr;
   IMemInputPin* input_ = nullptr;
   IMemAllocator* allocator_ = nullptr;
-  AM_MEDIA_TYPE type_{};
   HANDLE thread_ = nullptr;
   HANDLE go_;  // set while pushing or quitting
   std::atomic<bool> pushing_{false};

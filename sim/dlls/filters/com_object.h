@@ -74,6 +74,14 @@ class ComObject : public Bases... {
   std::atomic<ULONG> refs_{1};
 };
 
+// Points `slot` at `next` (or at nothing): the slot holds one reference on what it points at.
+template <class Interface>
+void Reassign(Interface*& slot, Interface* next) {
+  if (next) next->AddRef();
+  if (slot) slot->Release();
+  slot = next;
+}
+
 // Hands a newly made object out as `iid`; the maker's reference goes whether that works or not.
 template <class Object>
 HRESULT HandOut(Object* made, REFIID iid, void** out) {

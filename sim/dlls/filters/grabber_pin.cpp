@@ -6,7 +6,6 @@
 #include "sim_card.h"
 
 namespace simfilters {
-
 namespace {
 
 const InterfaceEntry<GrabberPin> kRows[] = {
@@ -23,46 +22,24 @@ GrabberPin::GrabberPin(BaseFilter* filter) : PinObject(filter, L"Input", PINDIR_
 
 GrabberPin::~GrabberPin() {
   if (allocator_) allocator_->Release();
-  if (connector_) connector_->Release();
 }
 
 STDMETHODIMP GrabberPin::ReceiveConnection(IPin* connector, const AM_MEDIA_TYPE* type) {
   if (!connector || !type) return E_POINTER;
   Lock hold(lock_);
-  if (connector_) return VFW_E_ALREADY_CONNECTED;
+  if (peer_) return VFW_E_ALREADY_CONNECTED;
   if (!filter_->Stopped()) return VFW_E_NOT_STOPPED;
   if ((SimFilters_Faults() & SIM_FAULT_PINS_REFUSE) || !AcceptsType(type) || IsEqualGUID(type->majortype, GUID_NULL))
     return VFW_E_TYPE_NOT_ACCEPTED;
-  connector_ = connector;
-  connector_->AddRef();
+  peer_ = connector;
+  peer_->AddRef();
   CopyBareType(&type_, *type);
   return S_OK;
 }
 
-STDMETHODIMP GrabberPin::Disconnect() {
-  Lock hold(lock_);
-  if (!filter_->Settled()) return VFW_E_NOT_STOPPED;
-  if (!connector_) return S_FALSE;
-  connector_->Release();
-  connector_ = nullptr;
+void GrabberPin::DropConnection() {
   if (allocator_) allocator_->Release();
   allocator_ = nullptr;
-  return S_OK;
-}
-
-STDMETHODIMP GrabberPin::ConnectedTo(IPin** peer) {
-  if (!peer) return E_POINTER;
-  Lock hold(lock_);
-  *peer = connector_;
-  if (!connector_) return VFW_E_NOT_CONNECTED;
-  connector_->AddRef();
-  return S_OK;
-}
-
-STDMETHODIMP GrabberPin::ConnectionMediaType(AM_MEDIA_TYPE* type) {
-  if (!type) return E_POINTER;
-  Lock hold(lock_);
-  return connector_ ? CopyBareType(type, type_) : VFW_E_NOT_CONNECTED;
 }
 
 STDMETHODIMP GrabberPin::QueryAccept(const AM_MEDIA_TYPE* type) {
@@ -84,9 +61,7 @@ STDMETHODIMP GrabberPin::GetAllocator(IMemAllocator** allocator) {
 STDMETHODIMP GrabberPin::NotifyAllocator(IMemAllocator* allocator, BOOL) {
   if (!allocator) return E_POINTER;
   Lock hold(lock_);
-  allocator->AddRef();
-  if (allocator_) allocator_->Release();
-  allocator_ = allocator;
+  Reassign(allocator_, allocator);
   return S_OK;
 }
 

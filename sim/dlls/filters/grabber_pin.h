@@ -20,9 +20,6 @@ class GrabberPin final : public PinObject<GrabberPin, IMemInputPin> {
 
   STDMETHODIMP Connect(IPin*, const AM_MEDIA_TYPE*) override { return E_UNEXPECTED; }
   STDMETHODIMP ReceiveConnection(IPin* connector, const AM_MEDIA_TYPE* type) override;
-  STDMETHODIMP Disconnect() override;
-  STDMETHODIMP ConnectedTo(IPin** peer) override;
-  STDMETHODIMP ConnectionMediaType(AM_MEDIA_TYPE* type) override;
   STDMETHODIMP QueryAccept(const AM_MEDIA_TYPE* type) override;
   STDMETHODIMP EnumMediaTypes(IEnumMediaTypes** out) override;
 
@@ -39,13 +36,12 @@ class GrabberPin final : public PinObject<GrabberPin, IMemInputPin> {
   void SetCallback(GrabberCallback callback) { callback_ = callback; }
 
  private:
-  CriticalSection lock_;     // the connection
+  void DropConnection() override;
+
   CriticalSection receive_;  // held while a sample is handed on
   bool accepting_ = false;
   std::atomic<GrabberCallback> callback_{nullptr};
-  IPin* connector_ = nullptr;
   IMemAllocator* allocator_ = nullptr;
-  AM_MEDIA_TYPE type_{};
 };
 
 }  // namespace simfilters

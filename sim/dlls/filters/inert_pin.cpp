@@ -12,10 +12,4 @@ const InterfaceEntry<InertPin> kRows[] = {
 
 const InterfaceTable<InertPin> InertPin::kInterfaces{kRows};
 
-STDMETHODIMP InertPin::ConnectedTo(IPin** peer) {
-  if (!peer) return E_POINTER;
-  *peer = nullptr;
-  return VFW_E_NOT_CONNECTED;
-}
-
 }  // namespace simfilters
