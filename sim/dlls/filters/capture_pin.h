@@ -35,7 +35,7 @@ class CapturePin final : public PinObject<CapturePin> {
   HRESULT NegotiateAllocator(IMemInputPin* input, IMemAllocator** out);
   void DropConnection() override;
 
-  IPin* fakePeer_;
+  IPin* const fakePeer_;
   IMemInputPin* input_ = nullptr;
   IMemAllocator* allocator_ = nullptr;
   HANDLE thread_ = nullptr;

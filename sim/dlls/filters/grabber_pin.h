@@ -1,6 +1,7 @@
 #pragma once
 // The grabber's input pin: takes the transport stream and hands each media sample that
-// reaches it to the filter's registered callback, on the streaming thread that delivers it.
+// reaches it to the callback registered through the filter's ITestFilter, on the streaming
+// thread that delivers it.
 #include <windows.h>
 #include <dshow.h>
 
