@@ -12,17 +12,14 @@ namespace {
 
 constexpr long kSampleBuffers = 4;
 
-const InterfaceEntry<CapturePin> kRows[] = {
-    {&IID_IUnknown, &Reach<IPin>},
-    {&IID_IPin, &Reach<IPin>},
-};
-
 }  // namespace
 
-const InterfaceTable<CapturePin> CapturePin::kInterfaces{kRows};
+const InterfaceTable<CapturePin> CapturePin::kInterfaces = OneInterface<CapturePin, IPin, IID_IPin>::kTable;
 
 CapturePin::CapturePin(BaseFilter* filter, IPin* fakePeer)
-    : PinObject(filter, L"Capture", PINDIR_OUTPUT), fakePeer_(fakePeer), go_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+    : PinObject(filter, L"Capture", PINDIR_OUTPUT),
+      fakePeer_(fakePeer),
+      go_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
 
 CapturePin::~CapturePin() {
   StopStreaming();

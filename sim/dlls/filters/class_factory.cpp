@@ -1,16 +1,9 @@
 #include "class_factory.h"
 
 namespace simfilters {
-namespace {
 
-const InterfaceEntry<ClassFactory> kRows[] = {
-    {&IID_IUnknown, &Reach<IClassFactory>},
-    {&IID_IClassFactory, &Reach<IClassFactory>},
-};
-
-}  // namespace
-
-const InterfaceTable<ClassFactory> ClassFactory::kInterfaces{kRows};
+const InterfaceTable<ClassFactory> ClassFactory::kInterfaces =
+    OneInterface<ClassFactory, IClassFactory, IID_IClassFactory>::kTable;
 
 HRESULT ClassFactory::Create(Make make, REFIID iid, void** out) { return HandOut(new ClassFactory(make), iid, out); }
 

@@ -33,6 +33,14 @@ struct InterfaceTable {
   size_t count;
 };
 
+// The table of an object that answers for one interface, and for IUnknown through it.
+template <class Object, class Interface, const IID& kIid>
+struct OneInterface {
+  static constexpr InterfaceEntry<Object> kRows[] = {{&IID_IUnknown, &Reach<Interface, Object>},
+                                                     {&kIid, &Reach<Interface, Object>}};
+  static constexpr InterfaceTable<Object> kTable{kRows};
+};
+
 // QueryInterface from Object::kInterfaces: the pointer found gets one new reference.
 template <class Object>
 HRESULT QueryTable(Object* object, REFIID iid, void** out) {

@@ -1,15 +1,7 @@
 #include "inert_pin.h"
 
 namespace simfilters {
-namespace {
 
-const InterfaceEntry<InertPin> kRows[] = {
-    {&IID_IUnknown, &Reach<IPin>},
-    {&IID_IPin, &Reach<IPin>},
-};
-
-}  // namespace
-
-const InterfaceTable<InertPin> InertPin::kInterfaces{kRows};
+const InterfaceTable<InertPin> InertPin::kInterfaces = OneInterface<InertPin, IPin, IID_IPin>::kTable;
 
 }  // namespace simfilters

@@ -3,16 +3,9 @@
 #include "media_type.h"
 
 namespace simfilters {
-namespace {
 
-const InterfaceEntry<MediaTypeEnumerator> kRows[] = {
-    {&IID_IUnknown, &Reach<IEnumMediaTypes>},
-    {&IID_IEnumMediaTypes, &Reach<IEnumMediaTypes>},
-};
-
-}  // namespace
-
-const InterfaceTable<MediaTypeEnumerator> MediaTypeEnumerator::kInterfaces{kRows};
+const InterfaceTable<MediaTypeEnumerator> MediaTypeEnumerator::kInterfaces =
+    OneInterface<MediaTypeEnumerator, IEnumMediaTypes, IID_IEnumMediaTypes>::kTable;
 
 HRESULT MediaTypeEnumerator::Hand(ULONG, AM_MEDIA_TYPE** type) {
   *type = static_cast<AM_MEDIA_TYPE*>(CoTaskMemAlloc(sizeof(AM_MEDIA_TYPE)));

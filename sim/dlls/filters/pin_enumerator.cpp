@@ -1,16 +1,9 @@
 #include "pin_enumerator.h"
 
 namespace simfilters {
-namespace {
 
-const InterfaceEntry<PinEnumerator> kRows[] = {
-    {&IID_IUnknown, &Reach<IEnumPins>},
-    {&IID_IEnumPins, &Reach<IEnumPins>},
-};
-
-}  // namespace
-
-const InterfaceTable<PinEnumerator> PinEnumerator::kInterfaces{kRows};
+const InterfaceTable<PinEnumerator> PinEnumerator::kInterfaces =
+    OneInterface<PinEnumerator, IEnumPins, IID_IEnumPins>::kTable;
 
 PinEnumerator::PinEnumerator(IPin* const* pins, ULONG count, ULONG position) : Enumerator(count, position) {
   for (ULONG i = 0; i < count_; ++i) {
