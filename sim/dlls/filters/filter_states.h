@@ -7,6 +7,8 @@
 #include <windows.h>
 #include <dshow.h>
 
+#include "critical_section.h"
+
 namespace simfilters {
 
 class FilterStates {
@@ -29,8 +31,14 @@ class FilterStates {
 
  private:
   static DWORD WINAPI Linger(void* self);
+  // With the lock held: starts the worker that applies the change late; false if none started.
+  bool StartLingering();
+  // Without the lock: brings the streaming into `state` and records it as applied.
+  void ApplyNow(FILTER_STATE state);
+  // For the worker: the target still to apply, or false (and settled) once none is left.
+  bool NextLingering(FILTER_STATE* wanted);
 
-  CRITICAL_SECTION lock_;
+  CriticalSection lock_;
   IUnknown* owner_;
   Apply apply_;
   void* context_;
