@@ -21,7 +21,8 @@ wine "$@" 9>&- 2>"$errors"
 status=$?
 cat "$errors" >&2
 
-if grep -Eq '^([0-9a-f]+:)?(err|warn):heap:' "$errors"; then
+# Wine's lines read [pid:][tid:]class:channel:function; a user's WINEDEBUG may add the pid.
+if grep -Eq '(^|:)(err|warn):heap:' "$errors"; then
   echo "wine-run: Wine reported heap errors (the heap lines above): the run fails" >&2
   exit 70
 fi
