@@ -18,7 +18,7 @@ std::atomic<bool> deliveryEnded{false};
 // current one, and with none registered the packet is dropped.
 struct HostPacketSink {
   void operator()(TsPacketView packet) const {
-    TsPacketCallback host = deviceState.tsCallback.load();
+    const TsPacketCallback host = deviceState.tsCallback.load();
     if (host) host(packet.data(), kPacketSize);
   }
 };
