@@ -283,3 +283,97 @@ TEST_F(OpenCloseTest, AKeyReportedAtRegistrationReachesTheNewWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// The host window's procedure as a host writes it for its power key: the first
+// remote-control message closes the card, then the window handles the message as before.
+WNDPROC recordingProcedure = nullptr;
+std::atomic<int> closesFromWindow{0};
+
+LRESULT CALLBACK ClosingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == 0x543 && closesFromWindow++ == 0) {
+    EXPECT_EQ(Ops().CloseDevice(), 0);
+  }
+  return CallWindowProcA(recordingProcedure, window, message, wParam, lParam);
+}
+
+void CloseOnFirstKey(const simtest::HostWindow& window) {
+  closesFromWindow = 0;
+  recordingProcedure = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(window.handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ClosingProcedure)));
+}
+
+// Driver calls of the log, without the key thread's reports and the window's marks.
+std::vector<std::string> DriverCallNames() {
+  std::vector<std::string> names;
+  for (const std::string& name : CallNames()) {
+    if (name.compare(0, 9, "RemoteKey") != 0 && name.compare(0, 6, "window") != 0) names.push_back(name);
+  }
+  return names;
+}
+
+// Waits for a thread that may be deadlocked; a deadlock ends the program with a failure
+// rather than leaving it to the test runner's time limit.
+void JoinOrEndProgram(std::thread& thread, HANDLE done, const char* what) {
+  if (WaitForSingleObject(done, 30000) != WAIT_OBJECT_0) {
+    ADD_FAILURE() << what << " did not return: deadlock";
+    fflush(stdout);
+    TerminateProcess(GetCurrentProcess(), 1);
+  }
+  thread.join();
+}
+
+// The window's own thread closes from inside its open: the key the driver reports during the
+// registration reaches the window, whose procedure closes. That close cannot wait for the
+// open it is part of; the open closes the card once it is done.
+TEST_F(OpenCloseTest, AWindowThatClosesOnAKeyReportedDuringTheOpenEndsClosed) {
+  simtest::HostWindow window;
+  CloseOnFirstKey(window);
+  SimCard_PressKeyAtRegistration(0, 0x0000);
+  ASSERT_EQ(Ops().OpenDevice(0, window.handle()), 0);
+  SimCard_WaitKeysHandled();
+  EXPECT_EQ(closesFromWindow, 1);
+  EXPECT_EQ(DriverCallNames(), (std::vector<std::string>{"HalOpenDevice", "HalSetTSPassMode", "HalRegIRkeyCallback",
+                                                         "HalUnregIRkeyCallback", "LockTuner", "CancelLock",
+                                                         "HalExitDevice"}));
+  ExpectCleanlyClosed();
+}
+
+// A close on another thread waits for the driver's key thread, which is sending a key to the
+// window of a thread that now closes too: that thread's wait for its turn handles the key.
+TEST_F(OpenCloseTest, TheWindowThreadClosingBehindAnotherCloseHandlesTheKeySentToIt) {
+  HANDLE opened = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE closeNow = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE windowDone = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE otherDone = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  std::thread windowThread([=] {
+    simtest::HostWindow window;
+    EXPECT_EQ(Ops().OpenDevice(0, window.handle()), 0);
+    SetEvent(opened);
+    // Not dispatching: a key sent to the window now waits until this thread closes.
+    WaitForSingleObject(closeNow, INFINITE);
+    EXPECT_EQ(Ops().CloseDevice(), 0);
+    SetEvent(windowDone);
+  });
+  ASSERT_EQ(WaitForSingleObject(opened, 60000), WAIT_OBJECT_0);
+  SimCard_Reset();
+  SimCard_HoldCall("RemoteKey");
+  SimCard_PressKey(0, 0x0000);
+  ASSERT_TRUE(SimCard_WaitForCall("RemoteKey", 1, 60000));
+  std::thread otherThread([=] {
+    EXPECT_EQ(Ops().CloseDevice(), 0);
+    SetEvent(otherDone);
+  });
+  ASSERT_TRUE(SimCard_WaitForCall("HalUnregIRkeyCallback", 1, 60000));
+  SimCard_LetHeldCallGo();
+  SetEvent(closeNow);
+  JoinOrEndProgram(windowThread, windowDone, "the window thread's close");
+  JoinOrEndProgram(otherThread, otherDone, "the other thread's close");
+  EXPECT_EQ(DriverCallNames(),
+            (std::vector<std::string>{"HalUnregIRkeyCallback", "LockTuner", "CancelLock", "HalExitDevice"}));
+  ExpectCleanlyClosed();
+  for (HANDLE h : {opened, closeNow, windowDone, otherDone}) CloseHandle(h);
+}
+
+}  // namespace
