@@ -104,7 +104,8 @@ void CloseCard() {
 // an open during a close waits and then opens afresh.
 int32_t __stdcall OpenDevice(uint32_t, HWND window) {
   OpenCloseTurn turn;
-  // Nested in this thread's own open or close: it cannot wait for itself, and opens nothing.
+  // Nested in this thread's own open or close, it cannot wait for itself and opens nothing;
+  // nor does an open without a turn to be had.
   if (!turn.held()) return 1;
   const int32_t result = OpenCard(window);
   // The host closed from a message this open dispatched: the close comes once the open is done.
@@ -119,7 +120,7 @@ int32_t __stdcall CloseDevice() {
     AskCloseAtEndOfTurn();
     return 0;
   }
-  // Without a turn no open ever succeeded either, so there is nothing to close.
+  // A turn is missing only when its event could never be made: then no open has succeeded.
   if (turn.held()) CloseCard();
   return 0;
 }
