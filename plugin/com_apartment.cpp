@@ -19,13 +19,15 @@ bool TookCount(HRESULT hr) { return hr == S_OK || hr == S_FALSE; }
 
 void EnterOpenApartment() {
   const DWORD self = GetCurrentThreadId();
-  openEntered = TookCount(CoInitialize(nullptr));
+  const HRESULT hr = CoInitialize(nullptr);
+  openEntered = TookCount(hr);
   openThread = self;
-  if (openEntered && owedThread == self) {
-    // This open's count takes the place of the one the earlier close could not give back.
-    CoUninitialize();
-    owedThread = 0;
-  }
+  if (owedThread != self) return;
+  owedThread = 0;
+  // S_OK: the thread's COM is new (the thread that owed the count ended and its id came
+  // round again), so nothing is owed. S_FALSE: this open's count takes the place of the one
+  // the earlier close could not give back.
+  if (hr == S_FALSE) CoUninitialize();
 }
 
 void LeaveOpenApartment() {
