@@ -146,6 +146,7 @@ TEST_F(OpenCloseTest, AHostThreadInAnyApartmentOpensAndClosesAndKeepsItsCom) {
   for (Apartment a : {Apartment::kNone, Apartment::kSingle, Apartment::kMulti}) {
     SCOPED_TRACE(Named(a));
     OnNewThread([a] {
+      SCOPED_TRACE(Named(a));  // traces are the thread's own
       Join(a);
       // The graph builds and runs in the multithreaded apartment too.
       ASSERT_EQ(Ops().OpenDevice(0, nullptr), 0);
@@ -159,6 +160,7 @@ TEST_F(OpenCloseTest, AHostThreadInAnyApartmentOpensAndClosesAndKeepsItsCom) {
     simtest::ScratchDir dir("apartments");
     simtest::CardUnlisted unlisted;
     OnNewThread([a] {
+      SCOPED_TRACE(Named(a));
       Join(a);
       EXPECT_EQ(Ops().OpenDevice(0, nullptr), 1);
       ExpectComAsJoined(a, "a failed open");
@@ -180,12 +182,15 @@ TEST_F(OpenCloseTest, ACloseFromAnotherThreadReleasesTheGraphAndLeavesBothThread
       {Apartment::kSingle, Apartment::kSingle},
   };
   for (const CrossThreadClose& c : kCloses) {
-    SCOPED_TRACE(std::string("opened in ") + Named(c.opener) + ", closed from " + Named(c.closer));
+    const std::string row = std::string("opened in ") + Named(c.opener) + ", closed from " + Named(c.closer);
+    SCOPED_TRACE(row);
     HANDLE closed = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    std::thread opener([&c, closed] {
+    std::thread opener([&c, &row, closed] {
+      SCOPED_TRACE(row);  // traces are the thread's own
       Join(c.opener);
       ASSERT_EQ(Ops().OpenDevice(0, nullptr), 0);
-      OnNewThread([&c] {
+      OnNewThread([&c, &row] {
+        SCOPED_TRACE(row);
         Join(c.closer);
         EXPECT_EQ(Ops().CloseDevice(), 0);
         ExpectComAsJoined(c.closer, "the close");
