@@ -37,6 +37,9 @@ void CloseCaptureGraph();
 // Steps of the build.
 // The first video input device named exactly "DM1105 AVStream Capture", bound to its filter.
 HRESULT FindCaptureFilter(IBaseFilter** filter);
+// One device's "FriendlyName" against the card's name; unreadable ends the search.
+enum class NameCheck { kMatch, kOther, kUnreadable };
+NameCheck CheckDeviceName(IPropertyBag* bag);
 // The filter's first pin of that direction that has no connection.
 HRESULT FindUnconnectedPin(IBaseFilter* filter, PIN_DIRECTION direction, IPin** pin);
 // Registers the object under "FilterGraph <object> pid <process>" and keeps it alive there.

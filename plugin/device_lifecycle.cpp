@@ -2,8 +2,10 @@
 #include <objbase.h>
 
 #include "capture_graph.h"
+#include "com_apartment.h"
 #include "device_state.h"
 #include "driver_binding.h"
+#include "open_close_lock.h"
 #include "operations.h"
 #include "packet_path.h"
 #include "remote_keys.h"
@@ -28,7 +30,7 @@ bool ObtainDeviceMutex() {
 }
 
 void AbandonOpen() {
-  CoUninitialize();
+  LeaveOpenApartment();
   UnbindDriverLibraries();
   deviceState.isOpen.store(0);
 }
@@ -42,16 +44,14 @@ void EndTunerUse() {
   deviceState.isOpen.store(0);
 }
 
-}  // namespace
-
-int32_t __stdcall OpenDevice(uint32_t, HWND window) {
+int32_t OpenCard(HWND window) {
   // A second open of an open card keeps everything it has and only takes the new window.
   if (deviceState.isOpen.load()) {
     deviceState.hostWindow.store(window);
     return 0;
   }
   if (!ObtainDeviceMutex()) return 1;
-  CoInitialize(nullptr);
+  EnterOpenApartment();
   if (!BindDriverLibraries()) {
     AbandonOpen();
     return 1;
@@ -68,14 +68,18 @@ int32_t __stdcall OpenDevice(uint32_t, HWND window) {
   const DriverEntryPoints& e = deviceState.entryPoints;
   e.HalOpenDevice();
   e.HalSetTSPassMode(1);
-  e.HalRegIRkeyCallback(&OnRemoteKey, 0, 0);
+  // The window first: a key the driver reports as soon as the callback is registered goes
+  // to this open's window, not to none or to the last open's.
   deviceState.hostWindow.store(window);
+  e.HalRegIRkeyCallback(&OnRemoteKey, 0, 0);
   deviceState.isOpen.store(1);
   return 0;
 }
 
-int32_t __stdcall CloseDevice() {
-  if (!deviceState.isOpen.load()) return 0;
+void CloseCard() {
+  if (!deviceState.isOpen.load()) return;
+  // A close on another thread than the opener's still revokes and releases the graph.
+  ComForThisCall com;
   EndTunerUse();
   const DriverEntryPoints& e = deviceState.entryPoints;
   e.HalUnregIRkeyCallback();
@@ -90,8 +94,34 @@ int32_t __stdcall CloseDevice() {
   EndPacketDelivery();
   e.HalExitDevice();
   UnbindDriverLibraries();
-  CoUninitialize();
+  LeaveOpenApartment();
   deviceState.tsCallback.store(nullptr);
+}
+
+}  // namespace
+
+// Opens and closes run one at a time: a close during an open waits for it and then closes;
+// an open during a close waits and then opens afresh.
+int32_t __stdcall OpenDevice(uint32_t, HWND window) {
+  OpenCloseTurn turn;
+  // Nested in this thread's own open or close, it cannot wait for itself and opens nothing;
+  // nor does an open without a turn to be had.
+  if (!turn.held()) return 1;
+  const int32_t result = OpenCard(window);
+  // The host closed from a message this open dispatched: the close comes once the open is done.
+  if (TakeCloseAsked()) CloseCard();
+  return result;
+}
+
+int32_t __stdcall CloseDevice() {
+  OpenCloseTurn turn;
+  if (turn.nested()) {
+    // Inside this thread's own open: done at its end. Inside its own close: already under way.
+    AskCloseAtEndOfTurn();
+    return 0;
+  }
+  // A turn is missing only when its event could never be made: then no open has succeeded.
+  if (turn.held()) CloseCard();
   return 0;
 }
 

@@ -18,6 +18,7 @@
 #include "running_objects.h"
 #include "scratch_dir.h"
 #include "sim_drivers.h"
+#include "variant_watch.h"
 
 using host::ThePlugin;
 using simtest::CallNames;
@@ -74,6 +75,7 @@ std::vector<uint8_t> CountingPackets(int count) {
 class CaptureGraphTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(variants_.installed()) << "the plug-in imports no VariantInit and VariantClear to watch";
     CoInitialize(nullptr);
     SimCard_SetFilterFaults(0);
     SimCard_ResetFilterCounts();
@@ -85,6 +87,7 @@ class CaptureGraphTest : public ::testing::Test {
     Ops().CloseDevice();
     SimCard_SetFilterFaults(0);
     EXPECT_EQ(SimCard_LiveFilterObjects(), 0) << "filter objects outlived the test";
+    EXPECT_EQ(variants_.faults(), std::vector<std::string>{});
     CoUninitialize();
   }
 
@@ -96,6 +99,8 @@ class CaptureGraphTest : public ::testing::Test {
   }
 
   SimDrivers drivers_;
+  // Every search runs with VARIANTs as Windows 7 treats them.
+  simtest::VariantWatch variants_{ThePlugin().module};
 };
 
 bool IsGraphItemName(const std::wstring& name) {
@@ -234,6 +239,14 @@ TEST_F(CaptureGraphTest, EachFailedBuildLogsItsLinesFailsTheOpenAndLeavesNothing
        {kNotFound}},
       {"a nameless device before the card",
        [] { return Edited<simtest::DeviceEntry>(kBeforeCard, nullptr, simfilters::kOtherCaptureClass); },
+       {"Unable to access Veltra DVB PCI Rev3.0 capture device!", kNotFound}},
+      {"another named device, then a nameless one, then the card",
+       [] {
+         auto named = std::make_shared<simtest::DeviceEntry>(kBeforeCard, L"USB Video Device",
+                                                             simfilters::kOtherCaptureClass);
+         auto nameless = std::make_shared<simtest::DeviceEntry>(kAlsoBeforeCard, nullptr, simfilters::kOtherCaptureClass);
+         return std::shared_ptr<void>(nullptr, [named, nameless](void*) {});
+       },
        {"Unable to access Veltra DVB PCI Rev3.0 capture device!", kNotFound}},
       {"the card's filter cannot be made",
        [] { return Faults(SIM_FAULT_CAPTURE_CANNOT_BIND); },

@@ -1,5 +1,7 @@
 #include "call_log.h"
 
+#include "call_hold.h"
+
 #include <cstring>
 
 namespace sim {
@@ -25,6 +27,7 @@ void CallLog::Record(const char* name, uint32_t a0, uint32_t a1, uint32_t a2, co
   calls_.push_back(call);
   LeaveCriticalSection(&lock_);
   WakeAllConditionVariable(&recorded_);
+  WaitIfHeld(name);
 }
 
 int CallLog::Count() {

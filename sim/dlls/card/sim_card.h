@@ -36,6 +36,10 @@ SIMCARD_API void SimCard_Mark(const char* name);
 // Waits until the log holds `count` calls named `name` (a guard against hangs, not a speed
 // limit); 0 when timeoutMs passed first.
 SIMCARD_API int SimCard_WaitForCall(const char* name, int count, uint32_t timeoutMs);
+// The next call of that name (a driver call or a key report) waits inside the card, once
+// logged, until SimCard_LetHeldCallGo; SimCard_WaitForCall tells when it has come.
+SIMCARD_API void SimCard_HoldCall(const char* name);
+SIMCARD_API void SimCard_LetHeldCallGo(void);
 
 // ---- Remote control ----
 // Presses one key: the card's key thread reports it to the registered key callback, after
@@ -48,6 +52,10 @@ SIMCARD_API void SimCard_PressKey(uint32_t group, uint32_t code);
 // dispatches messages sent to the calling thread's windows, so the thread that owns the host
 // window can wait for keys its window must handle.
 SIMCARD_API void SimCard_WaitKeysHandled(void);
+// The next HalRegIRkeyCallback reports this key to the callback it registers before it
+// returns, as a driver does with a key that came in just then. The registering thread
+// dispatches messages sent to its windows meanwhile.
+SIMCARD_API void SimCard_PressKeyAtRegistration(uint32_t group, uint32_t code);
 
 // ---- The capture filter's stream ----
 // Sample sizes: fixed (low), or random in low..high from a seed. Sizes are capped at
