@@ -12,6 +12,7 @@
 
 #include "host_view.h"
 #include "i2c_view.h"
+#include "numbered_stream.h"
 #include "shared_event_log.h"
 #include "sim_drivers.h"
 #include "soak.h"
@@ -100,18 +101,6 @@ int32_t __stdcall ChildPacketSink(const uint8_t*, int32_t) {
   return 0;
 }
 
-// Packets of one fixed content; only their moments matter here.
-std::vector<uint8_t> PlainStream() {
-  std::vector<uint8_t> bytes(188 * 64, 0x11);
-  for (size_t p = 0; p < bytes.size(); p += 188) {
-    bytes[p] = 0x47;
-    bytes[p + 1] = 0x01;
-    bytes[p + 2] = 0x00;
-    bytes[p + 3] = 0x10;
-  }
-  return bytes;
-}
-
 // The second process: reads the signal while the first one tunes, then uses the bus.
 int RunSecondProcess(const char* logName) {
   SharedEventLog log(logName, kLogCapacity);
@@ -119,7 +108,8 @@ int RunSecondProcess(const char* logName) {
   simtest::SimDrivers drivers;
   client::I2cLibrary i2c;
   childLog = &log;
-  const std::vector<uint8_t> stream = PlainStream();
+  // Only the packets' moments matter here.
+  const std::vector<uint8_t> stream = teststream::Stream(64);
   // About 5000 packets a second.
   SimCard_SetSampleSizes(SIM_SAMPLES_FIXED, 188 * 10, 0, 0);
   SimCard_SetStreamBytes(stream.data(), static_cast<uint32_t>(stream.size()), 7500000);
