@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "card_clock.h"
+
 namespace sim {
 
 void CallLog::Clear() {
@@ -18,9 +20,7 @@ void CallLog::Record(const char* name, uint32_t a0, uint32_t a1, uint32_t a2, co
   call.args[2] = a2;
   if (block32) std::memcpy(call.block, block32, sizeof call.block);
   call.threadId = GetCurrentThreadId();
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  call.stamp = now.QuadPart;
+  call.stamp = CounterNow();
   EnterCriticalSection(&lock_);
   calls_.push_back(call);
   LeaveCriticalSection(&lock_);
@@ -49,11 +49,11 @@ int CallLog::CountNamedLocked(const char* name) const {
 }
 
 bool CallLog::WaitFor(const char* name, int count, DWORD timeoutMs) {
-  const DWORD start = GetTickCount();
+  const uint64_t start = NowMs();
   EnterCriticalSection(&lock_);
   bool found;
   while (!(found = CountNamedLocked(name) >= count)) {
-    const DWORD waited = GetTickCount() - start;
+    const DWORD waited = static_cast<DWORD>(NowMs() - start);
     if (waited >= timeoutMs || !SleepConditionVariableCS(&recorded_, &lock_, timeoutMs - waited)) break;
   }
   if (!found) found = CountNamedLocked(name) >= count;

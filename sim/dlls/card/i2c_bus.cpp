@@ -8,6 +8,7 @@
 #include <string>
 
 #include "eeprom.h"
+#include "card_clock.h"
 #include "eeprom_file.h"
 #include "gpio_bus.h"
 #include "hardware_i2c.h"
@@ -17,12 +18,6 @@
 #include "vcd.h"
 
 namespace {
-
-int64_t Now() {
-  LARGE_INTEGER c;
-  QueryPerformanceCounter(&c);
-  return c.QuadPart;
-}
 
 class CardBus {
  public:
@@ -60,7 +55,7 @@ class CardBus {
   }
 
   int32_t Transfer(uint32_t address, void* buffer, uint32_t count) {
-    const int64_t stamp = Now();
+    const int64_t stamp = sim::CounterNow();
     if (WaitForSingleObject(holdLifted_, 0) == WAIT_TIMEOUT) {
       SetEvent(transferHeld_);
       WaitForSingleObject(holdLifted_, INFINITE);
@@ -104,7 +99,7 @@ class CardBus {
 
  private:
   void Stamp() {
-    lastStamp_ = Now();
+    lastStamp_ = sim::CounterNow();
     if (firstStamp_ == 0) firstStamp_ = lastStamp_;
   }
 

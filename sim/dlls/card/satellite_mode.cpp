@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "card_clock.h"
 #include "module_folder.h"
 #include "text_file.h"
 
@@ -45,7 +46,7 @@ SatelliteMode::SatelliteMode(sat::SatelliteTable table) : tuner_(std::move(table
 
 void SatelliteMode::Lock(const void* block) {
   EnterCriticalSection(&lock_);
-  tuner_.Lock(static_cast<const uint8_t*>(block), GetTickCount64());
+  tuner_.Lock(static_cast<const uint8_t*>(block), NowMs());
   LeaveCriticalSection(&lock_);
 }
 
@@ -57,14 +58,14 @@ void SatelliteMode::Cancel() {
 
 sat::TunerStatus SatelliteMode::Status() {
   EnterCriticalSection(&lock_);
-  const sat::TunerStatus s = tuner_.Status(GetTickCount64());
+  const sat::TunerStatus s = tuner_.Status(NowMs());
   LeaveCriticalSection(&lock_);
   return s;
 }
 
 uint32_t SatelliteMode::Feed(sat::TransponderFeed& feed, uint8_t* out, uint32_t wanted, uint64_t nowUs) {
   EnterCriticalSection(&lock_);
-  const uint32_t n = feed.Read(out, wanted, tuner_.LockedTransponder(GetTickCount64()), tuner_.lockNumber(), nowUs);
+  const uint32_t n = feed.Read(out, wanted, tuner_.LockedTransponder(NowMs()), tuner_.lockNumber(), nowUs);
   LeaveCriticalSection(&lock_);
   return n;
 }

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "card_clock.h"
 #include "satellite_mode.h"
 #include "sim_card.h"
 #include "stream_source.h"
@@ -14,15 +15,6 @@ namespace {
 
 // A DMA block of the card: not a whole number of packets, so samples cut packets anywhere.
 constexpr uint32_t kSampleBytes = 16384;
-
-uint64_t NowUs() {
-  LARGE_INTEGER now, frequency;
-  QueryPerformanceCounter(&now);
-  QueryPerformanceFrequency(&frequency);
-  return static_cast<uint64_t>(now.QuadPart) / static_cast<uint64_t>(frequency.QuadPart) * 1000000 +
-         static_cast<uint64_t>(now.QuadPart) % static_cast<uint64_t>(frequency.QuadPart) * 1000000 /
-             static_cast<uint64_t>(frequency.QuadPart);
-}
 
 // TRELL_SIM_STREAM_PACE=fast: as fast as the graph takes the bytes.
 sat::Pace PaceFromEnvironment() {
