@@ -63,11 +63,11 @@ sat::TunerStatus SatelliteMode::Status() {
   return s;
 }
 
-uint32_t SatelliteMode::Feed(sat::TransponderFeed& feed, uint8_t* out, uint32_t wanted, uint64_t nowUs) {
+SatelliteMode::Locked SatelliteMode::LockedNow() {
   EnterCriticalSection(&lock_);
-  const uint32_t n = feed.Read(out, wanted, tuner_.LockedTransponder(NowMs()), tuner_.lockNumber(), nowUs);
+  const Locked now{tuner_.LockedTransponder(NowMs()), tuner_.lockNumber()};
   LeaveCriticalSection(&lock_);
-  return n;
+  return now;
 }
 
 // Made on first use and kept for the life of the process, like the card it stands for.

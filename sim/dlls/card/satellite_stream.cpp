@@ -26,7 +26,11 @@ sat::Pace PaceFromEnvironment() {
 class SatelliteStream : public StreamSource {
  public:
   SatelliteStream(SatelliteMode& satellite, sat::Pace pace) : satellite_(satellite), feed_(pace) {}
-  uint32_t Read(uint8_t* out, uint32_t wanted) override { return satellite_.Feed(feed_, out, wanted, NowUs()); }
+  // Called under the capture feed's lock, so the feed needs no lock of its own.
+  uint32_t Read(uint8_t* out, uint32_t wanted) override {
+    const SatelliteMode::Locked now = satellite_.LockedNow();
+    return feed_.Read(out, wanted, now.transponder, now.lockNumber, NowUs());
+  }
 
  private:
   SatelliteMode& satellite_;
@@ -42,7 +46,7 @@ void SetSatelliteStreamPassMode(unsigned mode) {
     InstallStreamSource(nullptr);
     return;
   }
-  SimCard_SetSampleSizes(SIM_SAMPLES_FIXED, kSampleBytes, kSampleBytes, 0);
+  SetSampleSizes(SIM_SAMPLES_FIXED, kSampleBytes, kSampleBytes, 0);
   InstallStreamSource(std::unique_ptr<StreamSource>(new SatelliteStream(*satellite, PaceFromEnvironment())));
 }
 

@@ -43,4 +43,7 @@ class PacedSource : public StreamSource {
 // Replaces the source the capture filter reads from; nullptr leaves it silent.
 void InstallStreamSource(std::unique_ptr<StreamSource> source);
 
+// The size of each sample the capture filter delivers (SIM_SAMPLES_*), as SimCard_SetSampleSizes.
+void SetSampleSizes(uint32_t kind, uint32_t low, uint32_t high, uint32_t seed);
+
 }  // namespace sim
