@@ -1,5 +1,7 @@
 #include "bus_lock.h"
 
+#include "named_mutex.h"
+
 namespace i2c {
 namespace {
 
@@ -7,15 +9,7 @@ const char kBusMutexName[] = "I2CMutex";
 
 HANDLE volatile busMutex = nullptr;
 
-HANDLE ObtainNamedMutex() {
-  HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, kBusMutexName);
-  if (mutex) return mutex;
-  mutex = CreateMutexA(nullptr, TRUE, kBusMutexName);
-  if (!mutex) return nullptr;
-  // Fails harmlessly when another process created it first and we were handed theirs unowned.
-  ReleaseMutex(mutex);
-  return mutex;
-}
+HANDLE ObtainNamedMutex() { return trell::OpenOrCreateNamedMutex(kBusMutexName); }
 
 // A mutex that could not be had at load is sought again by the first export that runs;
 // of two threads that both find it, one keeps its handle and the other closes its own.
