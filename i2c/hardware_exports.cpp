@@ -3,6 +3,7 @@
 #include "core/address_byte.h"
 #include "exports.h"
 #include "hal_buses.h"
+#include "qpc_wait.h"
 
 using i2c::BusHold;
 
@@ -12,14 +13,16 @@ int32_t __stdcall Mp_WriteToIIC(uint32_t address, uint8_t* data, uint32_t count)
   BusHold hold;
   if (!hold.held()) return 0;
   i2c::HalHardwareBus bus;
-  return i2c::TransferWithAttempts(bus, i2c::WriteAddress(address), data, count, i2c::kWriteAttempts);
+  i2c::QpcCounter counter;
+  return i2c::TransferWithAttempts(bus, counter, i2c::WriteAddress(address), data, count, i2c::kWriteAttempts);
 }
 
 int32_t __stdcall Mp_DirectReadIIC(uint32_t address, uint8_t* buffer, uint32_t count) {
   BusHold hold;
   if (!hold.held()) return 0;
   i2c::HalHardwareBus bus;
-  return i2c::TransferWithAttempts(bus, i2c::ReadAddress(address), buffer, count, i2c::kReadAttempts);
+  i2c::QpcCounter counter;
+  return i2c::TransferWithAttempts(bus, counter, i2c::ReadAddress(address), buffer, count, i2c::kReadAttempts);
 }
 
 // The outer hold keeps every other user off the bus between the write and the read; the two
