@@ -44,8 +44,7 @@ HostRecord host;
 
 int32_t __stdcall HostSink(const uint8_t* packet, int32_t length) {
   if (length != kPacket) host.lengths.push_back(length);
-  uint32_t k;
-  memcpy(&k, packet + 4, 4);
+  const uint32_t k = teststream::PacketNumber(packet);
   uint8_t want[kPacket];
   teststream::WritePacket({}, k, want);
   if (k < host.next || memcmp(packet, want, kPacket) != 0) ++host.wrong;

@@ -242,8 +242,7 @@ Sink sink;
 int32_t __stdcall HostSink(const uint8_t* packet, int32_t) {
   ++sink.inside;
   if (sink.closed) ++sink.late;
-  uint32_t k;
-  memcpy(&k, packet + 4, 4);
+  const uint32_t k = teststream::PacketNumber(packet);
   if (sink.next != UINT32_MAX && k != sink.next) ++sink.outOfSequence;
   sink.next = (k + 1) % kStreamPackets;
   ++sink.packets;

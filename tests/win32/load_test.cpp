@@ -47,8 +47,7 @@ struct SequenceCheck {
   uint32_t next = 0;
 
   void Take(int sinkIndex, const uint8_t* packet, int32_t length) {
-    uint32_t k;
-    memcpy(&k, packet + 4, 4);
+    const uint32_t k = teststream::PacketNumber(packet);
     if (!started) {
       // The first packet after the open is wherever the stream had got to.
       next = k;
