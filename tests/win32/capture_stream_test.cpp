@@ -11,6 +11,7 @@
 
 #include "eventually.h"
 #include "host_view.h"
+#include "mutex_hold.h"
 #include "numbered_stream.h"
 #include "sim_drivers.h"
 
@@ -131,10 +132,11 @@ TEST_F(CaptureStreamTest, NoPacketReachesTheHostWhileAnotherThreadHoldsTheDevice
   HANDLE giveBack = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   std::thread holder([&] {
     HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, "DM1105_DM1105_Mutex");
-    WaitForSingleObject(mutex, INFINITE);
-    SetEvent(taken);
-    WaitForSingleObject(giveBack, INFINITE);
-    ReleaseMutex(mutex);
+    {
+      simtest::MutexHold hold(mutex);
+      SetEvent(taken);
+      WaitForSingleObject(giveBack, INFINITE);
+    }
     CloseHandle(mutex);
   });
   WaitForSingleObject(taken, INFINITE);

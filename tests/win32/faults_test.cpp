@@ -22,6 +22,7 @@
 #include "filter_registry.h"
 #include "host_view.h"
 #include "i2c_view.h"
+#include "mutex_hold.h"
 #include "numbered_stream.h"
 #include "running_objects.h"
 #include "scratch_dir.h"
@@ -347,14 +348,7 @@ std::function<Outcome(const std::string&)> AfterAbandonedBusMutex(
     client::I2cLibrary i2c;
     const bool abandoned = simtest::AbandonNamedMutex("I2CMutex");
     const int32_t result = step(*i2c);
-    bool free = false;
-    std::thread other([&] {
-      HANDLE m = OpenMutexA(SYNCHRONIZE, FALSE, "I2CMutex");
-      free = m && WaitForSingleObject(m, 0) == WAIT_OBJECT_0;
-      if (free) ReleaseMutex(m);
-      if (m) CloseHandle(m);
-    });
-    other.join();
+    const bool free = simtest::NamedMutexIsFree("I2CMutex");
     return std::string(abandoned ? "abandoned, " : "not abandoned, ") + what + " " + std::to_string(result) +
            ", transfers " + std::to_string(SimI2c_TransferCount()) + ", mutex " + (free ? "free" : "held");
   };

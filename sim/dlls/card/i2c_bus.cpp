@@ -9,6 +9,7 @@
 
 #include "eeprom.h"
 #include "card_clock.h"
+#include "critical_section.h"
 #include "eeprom_file.h"
 #include "gpio_bus.h"
 #include "hardware_i2c.h"
@@ -22,7 +23,6 @@ namespace {
 class CardBus {
  public:
   CardBus() : eeprom_(0xA0), hardware_(slaves_), lines_(slaves_) {
-    InitializeCriticalSection(&lock_);
     holdLifted_ = CreateEventA(nullptr, TRUE, TRUE, nullptr);
     transferHeld_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     slaves_.Attach(&eeprom_);
@@ -39,10 +39,8 @@ class CardBus {
   // Runs f on the bus under the lock, stamping the call.
   template <typename F>
   auto Locked(F f) {
-    EnterCriticalSection(&lock_);
-    auto result = f();
-    LeaveCriticalSection(&lock_);
-    return result;
+    sim::SectionHold hold(lock_);
+    return f();
   }
 
   // One GPIO or register call of the driver.
@@ -103,7 +101,7 @@ class CardBus {
     if (firstStamp_ == 0) firstStamp_ = lastStamp_;
   }
 
-  CRITICAL_SECTION lock_;
+  sim::CriticalSection lock_;
   HANDLE holdLifted_;
   HANDLE transferHeld_;
   simbus::SlaveSet slaves_;

@@ -40,34 +40,26 @@ SatelliteMode* LoadSatellite() {
 
 }  // namespace
 
-SatelliteMode::SatelliteMode(sat::SatelliteTable table) : tuner_(std::move(table)) {
-  InitializeCriticalSection(&lock_);
-}
+SatelliteMode::SatelliteMode(sat::SatelliteTable table) : tuner_(std::move(table)) {}
 
 void SatelliteMode::Lock(const void* block) {
-  EnterCriticalSection(&lock_);
+  SectionHold hold(lock_);
   tuner_.Lock(static_cast<const uint8_t*>(block), NowMs());
-  LeaveCriticalSection(&lock_);
 }
 
 void SatelliteMode::Cancel() {
-  EnterCriticalSection(&lock_);
+  SectionHold hold(lock_);
   tuner_.Cancel();
-  LeaveCriticalSection(&lock_);
 }
 
 sat::TunerStatus SatelliteMode::Status() {
-  EnterCriticalSection(&lock_);
-  const sat::TunerStatus s = tuner_.Status(NowMs());
-  LeaveCriticalSection(&lock_);
-  return s;
+  SectionHold hold(lock_);
+  return tuner_.Status(NowMs());
 }
 
 SatelliteMode::Locked SatelliteMode::LockedNow() {
-  EnterCriticalSection(&lock_);
-  const Locked now{tuner_.LockedTransponder(NowMs()), tuner_.lockNumber()};
-  LeaveCriticalSection(&lock_);
-  return now;
+  SectionHold hold(lock_);
+  return Locked{tuner_.LockedTransponder(NowMs()), tuner_.lockNumber()};
 }
 
 // Made on first use and kept for the life of the process, like the card it stands for.

@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 
+#include "critical_section.h"
 #include "satellite_tuner.h"
 
 namespace sim {
@@ -25,7 +26,7 @@ class SatelliteMode {
   Locked LockedNow();
 
  private:
-  CRITICAL_SECTION lock_;
+  CriticalSection lock_;
   sat::SatelliteTuner tuner_;
 };
 

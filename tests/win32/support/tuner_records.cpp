@@ -1,9 +1,10 @@
 #include "tuner_records.h"
 
+#include "mutex_hold.h"
+
 #include <stdio.h>
 #include <string.h>
 
-#include <thread>
 
 namespace simtest {
 TuneRequest MakeTuneRequest(int32_t frequencyKHz, uint8_t polarity, int32_t symbolRate, int32_t lofKHz) {
@@ -45,17 +46,6 @@ DiseqcMessage MakeDiseqc(uint8_t length, uint8_t command, uint8_t data) {
   return m;
 }
 
-bool DeviceMutexIsFree() {
-  bool taken = false;
-  std::thread other([&] {
-    HANDLE m = OpenMutexA(SYNCHRONIZE, FALSE, "DM1105_DM1105_Mutex");
-    if (!m) return;
-    taken = WaitForSingleObject(m, 0) == WAIT_OBJECT_0;
-    if (taken) ReleaseMutex(m);
-    CloseHandle(m);
-  });
-  other.join();
-  return taken;
-}
+bool DeviceMutexIsFree() { return NamedMutexIsFree("DM1105_DM1105_Mutex"); }
 
 }  // namespace simtest
