@@ -1,5 +1,7 @@
 #include "bus_lock.h"
 
+#include <atomic>
+
 #include "named_mutex.h"
 
 namespace i2c {
@@ -7,7 +9,7 @@ namespace {
 
 const char kBusMutexName[] = "I2CMutex";
 
-HANDLE volatile busMutex = nullptr;
+std::atomic<HANDLE> busMutex{nullptr};
 
 HANDLE ObtainNamedMutex() { return trell::OpenOrCreateNamedMutex(kBusMutexName); }
 
@@ -18,8 +20,8 @@ HANDLE CurrentBusMutex() {
   if (mutex) return mutex;
   HANDLE found = ObtainNamedMutex();
   if (!found) return nullptr;
-  HANDLE earlier = InterlockedCompareExchangePointer(const_cast<PVOID volatile*>(&busMutex), found, nullptr);
-  if (!earlier) return found;
+  HANDLE earlier = nullptr;
+  if (busMutex.compare_exchange_strong(earlier, found)) return found;
   CloseHandle(found);
   return earlier;
 }
@@ -29,7 +31,7 @@ HANDLE CurrentBusMutex() {
 void OpenBusMutex() { busMutex = ObtainNamedMutex(); }
 
 void CloseBusMutex() {
-  HANDLE mutex = InterlockedExchangePointer(const_cast<PVOID volatile*>(&busMutex), nullptr);
+  HANDLE mutex = busMutex.exchange(nullptr);
   if (mutex) CloseHandle(mutex);
 }
 

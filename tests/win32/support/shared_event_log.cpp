@@ -31,7 +31,7 @@ bool SharedEventLog::Append(uint32_t kind) { return AppendStamped(kind, Performa
 
 bool SharedEventLog::AppendStamped(uint32_t kind, int64_t stamp) {
   if (!header_) return false;
-  const LONG slot = InterlockedIncrement(&header_->count) - 1;
+  const LONG slot = header_->count.fetch_add(1);
   if (slot >= static_cast<LONG>(header_->capacity)) return false;
   events_[slot] = SharedEvent{stamp, GetCurrentProcessId(), kind};
   return true;
@@ -40,7 +40,7 @@ bool SharedEventLog::AppendStamped(uint32_t kind, int64_t stamp) {
 std::vector<SharedEvent> SharedEventLog::Events() const {
   std::vector<SharedEvent> events;
   if (!header_) return events;
-  const LONG appended = header_->count;
+  const LONG appended = header_->count.load();
   const LONG count = std::min<LONG>(appended, static_cast<LONG>(header_->capacity));
   events.assign(events_, events_ + count);
   std::stable_sort(events.begin(), events.end(),
