@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "counter_clock.h"
 #include "host_view.h"
 #include "i2c_view.h"
 #include "numbered_stream.h"
@@ -41,11 +42,7 @@ enum Kind : uint32_t {
 
 const host::Operations& Ops() { return host::ThePlugin().ops; }
 
-double Milliseconds(int64_t ticks) {
-  LARGE_INTEGER f;
-  QueryPerformanceFrequency(&f);
-  return 1000.0 * static_cast<double>(ticks) / static_cast<double>(f.QuadPart);
-}
+double Milliseconds(int64_t ticks) { return simtest::Microseconds(0, ticks) / 1000.0; }
 
 bool Seen(const SharedEventLog& log, uint32_t kind) {
   for (const SharedEvent& e : log.Events())
@@ -77,8 +74,8 @@ void BusyOnTheBus(const client::I2cExports& x, SharedEventLog& log, double milli
   x.GPIO_InitI2C();
   int64_t first, last;
   SimI2c_TakeCallStamps(&first, &last);
-  const int64_t start = simtest::PerformanceCounterNow();
-  for (int round = 0; Milliseconds(simtest::PerformanceCounterNow() - start) < milliseconds; ++round) {
+  const int64_t start = simtest::Now();
+  for (int round = 0; Milliseconds(simtest::Now() - start) < milliseconds; ++round) {
     switch (round % 3) {
       case 0: x.GPIO_WriteI2C(0xA0, 0x00, data + 1, 7); break;
       case 1: x.Mp_WrRdMultiIIC(0xA0, 0x00, buffer, 8); break;

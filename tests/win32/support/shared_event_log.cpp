@@ -2,13 +2,9 @@
 
 #include <algorithm>
 
-namespace simtest {
+#include "counter_clock.h"
 
-int64_t PerformanceCounterNow() {
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  return now.QuadPart;
-}
+namespace simtest {
 
 SharedEventLog::SharedEventLog(const char* name, uint32_t capacity) {
   const DWORD bytes = sizeof(Header) + capacity * sizeof(SharedEvent);
@@ -27,7 +23,7 @@ SharedEventLog::~SharedEventLog() {
   if (mapping_) CloseHandle(mapping_);
 }
 
-bool SharedEventLog::Append(uint32_t kind) { return AppendStamped(kind, PerformanceCounterNow()); }
+bool SharedEventLog::Append(uint32_t kind) { return AppendStamped(kind, Now()); }
 
 bool SharedEventLog::AppendStamped(uint32_t kind, int64_t stamp) {
   if (!header_) return false;

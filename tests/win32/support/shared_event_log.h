@@ -45,6 +45,4 @@ class SharedEventLog {
   SharedEvent* events_ = nullptr;
 };
 
-int64_t PerformanceCounterNow();
-
 }  // namespace simtest
