@@ -10,7 +10,6 @@ set(TRELL_DIST_DIR "${CMAKE_BINARY_DIR}/dist")
 # Each DLL and program must need only system DLLs on the user's machine.
 add_link_options(-static -static-libgcc -static-libstdc++)
 add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX STRSAFE_NO_DEPRECATE _WIN32_WINNT=0x0600)
-add_compile_options(-Wall -Wextra)
 
 # The deliverables' sources are analysed as this build compiles them, with the tests: from its
 # compile commands, beside the Wine tests (which run one at a time).

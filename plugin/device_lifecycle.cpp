@@ -5,6 +5,7 @@
 #include "com_apartment.h"
 #include "device_state.h"
 #include "driver_binding.h"
+#include "named_mutex.h"
 #include "open_close_lock.h"
 #include "operations.h"
 #include "packet_path.h"
@@ -18,13 +19,8 @@ namespace {
 // new open reuses it rather than taking one more handle every cycle.
 bool ObtainDeviceMutex() {
   if (deviceState.deviceMutex) return true;
-  HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, kDeviceMutexName);
-  if (!mutex) {
-    mutex = CreateMutexA(nullptr, TRUE, kDeviceMutexName);
-    if (!mutex) return false;
-    // Fails harmlessly when another process created it in between and we do not own it.
-    ReleaseMutex(mutex);
-  }
+  HANDLE mutex = OpenOrCreateNamedMutex(kDeviceMutexName);
+  if (!mutex) return false;
   deviceState.deviceMutex = mutex;
   return true;
 }

@@ -42,11 +42,11 @@ int main(int argc, char** argv) {
   }
   std::ofstream out(argv[4], std::ios::binary);
   sat::TsGenerator generator(*found);
-  uint8_t packet[sat::kTsPacketSize];
+  uint8_t packet[tsview::kPacketSize];
   for (unsigned long written = 0; written < packets;) {
     generator.NextPacket(packet);
     const uint16_t pid = static_cast<uint16_t>(((packet[1] & 0x1F) << 8) | packet[2]);
-    if (noNull && pid == sat::kNullPid) continue;
+    if (noNull && pid == tsview::kNullPid) continue;
     out.write(reinterpret_cast<const char*>(packet), sizeof packet);
     ++written;
   }

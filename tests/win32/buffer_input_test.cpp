@@ -13,21 +13,12 @@
 #include <vector>
 
 #include "device_state.h"
+#include "numbered_stream.h"
 #include "packet_path.h"
 
 namespace {
 
 constexpr int32_t kPacket = 188;
-
-// Packet k of the source: PID 0x100, k in payload bytes 4 to 7, the rest from k.
-void WritePacket(uint32_t k, uint8_t* p) {
-  p[0] = 0x47;
-  p[1] = 0x01;
-  p[2] = 0x00;
-  p[3] = static_cast<uint8_t>(0x10 | (k & 0x0F));
-  memcpy(p + 4, &k, 4);
-  for (int b = 8; b < kPacket; ++b) p[b] = static_cast<uint8_t>(k * 31 + b);
-}
 
 // The source as one endless byte stream, read from any position.
 void StreamBytes(uint64_t from, uint8_t* out, size_t count) {
@@ -36,7 +27,7 @@ void StreamBytes(uint64_t from, uint8_t* out, size_t count) {
   for (size_t i = 0; i < count; ++i) {
     const uint64_t at = from + i;
     const uint32_t k = static_cast<uint32_t>(at / kPacket);
-    if (k != current) WritePacket(current = k, packet);
+    if (k != current) teststream::WritePacket({}, current = k, packet);
     out[i] = packet[at % kPacket];
   }
 }
@@ -53,10 +44,9 @@ HostRecord host;
 
 int32_t __stdcall HostSink(const uint8_t* packet, int32_t length) {
   if (length != kPacket) host.lengths.push_back(length);
-  uint32_t k;
-  memcpy(&k, packet + 4, 4);
+  const uint32_t k = teststream::PacketNumber(packet);
   uint8_t want[kPacket];
-  WritePacket(k, want);
+  teststream::WritePacket({}, k, want);
   if (k < host.next || memcmp(packet, want, kPacket) != 0) ++host.wrong;
   if (k > host.next) host.skipped += k - host.next;
   host.next = k + 1;

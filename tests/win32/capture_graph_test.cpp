@@ -15,6 +15,7 @@
 #include "filter_ids.h"
 #include "filter_registry.h"
 #include "host_view.h"
+#include "numbered_stream.h"
 #include "running_objects.h"
 #include "scratch_dir.h"
 #include "sim_drivers.h"
@@ -58,20 +59,6 @@ const std::wstring kAlsoBeforeCard = KeyOf(0x20000000);
 const std::wstring kStillBeforeCard = KeyOf(0x30000000);
 const std::wstring kAfterCard = KeyOf(static_cast<int>(0xF0000000u));
 
-// A known stream for the capture filter: 50 packets with a counter in their payload.
-std::vector<uint8_t> CountingPackets(int count) {
-  std::vector<uint8_t> bytes(188 * count, 0x11);
-  for (int i = 0; i < count; ++i) {
-    uint8_t* p = &bytes[188 * i];
-    p[0] = 0x47;
-    p[1] = 0x01;
-    p[2] = 0x00;
-    p[3] = 0x10;
-    p[4] = static_cast<uint8_t>(i);
-  }
-  return bytes;
-}
-
 class CaptureGraphTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -80,7 +67,8 @@ class CaptureGraphTest : public ::testing::Test {
     SimCard_SetFilterFaults(0);
     SimCard_ResetFilterCounts();
     SimCard_SetSampleSizes(SIM_SAMPLES_FIXED, 188 * 20, 0, 0);
-    std::vector<uint8_t> stream = CountingPackets(50);
+    // A known stream for the capture filter: 50 numbered packets.
+    std::vector<uint8_t> stream = teststream::Stream(50);
     SimCard_SetStreamBytes(stream.data(), static_cast<uint32_t>(stream.size()), 0);
   }
   void TearDown() override {

@@ -11,6 +11,8 @@
 
 #include "eventually.h"
 #include "host_view.h"
+#include "mutex_hold.h"
+#include "numbered_stream.h"
 #include "sim_drivers.h"
 
 using host::ThePlugin;
@@ -24,29 +26,13 @@ const host::Operations& Ops() { return ThePlugin().ops; }
 constexpr int kStreamPackets = 60;
 constexpr uint32_t kStreamBitRate = 40000000;
 
-bool IsNullPacket(int index) { return index % 7 == 3; }
+// Numbered packets, every seventh a null packet.
+constexpr teststream::Shape kShape{0x100, 5, 7};
 
-// Packets with their index in the payload, every seventh a null packet; no payload byte is a
-// sync byte, so the only alignment is the true one.
-std::vector<uint8_t> MakeStream() {
-  std::vector<uint8_t> bytes(188 * kStreamPackets);
-  for (int i = 0; i < kStreamPackets; ++i) {
-    uint8_t* p = &bytes[188 * i];
-    uint16_t pid = IsNullPacket(i) ? 0x1FFF : static_cast<uint16_t>(0x100 + i % 5);
-    p[0] = 0x47;
-    p[1] = static_cast<uint8_t>(pid >> 8);
-    p[2] = static_cast<uint8_t>(pid);
-    p[3] = 0x10;
-    for (int j = 4; j < 188; ++j) {
-      uint8_t b = static_cast<uint8_t>(i * 31 + j * 7);
-      p[j] = b == 0x47 ? 0x48 : b;
-    }
-  }
-  return bytes;
-}
+bool IsNullPacket(int index) { return kShape.IsNull(static_cast<uint32_t>(index)); }
 
 const std::vector<uint8_t>& Stream() {
-  static const std::vector<uint8_t> stream = MakeStream();
+  static const std::vector<uint8_t> stream = teststream::Stream(kStreamPackets, kShape);
   return stream;
 }
 
@@ -146,10 +132,11 @@ TEST_F(CaptureStreamTest, NoPacketReachesTheHostWhileAnotherThreadHoldsTheDevice
   HANDLE giveBack = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   std::thread holder([&] {
     HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, "DM1105_DM1105_Mutex");
-    WaitForSingleObject(mutex, INFINITE);
-    SetEvent(taken);
-    WaitForSingleObject(giveBack, INFINITE);
-    ReleaseMutex(mutex);
+    {
+      simtest::MutexHold hold(mutex);
+      SetEvent(taken);
+      WaitForSingleObject(giveBack, INFINITE);
+    }
     CloseHandle(mutex);
   });
   WaitForSingleObject(taken, INFINITE);

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "views/host_contract.h"
+
 namespace hostcore {
 
 struct TuneChoice {
@@ -24,10 +26,10 @@ std::string ParseTuneChoice(const std::string& frequency, const std::string& pol
 // The LOF a preset name or number stands for, in kHz; false when it is neither.
 bool LofForLnb(const std::string& lnb, uint32_t* lofKHz);
 
-constexpr int kTuneRequestSize = 32;  // the host's record; the plug-in reads its first 21 bytes
+constexpr int kTuneRequestSize = hostview::tune_request::kSize;  // the plug-in reads its first 21 bytes
 void BuildTuneRequest(const TuneChoice& choice, uint8_t* request);
 
-constexpr int kDiseqcMessageSize = 16;
+constexpr int kDiseqcMessageSize = hostview::diseqc_message::kSize;
 // A committed-switch message for the choice's port, with the band and polarization bits a
 // switch expects (the high band from the universal LNB's 11700 MHz switch point).
 void BuildCommittedSwitch(const TuneChoice& choice, uint8_t* message);

@@ -1,5 +1,7 @@
 #include "packet_sink.h"
 
+#include "views/ts_view.h"
+
 namespace trellhost {
 namespace {
 
@@ -25,7 +27,7 @@ int32_t __stdcall PacketSink::OnPacket(const uint8_t* packet, int32_t length) {
 
 void PacketSink::Add(const uint8_t* packet, int32_t length) {
   EnterCriticalSection(&lock_);
-  if (length != 188) {
+  if (length != tsview::kPacketSize) {
     ++wrongLengths_;
   } else if (limit_ == 0 || taken_ < limit_) {
     if (taken_ == 0) {
@@ -33,7 +35,7 @@ void PacketSink::Add(const uint8_t* packet, int32_t length) {
       QueryPerformanceCounter(&now);
       firstPacketAt_ = now.QuadPart;
     }
-    bytes_.insert(bytes_.end(), packet, packet + 188);
+    bytes_.insert(bytes_.end(), packet, packet + tsview::kPacketSize);
     ++taken_;
   }
   LeaveCriticalSection(&lock_);

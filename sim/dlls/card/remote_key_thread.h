@@ -7,6 +7,8 @@
 #include <deque>
 #include <stdint.h>
 
+#include "critical_section.h"
+
 namespace sim {
 
 using KeyCallback = void(__cdecl*)(uint32_t group, uint32_t code);
@@ -30,8 +32,9 @@ class RemoteKeyThread {
   static DWORD WINAPI Run(void* self);
   void ReportKeys();
   void StartLocked();
+  static void Report(KeyPress key, KeyCallback callback);
 
-  CRITICAL_SECTION lock_;
+  CriticalSection lock_;
   CONDITION_VARIABLE pressed_;
   std::deque<KeyPress> queue_;
   KeyCallback callback_ = nullptr;

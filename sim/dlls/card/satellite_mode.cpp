@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "card_clock.h"
 #include "module_folder.h"
 #include "text_file.h"
 
@@ -39,34 +40,26 @@ SatelliteMode* LoadSatellite() {
 
 }  // namespace
 
-SatelliteMode::SatelliteMode(sat::SatelliteTable table) : tuner_(std::move(table)) {
-  InitializeCriticalSection(&lock_);
-}
+SatelliteMode::SatelliteMode(sat::SatelliteTable table) : tuner_(std::move(table)) {}
 
 void SatelliteMode::Lock(const void* block) {
-  EnterCriticalSection(&lock_);
-  tuner_.Lock(static_cast<const uint8_t*>(block), GetTickCount64());
-  LeaveCriticalSection(&lock_);
+  SectionHold hold(lock_);
+  tuner_.Lock(static_cast<const uint8_t*>(block), NowMs());
 }
 
 void SatelliteMode::Cancel() {
-  EnterCriticalSection(&lock_);
+  SectionHold hold(lock_);
   tuner_.Cancel();
-  LeaveCriticalSection(&lock_);
 }
 
 sat::TunerStatus SatelliteMode::Status() {
-  EnterCriticalSection(&lock_);
-  const sat::TunerStatus s = tuner_.Status(GetTickCount64());
-  LeaveCriticalSection(&lock_);
-  return s;
+  SectionHold hold(lock_);
+  return tuner_.Status(NowMs());
 }
 
-uint32_t SatelliteMode::Feed(sat::TransponderFeed& feed, uint8_t* out, uint32_t wanted, uint64_t nowUs) {
-  EnterCriticalSection(&lock_);
-  const uint32_t n = feed.Read(out, wanted, tuner_.LockedTransponder(GetTickCount64()), tuner_.lockNumber(), nowUs);
-  LeaveCriticalSection(&lock_);
-  return n;
+SatelliteMode::Locked SatelliteMode::LockedNow() {
+  SectionHold hold(lock_);
+  return Locked{tuner_.LockedTransponder(NowMs()), tuner_.lockNumber()};
 }
 
 // Made on first use and kept for the life of the process, like the card it stands for.

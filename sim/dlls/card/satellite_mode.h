@@ -6,8 +6,8 @@
 
 #include <stdint.h>
 
+#include "critical_section.h"
 #include "satellite_tuner.h"
-#include "transponder_feed.h"
 
 namespace sim {
 
@@ -17,11 +17,16 @@ class SatelliteMode {
   void Lock(const void* block);
   void Cancel();
   sat::TunerStatus Status();
-  // The tuner's bytes for the capture hardware: feed.Read with the transponder locked now.
-  uint32_t Feed(sat::TransponderFeed& feed, uint8_t* out, uint32_t wanted, uint64_t nowUs);
+  // The transponder locked now (null while unlocked) and the number of its lock. Transponders
+  // live as long as the mode: the table never changes.
+  struct Locked {
+    const sat::Transponder* transponder;
+    uint64_t lockNumber;
+  };
+  Locked LockedNow();
 
  private:
-  CRITICAL_SECTION lock_;
+  CriticalSection lock_;
   sat::SatelliteTuner tuner_;
 };
 

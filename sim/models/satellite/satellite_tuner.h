@@ -25,7 +25,6 @@ class SatelliteTuner {
   const Transponder* LockedTransponder(uint64_t nowMs) const;
   // Counts the LockTuner calls: a new number is a new lock, whose stream starts afresh.
   uint64_t lockNumber() const { return lockNumber_; }
-  const SatelliteTable& table() const { return table_; }
 
  private:
   SatelliteTable table_;
