@@ -2,8 +2,10 @@
 #include <objbase.h>
 
 #include "capture_graph.h"
+#include "close_reentry.h"
 #include "device_state.h"
 #include "driver_binding.h"
+#include "log.h"
 #include "operations.h"
 #include "packet_path.h"
 #include "remote_keys.h"
@@ -45,6 +47,7 @@ void EndTunerUse() {
 }  // namespace
 
 int32_t __stdcall OpenDevice(uint32_t, HWND window) {
+  if (CloseInProgress::OnThisThread()) return 1;
   // A second open of an open card keeps everything it has and only takes the new window.
   if (deviceState.isOpen.load()) {
     deviceState.hostWindow.store(window);
@@ -63,11 +66,18 @@ int32_t __stdcall OpenDevice(uint32_t, HWND window) {
     AbandonOpen();
     return 1;
   }
-  BeginPacketDelivery();
-  StartCapture(&TsBufferCallback);
+  const BufferCallback delivery = BeginPacketDelivery();
+  if (!delivery) {
+    WriteLog("Capture graphs of earlier opens still running");
+    CloseCaptureGraph();
+    AbandonOpen();
+    return 1;
+  }
+  StartCapture(delivery);
   const DriverEntryPoints& e = deviceState.entryPoints;
   e.HalOpenDevice();
   e.HalSetTSPassMode(1);
+  BeginRemoteKeys();
   e.HalRegIRkeyCallback(&OnRemoteKey, 0, 0);
   deviceState.hostWindow.store(window);
   deviceState.isOpen.store(1);
@@ -75,7 +85,13 @@ int32_t __stdcall OpenDevice(uint32_t, HWND window) {
 }
 
 int32_t __stdcall CloseDevice() {
-  if (!deviceState.isOpen.load()) return 0;
+  if (!deviceState.isOpen.load() || CloseInProgress::OnThisThread()) return 0;
+  CloseInProgress closing;
+  // Keys and packets end first: a key or a packet callback in progress may be waiting for
+  // this thread (the host's window procedure), which must not wait on the mutex or on the
+  // driver's unregister before they are over.
+  EndRemoteKeys();
+  EndPacketDelivery();
   EndTunerUse();
   const DriverEntryPoints& e = deviceState.entryPoints;
   e.HalUnregIRkeyCallback();
@@ -84,10 +100,9 @@ int32_t __stdcall CloseDevice() {
   e.LockTuner(&deviceState.lockParams);
   Sleep(100);
   e.CancelLock();
-  CloseCaptureGraph();
-  // A graph that did not stop in the time the close waits for it streams on: nothing of it
-  // reaches the host once the close has returned.
-  EndPacketDelivery();
+  IBaseFilter* grabberStillRunning = nullptr;
+  CloseCaptureGraph(&grabberStillRunning);
+  KeepRoadOfGraphLetGo(grabberStillRunning);
   e.HalExitDevice();
   UnbindDriverLibraries();
   CoUninitialize();

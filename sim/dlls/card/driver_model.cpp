@@ -46,6 +46,10 @@ void SimCard_PressKey(uint32_t group, uint32_t code) { sim::TheRemoteKeyThread()
 
 void SimCard_WaitKeysHandled(void) { sim::TheRemoteKeyThread().WaitUntilIdle(); }
 
+void SimCard_SetKeyUnregister(uint32_t kind) { sim::TheRemoteKeyThread().SetUnregisterKind(kind); }
+
+int SimCard_KeyCallbackRunning(void) { return sim::TheRemoteKeyThread().InCallback() ? 1 : 0; }
+
 int32_t SimHal_OpenDevice(void) {
   sim::TheCallLog().Record("HalOpenDevice");
   return 1;

@@ -23,7 +23,7 @@ HRESULT FilterStates::Change(FILTER_STATE next) {
     return S_FALSE;  // the worker applies the latest target when its delay is over
   }
   if (was == State_Running && next != State_Running &&
-      (SimFilters_Faults() & (SIM_FAULT_SLOW_TO_LEAVE_RUN | SIM_FAULT_STUCK_LEAVING_RUN))) {
+      (SimFilters_Faults() & (SIM_FAULT_SLOW_TO_LEAVE_RUN | SIM_FAULT_STUCK_LEAVING_RUN | SIM_FAULT_HELD_IN_RUN))) {
     owner_->AddRef();  // the worker's own reference
     HANDLE worker = CreateThread(nullptr, 0, &Linger, this, 0, nullptr);
     if (worker) {
@@ -47,6 +47,7 @@ DWORD WINAPI FilterStates::Linger(void* self) {
   FilterStates* states = static_cast<FilterStates*>(self);
   IUnknown* owner = states->owner_;
   Sleep(SimFilters_Faults() & SIM_FAULT_STUCK_LEAVING_RUN ? SIM_STUCK_CHANGE_MS : SIM_SLOW_CHANGE_MS);
+  while (SimFilters_Faults() & SIM_FAULT_HELD_IN_RUN) Sleep(10);
   for (;;) {
     EnterCriticalSection(&states->lock_);
     FILTER_STATE wanted = states->target_;
