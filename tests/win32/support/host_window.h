@@ -7,6 +7,7 @@
 
 #include <stdint.h>
 
+#include <functional>
 #include <vector>
 
 namespace simtest {
@@ -27,11 +28,14 @@ class HostWindow {
 
   HWND handle() const { return window_; }
   const std::vector<WindowMessage>& received() const { return received_; }
+  // Runs inside the window procedure after each recorded message, as a host's handler does.
+  void SetHandler(std::function<void(const WindowMessage&)> handler) { handler_ = std::move(handler); }
 
  private:
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   HWND window_ = nullptr;
   std::vector<WindowMessage> received_;
+  std::function<void(const WindowMessage&)> handler_;
 };
 
 }  // namespace simtest
