@@ -11,13 +11,17 @@
 
 #include "host_view.h"
 #include "host_window.h"
+#include "key_unregister.h"
 #include "sim_drivers.h"
 #include "watchdog.h"
 
 using host::ThePlugin;
 using simtest::Calls;
 using simtest::HostWindow;
+using simtest::KeyUnregister;
+using simtest::kUnregisterKinds;
 using simtest::SimDrivers;
+using simtest::UnregisterKind;
 
 namespace {
 
@@ -124,25 +128,8 @@ TEST(RemoteKeys, KeysOutsideTheOpenCardAreNotDelivered) {
 // window's thread ends, no key callback is left running once it has returned, and no key is
 // sent once it has begun.
 
-struct UnregisterKind {
-  const char* name;
-  uint32_t kind;
-};
-
-const UnregisterKind kUnregisterKinds[] = {
-    {"unregister waits dispatching sent messages", SIM_KEY_UNREGISTER_DISPATCHES},
-    {"unregister waits plainly", SIM_KEY_UNREGISTER_WAITS},
-    {"unregister does not wait", SIM_KEY_UNREGISTER_RETURNS},
-};
-
 // A deadlock ends the program; the close and the keys take well under a second otherwise.
 constexpr DWORD kHangMs = 20000;
-
-class KeyUnregister {
- public:
-  explicit KeyUnregister(uint32_t kind) { SimCard_SetKeyUnregister(kind); }
-  ~KeyUnregister() { SimCard_SetKeyUnregister(SIM_KEY_UNREGISTER_DISPATCHES); }
-};
 
 size_t KeyMessages(const HostWindow& window) {
   return static_cast<size_t>(std::count_if(window.received().begin(), window.received().end(),
