@@ -17,7 +17,7 @@ namespace trell {
 // Opens the road of the graph about to run and returns the callback to register with its
 // grabber: it realigns each sample into whole packets and hands every one that is not a null
 // packet to the host's TsPacketCallback, with deviceMutex held. nullptr when the callbacks
-// are all kept by graphs let go still running (they are looked at again at every call).
+// are all kept by graphs let go still running (each open asks their grabbers again).
 BufferCallback BeginPacketDelivery();
 
 // Closes the road of the running graph, then waits for a delivery in progress, dispatching

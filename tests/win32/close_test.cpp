@@ -65,8 +65,8 @@ TEST(UnloadAfterClose, RightAfterACloseWithAKeyInFlight) {
     ASSERT_TRUE(plugin.loaded());
     ASSERT_EQ(plugin.ops().OpenDevice(0, window.handle()), 0);
     SimCard_PressKey(0, 0x1F00);
-    ASSERT_TRUE(SimCard_WaitForCall("RemoteKey", 1, 60000));
-    Sleep(50);  // the callback has reached SendMessageA, which waits for this thread
+    // The callback is in SendMessageA, waiting for this thread.
+    ASSERT_TRUE(simtest::WaitForMessageSentHere(60000));
     {
       simtest::Watchdog dog(std::string("a close with a key in flight, then an unload, ") + u.name, 20000);
       EXPECT_EQ(plugin.ops().CloseDevice(), 0);

@@ -176,8 +176,8 @@ TEST(RemoteKeys, ACloseWhileAKeyIsInFlightReturns) {
     ASSERT_EQ(Ops().OpenDevice(0, window.handle()), 0);
     SimCard_Reset();
     SimCard_PressKey(0, 0x1F00);
-    ASSERT_TRUE(SimCard_WaitForCall("RemoteKey", 1, 60000));
-    Sleep(50);  // the callback has reached SendMessageA, which waits for this thread
+    // The callback is in SendMessageA, waiting for this thread.
+    ASSERT_TRUE(simtest::WaitForMessageSentHere(60000));
     SimCard_PressKey(0, 0x1D00);
     int callbackRunningAtReturn = -1;
     {
@@ -216,7 +216,7 @@ TEST(RemoteKeys, AKeyArrivingAfterTheCloseBeganSendsNothing) {
       WaitForSingleObject(mutex, INFINITE);
       SetEvent(taken);
       if (SimCard_WaitForCall("closing", 1, 60000)) {
-        Sleep(50);  // the close now waits for the mutex
+        Sleep(200);  // the close has begun and waits for the mutex
         SimCard_PressKey(0, 0x1C00);
         returnedDuringTheClose = SimCard_WaitForCall("RemoteKeyReturned", 1, 2000) != 0;
       }

@@ -24,6 +24,14 @@ void RegisterClassOnce() {
 
 }  // namespace
 
+bool WaitForMessageSentHere(DWORD timeoutMs) {
+  for (DWORD waited = 0;; waited += 1) {
+    if (HIWORD(GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE) return true;
+    if (waited >= timeoutMs) return false;
+    Sleep(1);
+  }
+}
+
 HostWindow::HostWindow() {
   RegisterClassOnce();
   window_ = CreateWindowExA(0, kClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleA(nullptr), nullptr);

@@ -19,6 +19,10 @@ struct WindowMessage {
   DWORD threadId;  // the thread that ran the window procedure
 };
 
+// Waits until another thread has sent a message to a window of this thread and waits for it
+// to be handled (the message is left pending); false after timeoutMs without one.
+bool WaitForMessageSentHere(DWORD timeoutMs);
+
 class HostWindow {
  public:
   HostWindow();
