@@ -199,6 +199,41 @@ TEST(RemoteKeys, ACloseWhileAKeyIsInFlightReturns) {
   }
 }
 
+// The window's thread closes while a key is in flight, and the host's handler of that key,
+// run inside the close, closes and opens the card again: both answer at once, and the close
+// under way makes each of its driver calls once.
+TEST(RemoteKeys, AKeyHandlerRunInsideACloseCannotCloseOrOpenAgain) {
+  for (const UnregisterKind& u : kUnregisterKinds) {
+    SCOPED_TRACE(u.name);
+    SimDrivers drivers;
+    KeyUnregister unregister(u.kind);
+    HostWindow window;
+    int nestedClose = -1, nestedOpen = -1;
+    window.SetHandler([&](const simtest::WindowMessage& m) {
+      if (m.message != 0x543) return;
+      nestedClose = Ops().CloseDevice();
+      nestedOpen = Ops().OpenDevice(0, window.handle());
+    });
+    ASSERT_EQ(Ops().OpenDevice(0, window.handle()), 0);
+    SimCard_Reset();
+    SimCard_PressKey(0, 0x1F00);
+    ASSERT_TRUE(simtest::WaitForMessageSentHere(60000));
+    {
+      simtest::Watchdog dog(std::string("a close whose key handler closes and opens, ") + u.name, kHangMs);
+      EXPECT_EQ(Ops().CloseDevice(), 0);
+      SimCard_WaitKeysHandled();
+    }
+    EXPECT_EQ(nestedClose, 0);
+    EXPECT_EQ(nestedOpen, 1);
+    EXPECT_EQ(Ops().OpenCheckB(), 1);
+    std::vector<std::string> driverCalls;
+    for (const std::string& name : simtest::CallNames()) {
+      if (name.compare(0, 9, "RemoteKey") != 0 && name.compare(0, 6, "window") != 0) driverCalls.push_back(name);
+    }
+    EXPECT_EQ(driverCalls, (std::vector<std::string>{"HalUnregIRkeyCallback", "LockTuner", "CancelLock", "HalExitDevice"}));
+  }
+}
+
 // The close is held up (another thread holds the device mutex, as a long tune would) when a
 // key comes: it is reported to the callback, which sends nothing and returns at once.
 TEST(RemoteKeys, AKeyArrivingAfterTheCloseBeganSendsNothing) {
