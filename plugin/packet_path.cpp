@@ -24,7 +24,7 @@ struct GraphRoad {
   IBaseFilter* grabberLetGo = nullptr;  // host threads only; set while a graph let go keeps it
 };
 
-// Roads kept by graphs let go that are still running: more at once make an open fail.
+// With all of them kept by graphs let go that still run, an open fails.
 constexpr int kGraphRoads = 4;
 GraphRoad roads[kGraphRoads];
 int currentRoad = kGraphRoads - 1;  // host threads only
@@ -60,12 +60,14 @@ constexpr std::array<BufferCallback, sizeof...(Road)> RoadCallbacks(std::integer
 constexpr std::array<BufferCallback, kGraphRoads> kRoadCallbacks =
     RoadCallbacks(std::make_integer_sequence<int, kGraphRoads>{});
 
-// A grabber that reports Stopped, with no change lingering, takes no further sample.
+// A grabber that reports Stopped, with no change lingering, takes no further sample; one
+// still inside the callback is let finish first.
 void FreeRoadsOfStoppedGraphs() {
   for (GraphRoad& road : roads) {
     if (!road.grabberLetGo) continue;
     FILTER_STATE state = State_Running;
     if (road.grabberLetGo->GetState(0, &state) != S_OK || state != State_Stopped) continue;
+    if (!road.deliveries.None()) continue;
     road.grabberLetGo->Release();
     road.grabberLetGo = nullptr;
   }
