@@ -13,19 +13,8 @@ constexpr DWORD kKeyPauseMs = 100;
 
 CallsInProgress keyCalls;
 std::atomic<bool> keysEnded{false};
-// Set once keys end, so that the pause after a key does not hold the close; made at the
-// first open and kept while the plug-in is loaded.
-HANDLE keysEndedEvent = nullptr;
 // The window a key is being sent to while OnRemoteKey is inside SendMessageA, else null.
 std::atomic<HWND> keySentTo{nullptr};
-
-void PauseAfterKey() {
-  if (keysEndedEvent) {
-    WaitForSingleObject(keysEndedEvent, kKeyPauseMs);
-  } else {
-    Sleep(kKeyPauseMs);  // the event could not be made: a plain pause, as long
-  }
-}
 
 void SendKey(uint32_t group, uint32_t code) {
   if (keysEnded.load()) return;  // a key arriving once the close has begun sends nothing
@@ -36,7 +25,7 @@ void SendKey(uint32_t group, uint32_t code) {
   // Sent, not posted: the driver's thread waits while the host handles the command.
   SendMessageA(window, kRemoteKeyMessage, 0, static_cast<LPARAM>(command));
   keySentTo.store(nullptr);
-  PauseAfterKey();
+  Sleep(kKeyPauseMs);
 }
 
 // A host that closes from its handler of the key's message would otherwise wait for the
@@ -58,23 +47,12 @@ void TRELL_CDECL OnRemoteKey(uint32_t group, uint32_t code) {
   SendKey(group, code);
 }
 
-void BeginRemoteKeys() {
-  if (!keysEndedEvent) keysEndedEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  if (keysEndedEvent) ResetEvent(keysEndedEvent);
-  keysEnded.store(false);
-}
+void BeginRemoteKeys() { keysEnded.store(false); }
 
 void EndRemoteKeys() {
   keysEnded.store(true);
-  if (keysEndedEvent) SetEvent(keysEndedEvent);
   AnswerKeyHandledHere();
   WaitUntilNoneInProgress(keyCalls);
-}
-
-void ReleaseRemoteKeys() {
-  if (!keysEndedEvent) return;
-  CloseHandle(keysEndedEvent);
-  keysEndedEvent = nullptr;
 }
 
 }  // namespace trell

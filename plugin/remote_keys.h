@@ -14,12 +14,10 @@ void BeginRemoteKeys();
 
 // First step of a close, on the closing thread. From here on no key is sent. If this thread
 // is handling a key's message right now (the host closes from its handler), that message is
-// answered, so that the driver's thread leaves SendMessageA. Then a callback in progress is
-// waited for while sent messages are dispatched. After it the driver's unregister finds no
-// callback to wait for, however it waits, and none of ours is left on the driver's thread.
+// answered, so that the driver's thread leaves SendMessageA. Then a callback in progress,
+// its 100 ms pause included, is waited for while sent messages are dispatched. After it the
+// driver's unregister finds no callback to wait for, however it waits, and none of ours is
+// left on the driver's thread.
 void EndRemoteKeys();
-
-// At unload: gives back the event that cuts the pause after a key short.
-void ReleaseRemoteKeys();
 
 }  // namespace trell
