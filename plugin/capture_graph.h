@@ -30,9 +30,11 @@ HRESULT BuildCaptureGraph();
 // Registers the grabber's callback and runs the graph; the result of Run.
 HRESULT StartCapture(BufferCallback callback);
 
-// Revokes the registration, stops the graph and releases every slot. No buffer reaches the
-// callback once it returns. Harmless when the record is empty.
-void CloseCaptureGraph();
+// Revokes the registration, stops the graph and releases every slot. Harmless when the
+// record is empty. A graph that has not stopped once the close stops waiting for it is let
+// go still running; its grabber then goes to grabberStillRunning (when given) with a
+// reference of the caller's, else nullptr.
+void CloseCaptureGraph(IBaseFilter** grabberStillRunning = nullptr);
 
 // Steps of the build.
 // The first video input device named exactly "DM1105 AVStream Capture", bound to its filter.

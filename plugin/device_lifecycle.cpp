@@ -5,6 +5,7 @@
 #include "com_apartment.h"
 #include "device_state.h"
 #include "driver_binding.h"
+#include "log.h"
 #include "named_mutex.h"
 #include "open_close_lock.h"
 #include "operations.h"
@@ -59,14 +60,21 @@ int32_t OpenCard(HWND window) {
     AbandonOpen();
     return 1;
   }
-  BeginPacketDelivery();
-  StartCapture(&TsBufferCallback);
+  const BufferCallback delivery = BeginPacketDelivery();
+  if (!delivery) {
+    WriteLog("Capture graphs of earlier opens still running");
+    CloseCaptureGraph();
+    AbandonOpen();
+    return 1;
+  }
+  StartCapture(delivery);
   const DriverEntryPoints& e = deviceState.entryPoints;
   e.HalOpenDevice();
   e.HalSetTSPassMode(1);
   // The window first: a key the driver reports as soon as the callback is registered goes
   // to this open's window, not to none or to the last open's.
   deviceState.hostWindow.store(window);
+  BeginRemoteKeys();
   e.HalRegIRkeyCallback(&OnRemoteKey, 0, 0);
   deviceState.isOpen.store(1);
   return 0;
@@ -76,6 +84,11 @@ void CloseCard() {
   if (!deviceState.isOpen.load()) return;
   // A close on another thread than the opener's still revokes and releases the graph.
   ComForThisCall com;
+  // Keys and packets end first: a key or a packet callback in progress may be waiting for
+  // this thread (the host's window procedure), which must not wait on the mutex or on the
+  // driver's unregister before they are over.
+  EndRemoteKeys();
+  EndPacketDelivery();
   EndTunerUse();
   const DriverEntryPoints& e = deviceState.entryPoints;
   e.HalUnregIRkeyCallback();
@@ -84,10 +97,9 @@ void CloseCard() {
   e.LockTuner(&deviceState.lockParams);
   Sleep(100);
   e.CancelLock();
-  CloseCaptureGraph();
-  // A graph that did not stop in the time the close waits for it streams on: nothing of it
-  // reaches the host once the close has returned.
-  EndPacketDelivery();
+  IBaseFilter* grabberStillRunning = nullptr;
+  CloseCaptureGraph(&grabberStillRunning);
+  KeepRoadOfGraphLetGo(grabberStillRunning);
   e.HalExitDevice();
   UnbindDriverLibraries();
   LeaveOpenApartment();

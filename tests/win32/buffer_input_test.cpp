@@ -1,5 +1,5 @@
 // Sample lengths at their extremes through the real buffer callback, linked in from the
-// plug-in's objects (TsBufferCallback is not exported). Each sample lies at the very end of
+// plug-in's objects (the buffer callback is not exported). Each sample lies at the very end of
 // readable memory, with a no-access page after it, so a read past its length faults; an empty
 // or negative one points at the no-access page itself.
 #include <windows.h>
@@ -76,6 +76,12 @@ class GuardedSample {
   uint8_t* data_;
 };
 
+// The callback a graph is handed when its road opens.
+trell::BufferCallback Road() {
+  static const trell::BufferCallback road = trell::BeginPacketDelivery();
+  return road;
+}
+
 struct Feeder {
   uint64_t at = 0;  // stream position of the next byte to feed
 
@@ -84,7 +90,7 @@ struct Feeder {
     GuardedSample sample(length);
     if (length > 0) StreamBytes(at, sample.data(), static_cast<size_t>(length));
     const uint32_t before = host.received;
-    EXPECT_EQ(trell::TsBufferCallback(sample.data(), length), 0);
+    EXPECT_EQ(Road()(sample.data(), length), 0);
     if (taken) at += static_cast<uint64_t>(length);
     return host.received - before;
   }

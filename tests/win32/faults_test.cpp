@@ -294,6 +294,26 @@ std::function<Outcome(const std::string&)> CloseWhileStreaming(int cycles, DWORD
   };
 }
 
+// Graphs that will not stop, let go by one close after the other, still running when the
+// card is opened again; then they stop.
+Outcome OpenWhileGraphsLetGoRun(const std::string&) {
+  SimDrivers drivers;
+  std::string opens;
+  for (int i = 0; i < 4; ++i) {
+    opens += std::to_string(Ops().OpenDevice(0, nullptr)) + " ";
+    Ops().CloseDevice();
+  }
+  const int32_t refused = Ops().OpenDevice(0, nullptr);
+  if (refused == 0) Ops().CloseDevice();
+  const std::string log = LogText();
+  SimCard_SetFilterFaults(0);
+  Sleep(300);  // a held filter looks at the fault every 10 ms, then stops
+  const int32_t reopened = Ops().OpenDevice(0, nullptr);
+  if (reopened == 0) Ops().CloseDevice();
+  return "opens " + opens + "then " + std::to_string(refused) + ", log " + log + ", once stopped " +
+         std::to_string(reopened);
+}
+
 // The device mutex abandoned while the stream runs: delivery goes on, in sequence.
 Outcome DeliveryAfterAbandonedDeviceMutex(const std::string&) {
   SimDrivers drivers;
@@ -490,6 +510,10 @@ const FaultCase kFaults[] = {
     {"close while buffers arrive, graph still running when the close stops waiting",
      [] { return FilterFaults(SIM_FAULT_STUCK_LEAVING_RUN); }, CloseWhileStreaming(1, SIM_STUCK_CHANGE_MS + 100),
      "flowed, in the host at return 0, late 0, out of sequence 0"},
+    // Each graph let go keeps its buffer callback from every later graph while it runs.
+    {"four graphs let go still running, then an open", [] { return FilterFaults(SIM_FAULT_HELD_IN_RUN); },
+     OpenWhileGraphsLetGoRun,
+     "opens 0 0 0 0 then 1, log [Capture graphs of earlier opens still running], once stopped 0"},
 };
 
 TEST(Faults, EachFaultGivesItsOutcomeAndTheCardOpensAfterwards) {

@@ -1,5 +1,5 @@
 // The grabber's buffer callback with its lock and the host's packet callback, linked in from
-// the plug-in's objects: TsBufferCallback is not exported.
+// the plug-in's objects: the buffer callback is not exported.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -19,7 +19,12 @@ namespace {
 
 using trell::deviceState;
 using trell::kPacketSize;
-using trell::TsBufferCallback;
+
+// The callback a graph is handed when its road opens.
+int32_t TsBufferCallback(const uint8_t* data, int32_t length) {
+  static const trell::BufferCallback road = trell::BeginPacketDelivery();
+  return road(data, length);
+}
 
 struct Delivery {
   std::vector<std::vector<uint8_t>> packets;

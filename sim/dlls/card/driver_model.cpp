@@ -55,6 +55,10 @@ void SimCard_PressKeyAtRegistration(uint32_t group, uint32_t code) {
   keyAtRegistrationGroup = group;
 }
 
+void SimCard_SetKeyUnregister(uint32_t kind) { sim::TheRemoteKeyThread().SetUnregisterKind(kind); }
+
+int SimCard_KeyCallbackRunning(void) { return sim::TheRemoteKeyThread().InCallback() ? 1 : 0; }
+
 int32_t SimHal_OpenDevice(void) {
   sim::TheCallLog().Record("HalOpenDevice");
   return 1;

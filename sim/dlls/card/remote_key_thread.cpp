@@ -43,8 +43,18 @@ void RemoteKeyThread::Unregister() {
   }
   // The key thread took the callback under the lock, so a report still running began before
   // this point; it may be sending to a window of this very thread.
-  WaitDispatchingSentMessages(notReporting_);
+  switch (unregisterKind_.load()) {
+    case SIM_KEY_UNREGISTER_WAITS:
+      WaitForSingleObject(notReporting_, INFINITE);
+      break;
+    case SIM_KEY_UNREGISTER_RETURNS:
+      break;
+    default:
+      WaitDispatchingSentMessages(notReporting_);
+  }
 }
+
+void RemoteKeyThread::SetUnregisterKind(uint32_t kind) { unregisterKind_.store(kind); }
 
 void RemoteKeyThread::Press(uint32_t group, uint32_t code) {
   SectionHold hold(lock_);
@@ -91,7 +101,9 @@ void RemoteKeyThread::Report(KeyPress key, KeyCallback callback) {
     return;
   }
   TheCallLog().Record("RemoteKey", key.group, key.code);
+  inCallback_.store(true);
   const uint32_t removedByCallee = SimCallKeyCallback(reinterpret_cast<void*>(callback), key.group, key.code);
+  inCallback_.store(false);
   TheCallLog().Record("RemoteKeyReturned", key.group, key.code, removedByCallee);
 }
 

@@ -56,6 +56,15 @@ SIMCARD_API void SimCard_WaitKeysHandled(void);
 // returns, as a driver does with a key that came in just then. The registering thread
 // dispatches messages sent to its windows meanwhile.
 SIMCARD_API void SimCard_PressKeyAtRegistration(uint32_t group, uint32_t code);
+// What HalUnregIRkeyCallback does about a key report in progress: wait for it while
+// dispatching messages sent to the calling thread's windows (the default), wait for it
+// plainly, or return at once. Kept until changed; SimCard_Reset leaves it.
+#define SIM_KEY_UNREGISTER_DISPATCHES 0u
+#define SIM_KEY_UNREGISTER_WAITS 1u
+#define SIM_KEY_UNREGISTER_RETURNS 2u
+SIMCARD_API void SimCard_SetKeyUnregister(uint32_t kind);
+// 1 while the key thread is inside the registered key callback, 0 otherwise.
+SIMCARD_API int SimCard_KeyCallbackRunning(void);
 
 // ---- The capture filter's stream ----
 // Sample sizes: fixed (low), or random in low..high from a seed. Sizes are capped at
@@ -80,6 +89,7 @@ SIMCARD_API void SimCard_SetStreamBytes(const uint8_t* bytes, uint32_t length, u
 #define SIM_SLOW_CHANGE_MS 400u
 #define SIM_FAULT_STUCK_LEAVING_RUN 0x100u  // leaving Running finishes SIM_STUCK_CHANGE_MS later
 #define SIM_STUCK_CHANGE_MS 4500u           // longer than a close waits for the graph to stop
+#define SIM_FAULT_HELD_IN_RUN 0x200u        // leaving Running finishes only once this is lifted
 SIMCARD_API void SimCard_SetFilterFaults(uint32_t mask);
 // COM objects of the filters (filters, pins, enumerators) alive at this moment.
 SIMCARD_API int32_t SimCard_LiveFilterObjects(void);

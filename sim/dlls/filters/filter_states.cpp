@@ -16,7 +16,8 @@ HRESULT FilterStates::Change(FILTER_STATE next) {
     target_ = next;
     if (lingering_) return S_FALSE;  // the worker applies the latest target when its delay is over
     if (was == State_Running && next != State_Running &&
-        (SimFilters_Faults() & (SIM_FAULT_SLOW_TO_LEAVE_RUN | SIM_FAULT_STUCK_LEAVING_RUN)) && StartLingering())
+        (SimFilters_Faults() & (SIM_FAULT_SLOW_TO_LEAVE_RUN | SIM_FAULT_STUCK_LEAVING_RUN | SIM_FAULT_HELD_IN_RUN)) &&
+        StartLingering())
       return S_FALSE;
   }
   ApplyNow(next);
@@ -55,6 +56,7 @@ DWORD WINAPI FilterStates::Linger(void* self) {
   FilterStates* states = static_cast<FilterStates*>(self);
   IUnknown* owner = states->owner_;
   Sleep(SimFilters_Faults() & SIM_FAULT_STUCK_LEAVING_RUN ? SIM_STUCK_CHANGE_MS : SIM_SLOW_CHANGE_MS);
+  while (SimFilters_Faults() & SIM_FAULT_HELD_IN_RUN) Sleep(10);
   FILTER_STATE wanted;
   while (states->NextLingering(&wanted)) states->ApplyNow(wanted);
   owner->Release();  // may destroy the filter, and this record with it

@@ -3,7 +3,8 @@
 // of Running is reported as intermediate and only applied SIM_SLOW_CHANGE_MS later on a
 // worker thread, which holds a reference on the filter meanwhile: the filter goes on
 // streaming until then, as a device that drains its hardware queue first. With
-// SIM_FAULT_STUCK_LEAVING_RUN the change takes SIM_STUCK_CHANGE_MS, longer than a close waits.
+// SIM_FAULT_STUCK_LEAVING_RUN the change takes SIM_STUCK_CHANGE_MS, longer than a close waits;
+// with SIM_FAULT_HELD_IN_RUN it lasts until the test lifts that fault.
 #include <windows.h>
 #include <dshow.h>
 
