@@ -14,7 +14,7 @@
 namespace trell {
 namespace {
 
-// Lives as long as the plug-in; touched only with deviceMutex held.
+// Lives as long as the plug-in; touched only with deviceMutex held, or while no road is open.
 TsRealigner tsRealigner;
 
 // One graph's way to the host.
@@ -77,6 +77,10 @@ void FreeRoadsOfStoppedGraphs() {
 
 BufferCallback BeginPacketDelivery() {
   FreeRoadsOfStoppedGraphs();
+  // The bytes carried from the last graph's stream are no start of a packet of the next one:
+  // joined to its first bytes they would forge a packet of two streams. No road is open and
+  // no delivery is in progress here, so the mutex is not needed.
+  tsRealigner.carryCount = 0;
   // The roads are taken in turn, so that a graph just closed is not followed by one on its
   // own callback.
   for (int step = 1; step <= kGraphRoads; ++step) {

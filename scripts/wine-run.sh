@@ -7,6 +7,10 @@
 # warns; BSTRs are freed at once instead of cached, so that a string freed twice reaches the
 # heap. Any such message fails the run with status 70, whatever the program returned; the
 # program's own standard error is shown in full either way.
+#
+# A fault left unhandled on a thread other than the main one starts Wine's debugger, which
+# prints a backtrace and may end the process with a passing code: such a fault fails the run
+# with status 71.
 set -u
 export WINEPREFIX="$1"; shift
 export WINEDEBUG="${WINEDEBUG:--all},err+heap,warn+heap"
@@ -25,5 +29,9 @@ cat "$errors" >&2
 if grep -Eq '(^|:)(err|warn):heap:' "$errors"; then
   echo "wine-run: Wine reported heap errors (the heap lines above): the run fails" >&2
   exit 70
+fi
+if grep -Eq '(^|:)wine: Unhandled|^Unhandled exception:' "$errors"; then
+  echo "wine-run: a fault was left unhandled in the program (the lines above): the run fails" >&2
+  exit 71
 fi
 exit "$status"

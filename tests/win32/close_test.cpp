@@ -33,7 +33,7 @@ const bool kFaultsFail = (simtest::FailOnUnhandledFault(), true);
 class LoadedPlugin {
  public:
   LoadedPlugin() : module_(LoadLibraryA(kPlugin)) {
-    auto get = reinterpret_cast<host::DeviceGetInterfaceFn>(
+    auto get = reinterpret_cast<hostview::DeviceGetInterfaceFn>(
         reinterpret_cast<void*>(module_ ? GetProcAddress(module_, "DeviceGetInterface") : nullptr));
     if (get) get(reinterpret_cast<void**>(&ops_));
   }

@@ -20,9 +20,10 @@ namespace {
 using trell::deviceState;
 using trell::kPacketSize;
 
-// The callback a graph is handed when its road opens.
+// The callback a graph is handed when its road opens; a test may open the next graph's.
+trell::BufferCallback road = nullptr;
 int32_t TsBufferCallback(const uint8_t* data, int32_t length) {
-  static const trell::BufferCallback road = trell::BeginPacketDelivery();
+  if (!road) road = trell::BeginPacketDelivery();
   return road(data, length);
 }
 
@@ -171,6 +172,24 @@ TEST_F(PacketPath, AHolderOfTheMutexHoldsBackDeliveryUntilItReleases) {
   }
   streaming.join();
   EXPECT_EQ(delivery.packets.size(), 3u);
+}
+
+// A graph's stream ends inside a packet; the next graph's stream begins inside another, with
+// leading bytes that happen to add up to 188 with the carried ones. Joined, they would reach
+// the host as one packet made of two streams.
+TEST_F(PacketPath, TheNextGraphsStreamDoesNotCompleteAPacketCutInTheLastOne) {
+  deviceState.tsCallback.store(&HostA);
+  const std::vector<uint8_t> last = Stream(4);
+  Feed(last, 0, 3 * kPacketSize + 88);
+  ASSERT_EQ(delivery.packets.size(), 3u);
+
+  trell::EndPacketDelivery();
+  road = trell::BeginPacketDelivery();
+  const std::vector<uint8_t> next = teststream::Stream(6, {0x200, 0x1EFF, 0});
+  // Caught 100 bytes before the end of its first packet.
+  Feed(next, kPacketSize - 100, 5 * kPacketSize + 100);
+  ASSERT_EQ(delivery.packets.size(), 8u);
+  for (int k = 1; k < 6; ++k) EXPECT_EQ(delivery.packets[2 + k], Packet(next, k)) << "packet " << k;
 }
 
 }  // namespace

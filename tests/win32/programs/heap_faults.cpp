@@ -1,7 +1,9 @@
 // Commits one heap fault of the kind Windows' heap checks stop a process for and Wine lets
 // pass, so that the test bed's runner can be shown to fail a run on it. Each fault's calls
-// return normally: only Wine's heap messages tell.
-//   heap_faults clean | bstr-twice | variant-garbage | block-twice | child bstr-twice | exit N
+// return normally: only Wine's heap messages tell. One more mode faults on a second thread,
+// which Wine's debugger may let end with a passing exit code.
+//   heap_faults clean | bstr-twice | variant-garbage | block-twice | thread-fault
+//               | child MODE | exit N
 #include <windows.h>
 #include <oleauto.h>
 
@@ -42,6 +44,20 @@ int VariantGarbage() {
   return 0;
 }
 
+DWORD WINAPI FaultUnhandled(void*) {
+  RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr);
+  return 0;
+}
+
+// The main thread goes on and returns 0, as a test program whose fault was elsewhere would.
+int ThreadFault() {
+  HANDLE thread = CreateThread(nullptr, 0, &FaultUnhandled, nullptr, 0, nullptr);
+  if (!thread) return 2;
+  WaitForSingleObject(thread, 10000);
+  CloseHandle(thread);
+  return 0;
+}
+
 int BlockTwice() {
   HANDLE heap = GetProcessHeap();
   void* block = HeapAlloc(heap, 0, 188);
@@ -70,7 +86,7 @@ int InChild(const char* mode) {
 }
 
 int Usage() {
-  fprintf(stderr, "usage: heap_faults clean|bstr-twice|variant-garbage|block-twice|child MODE|exit N\n");
+  fprintf(stderr, "usage: heap_faults clean|bstr-twice|variant-garbage|block-twice|thread-fault|child MODE|exit N\n");
   return 2;
 }
 
@@ -83,6 +99,7 @@ int main(int argc, char** argv) {
   if (strcmp(mode, "bstr-twice") == 0) return BstrTwice();
   if (strcmp(mode, "variant-garbage") == 0) return VariantGarbage();
   if (strcmp(mode, "block-twice") == 0) return BlockTwice();
+  if (strcmp(mode, "thread-fault") == 0) return ThreadFault();
   if (strcmp(mode, "child") == 0 && argc == 3) return InChild(argv[2]);
   if (strcmp(mode, "exit") == 0 && argc == 3) return atoi(argv[2]);
   return Usage();
