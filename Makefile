@@ -1,8 +1,9 @@
 # The two commands a user needs: `make test` runs every test, `make demo` runs the main job.
 # `make soak` runs the long figures: the same reliability programs with TRELL_SOAK=1 (about
 # half an hour: 10,000 card open/close cycles pause 100 ms each), then the realigner fuzzer
-# for 10^7 executions.
-.PHONY: all bootstrap build test soak demo clean
+# for 10^7 executions. `make dist` makes the Windows installer and the release archive in
+# build/win32/dist-release/.
+.PHONY: all bootstrap build test soak demo dist clean
 
 all: build
 
@@ -28,6 +29,11 @@ soak: build
 # The tools in build/win32/demo/ against the simulated card, in a Wine prefix of their own.
 demo: build
 	scripts/demo.sh
+
+dist: bootstrap
+	cmake --preset win32
+	cmake --build --preset win32 --target dist
+	@ls -1 build/win32/dist-release/
 
 clean:
 	rm -rf build

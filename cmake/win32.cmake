@@ -10,7 +10,14 @@ set(TRELL_DIST_DIR "${CMAKE_BINARY_DIR}/dist")
 # Each DLL and program must need only system DLLs on the user's machine.
 add_link_options(-static -static-libgcc -static-libstdc++)
 add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX STRSAFE_NO_DEPRECATE _WIN32_WINNT=0x0600)
-add_compile_options(-Wall -Wextra)
+
+# The deliverables' sources are analysed as this build compiles them, with the tests: from its
+# compile commands, beside the Wine tests (which run one at a time).
+set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
+add_test(NAME static_analysis
+  COMMAND "${CMAKE_SOURCE_DIR}/scripts/clang-tidy-win32.sh" "${CMAKE_SOURCE_DIR}" "${CMAKE_BINARY_DIR}"
+          "${CMAKE_CXX_COMPILER}" 3)
+set_tests_properties(static_analysis PROPERTIES PROCESSORS 3)
 
 # GoogleTest, cross-built from the sources Debian installs.
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)

@@ -1,21 +1,17 @@
 #include "bus_lock.h"
 
+#include <atomic>
+
+#include "named_mutex.h"
+
 namespace i2c {
 namespace {
 
 const char kBusMutexName[] = "I2CMutex";
 
-HANDLE volatile busMutex = nullptr;
+std::atomic<HANDLE> busMutex{nullptr};
 
-HANDLE ObtainNamedMutex() {
-  HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, kBusMutexName);
-  if (mutex) return mutex;
-  mutex = CreateMutexA(nullptr, TRUE, kBusMutexName);
-  if (!mutex) return nullptr;
-  // Fails harmlessly when another process created it first and we were handed theirs unowned.
-  ReleaseMutex(mutex);
-  return mutex;
-}
+HANDLE ObtainNamedMutex() { return trell::OpenOrCreateNamedMutex(kBusMutexName); }
 
 // A mutex that could not be had at load is sought again by the first export that runs;
 // of two threads that both find it, one keeps its handle and the other closes its own.
@@ -24,8 +20,8 @@ HANDLE CurrentBusMutex() {
   if (mutex) return mutex;
   HANDLE found = ObtainNamedMutex();
   if (!found) return nullptr;
-  HANDLE earlier = InterlockedCompareExchangePointer(const_cast<PVOID volatile*>(&busMutex), found, nullptr);
-  if (!earlier) return found;
+  HANDLE earlier = nullptr;
+  if (busMutex.compare_exchange_strong(earlier, found)) return found;
   CloseHandle(found);
   return earlier;
 }
@@ -35,7 +31,7 @@ HANDLE CurrentBusMutex() {
 void OpenBusMutex() { busMutex = ObtainNamedMutex(); }
 
 void CloseBusMutex() {
-  HANDLE mutex = InterlockedExchangePointer(const_cast<PVOID volatile*>(&busMutex), nullptr);
+  HANDLE mutex = busMutex.exchange(nullptr);
   if (mutex) CloseHandle(mutex);
 }
 

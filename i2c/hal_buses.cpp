@@ -1,7 +1,6 @@
 #include "hal_buses.h"
 
 #include "hal_ordinals.h"
-#include "qpc_wait.h"
 
 namespace i2c {
 
@@ -14,7 +13,5 @@ int32_t HalGpioLines::ReadRegister(uint32_t reg, uint32_t* value) { return HalRe
 int32_t HalHardwareBus::Transfer(uint8_t addressByte, void* buffer, uint32_t count) {
   return HalI2cTransfer(addressByte, buffer, count);
 }
-
-void HalHardwareBus::WaitMicroseconds(uint32_t count) { i2c::WaitMicroseconds(count); }
 
 }  // namespace i2c

@@ -17,7 +17,6 @@ class HalGpioLines final : public GpioLines {
 class HalHardwareBus final : public HardwareBus {
  public:
   int32_t Transfer(uint8_t addressByte, void* buffer, uint32_t count) override;
-  void WaitMicroseconds(uint32_t count) override;
 };
 
 }  // namespace i2c

@@ -1,9 +1,23 @@
 #pragma once
-// WaitMicroseconds on the system's high-resolution performance counter.
-#include <stdint.h>
+// The system's high-resolution performance counter, for the core's busy-waits.
+#include <windows.h>
+
+#include "core/microsecond_wait.h"
 
 namespace i2c {
 
-void WaitMicroseconds(uint32_t count);
+class QpcCounter final : public PerformanceCounter {
+ public:
+  int64_t Frequency() override {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return f.QuadPart;
+  }
+  int64_t Count() override {
+    LARGE_INTEGER c;
+    QueryPerformanceCounter(&c);
+    return c.QuadPart;
+  }
+};
 
 }  // namespace i2c

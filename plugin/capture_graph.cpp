@@ -95,15 +95,18 @@ const BuildStep kBuildSteps[] = {
 
 // StopWhenReady may return before the graph has stopped: on Windows with S_FALSE, and
 // whenever a filter still drains its queue. Buffers would then go on reaching the callback
-// after the close, so wait a bounded time for Stopped and otherwise stop outright.
-void WaitUntilStopped(IMediaControl* control) {
+// after the close, so wait a bounded time for Stopped and otherwise stop outright. True when
+// the graph then reports Stopped with no change lingering.
+bool WaitUntilStopped(IMediaControl* control) {
   for (int poll = 0; poll < kStopPolls; ++poll) {
     OAFilterState state = State_Running;
     HRESULT hr = control->GetState(kStopPollMs, &state);
-    if (hr == S_OK && state == State_Stopped) return;
+    if (hr == S_OK && state == State_Stopped) return true;
     if (hr == S_OK || FAILED(hr)) break;  // settled elsewhere, or no answer: no use waiting
   }
   control->Stop();
+  OAFilterState state = State_Running;
+  return control->GetState(0, &state) == S_OK && state == State_Stopped;
 }
 
 }  // namespace
@@ -128,12 +131,16 @@ HRESULT StartCapture(BufferCallback callback) {
   return g.mediaControl->Run();
 }
 
-void CloseCaptureGraph() {
+void CloseCaptureGraph(IBaseFilter** grabberStillRunning) {
   CaptureGraph& g = captureGraph;
+  if (grabberStillRunning) *grabberStillRunning = nullptr;
   if (g.rotCookie) RemoveGraphFromRot(g.rotCookie);
   if (g.mediaControl) {
     g.mediaControl->StopWhenReady();
-    WaitUntilStopped(g.mediaControl);
+    if (!WaitUntilStopped(g.mediaControl) && grabberStillRunning && g.grabberFilter) {
+      g.grabberFilter->AddRef();
+      *grabberStillRunning = g.grabberFilter;
+    }
   }
   ReleaseSlots();
 }

@@ -30,13 +30,18 @@ HRESULT BuildCaptureGraph();
 // Registers the grabber's callback and runs the graph; the result of Run.
 HRESULT StartCapture(BufferCallback callback);
 
-// Revokes the registration, stops the graph and releases every slot. No buffer reaches the
-// callback once it returns. Harmless when the record is empty.
-void CloseCaptureGraph();
+// Revokes the registration, stops the graph and releases every slot. Harmless when the
+// record is empty. A graph that has not stopped once the close stops waiting for it is let
+// go still running; its grabber then goes to grabberStillRunning (when given) with a
+// reference of the caller's, else nullptr.
+void CloseCaptureGraph(IBaseFilter** grabberStillRunning = nullptr);
 
 // Steps of the build.
 // The first video input device named exactly "DM1105 AVStream Capture", bound to its filter.
 HRESULT FindCaptureFilter(IBaseFilter** filter);
+// One device's "FriendlyName" against the card's name; unreadable ends the search.
+enum class NameCheck { kMatch, kOther, kUnreadable };
+NameCheck CheckDeviceName(IPropertyBag* bag);
 // The filter's first pin of that direction that has no connection.
 HRESULT FindUnconnectedPin(IBaseFilter* filter, PIN_DIRECTION direction, IPin** pin);
 // Registers the object under "FilterGraph <object> pid <process>" and keeps it alive there.

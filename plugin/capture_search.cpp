@@ -26,30 +26,34 @@ IEnumMoniker* OpenVideoInputDevices() {
   return monikers;
 }
 
-enum class NameCheck { kMatch, kOther, kUnreadable };
-
-// Reads the device's friendly name; a device whose property bag will not open is another
-// device, skipped without a word.
-NameCheck CheckDeviceName(IMoniker* moniker) {
+// A device whose property bag will not open is another device, skipped without a word.
+NameCheck CheckDevice(IMoniker* moniker) {
   IPropertyBag* bag = nullptr;
   if (FAILED(moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, reinterpret_cast<void**>(&bag)))) {
     return NameCheck::kOther;
   }
-  VARIANT name;
-  VariantInit(&name);
-  name.vt = VT_BSTR;
-  HRESULT hr = bag->Read(L"FriendlyName", &name, nullptr);
+  const NameCheck check = CheckDeviceName(bag);
   bag->Release();
-  if (hr != S_OK) {
-    VariantClear(&name);
-    return NameCheck::kUnreadable;
-  }
-  bool match = name.vt == VT_BSTR && name.bstrVal && IsCaptureDeviceName(reinterpret_cast<const char16_t*>(name.bstrVal));
-  VariantClear(&name);
-  return match ? NameCheck::kMatch : NameCheck::kOther;
+  return check;
 }
 
 }  // namespace
+
+NameCheck CheckDeviceName(IPropertyBag* bag) {
+  VARIANT name;
+  VariantInit(&name);
+  // Windows 7 and earlier set only the type in VariantInit: the string slot would hold what
+  // the stack held, often the previous device's name, freed by then.
+  name.vt = VT_BSTR;
+  name.bstrVal = nullptr;
+  const HRESULT hr = bag->Read(L"FriendlyName", &name, nullptr);
+  if (FAILED(hr)) return NameCheck::kUnreadable;  // a failed Read filled nothing to clear
+  const bool match = hr == S_OK && name.vt == VT_BSTR && name.bstrVal &&
+                     IsCaptureDeviceName(reinterpret_cast<const char16_t*>(name.bstrVal));
+  VariantClear(&name);
+  if (hr != S_OK) return NameCheck::kUnreadable;
+  return match ? NameCheck::kMatch : NameCheck::kOther;
+}
 
 HRESULT FindCaptureFilter(IBaseFilter** filter) {
   *filter = nullptr;
@@ -59,7 +63,7 @@ HRESULT FindCaptureFilter(IBaseFilter** filter) {
   HRESULT result = E_FAIL;  // no device of that name: the build's own line says so
   IMoniker* moniker = nullptr;
   while (monikers->Next(1, &moniker, nullptr) == S_OK) {
-    NameCheck check = CheckDeviceName(moniker);
+    NameCheck check = CheckDevice(moniker);
     if (check == NameCheck::kUnreadable) {
       WriteLog("Unable to access Veltra DVB PCI Rev3.0 capture device!");
       moniker->Release();

@@ -2,8 +2,12 @@
 #include <objbase.h>
 
 #include "capture_graph.h"
+#include "com_apartment.h"
 #include "device_state.h"
 #include "driver_binding.h"
+#include "log.h"
+#include "named_mutex.h"
+#include "open_close_lock.h"
 #include "operations.h"
 #include "packet_path.h"
 #include "remote_keys.h"
@@ -16,19 +20,14 @@ namespace {
 // new open reuses it rather than taking one more handle every cycle.
 bool ObtainDeviceMutex() {
   if (deviceState.deviceMutex) return true;
-  HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, kDeviceMutexName);
-  if (!mutex) {
-    mutex = CreateMutexA(nullptr, TRUE, kDeviceMutexName);
-    if (!mutex) return false;
-    // Fails harmlessly when another process created it in between and we do not own it.
-    ReleaseMutex(mutex);
-  }
+  HANDLE mutex = OpenOrCreateNamedMutex(kDeviceMutexName);
+  if (!mutex) return false;
   deviceState.deviceMutex = mutex;
   return true;
 }
 
 void AbandonOpen() {
-  CoUninitialize();
+  LeaveOpenApartment();
   UnbindDriverLibraries();
   deviceState.isOpen.store(0);
 }
@@ -42,16 +41,14 @@ void EndTunerUse() {
   deviceState.isOpen.store(0);
 }
 
-}  // namespace
-
-int32_t __stdcall OpenDevice(uint32_t, HWND window) {
+int32_t OpenCard(HWND window) {
   // A second open of an open card keeps everything it has and only takes the new window.
   if (deviceState.isOpen.load()) {
     deviceState.hostWindow.store(window);
     return 0;
   }
   if (!ObtainDeviceMutex()) return 1;
-  CoInitialize(nullptr);
+  EnterOpenApartment();
   if (!BindDriverLibraries()) {
     AbandonOpen();
     return 1;
@@ -63,19 +60,35 @@ int32_t __stdcall OpenDevice(uint32_t, HWND window) {
     AbandonOpen();
     return 1;
   }
-  BeginPacketDelivery();
-  StartCapture(&TsBufferCallback);
+  const BufferCallback delivery = BeginPacketDelivery();
+  if (!delivery) {
+    WriteLog("Capture graphs of earlier opens still running");
+    CloseCaptureGraph();
+    AbandonOpen();
+    return 1;
+  }
+  StartCapture(delivery);
   const DriverEntryPoints& e = deviceState.entryPoints;
   e.HalOpenDevice();
   e.HalSetTSPassMode(1);
-  e.HalRegIRkeyCallback(&OnRemoteKey, 0, 0);
+  // The window first: a key the driver reports as soon as the callback is registered goes
+  // to this open's window, not to none or to the last open's.
   deviceState.hostWindow.store(window);
+  BeginRemoteKeys();
+  e.HalRegIRkeyCallback(&OnRemoteKey, 0, 0);
   deviceState.isOpen.store(1);
   return 0;
 }
 
-int32_t __stdcall CloseDevice() {
-  if (!deviceState.isOpen.load()) return 0;
+void CloseCard() {
+  if (!deviceState.isOpen.load()) return;
+  // A close on another thread than the opener's still revokes and releases the graph.
+  ComForThisCall com;
+  // Keys and packets end first: a key or a packet callback in progress may be waiting for
+  // this thread (the host's window procedure), which must not wait on the mutex or on the
+  // driver's unregister before they are over.
+  EndRemoteKeys();
+  EndPacketDelivery();
   EndTunerUse();
   const DriverEntryPoints& e = deviceState.entryPoints;
   e.HalUnregIRkeyCallback();
@@ -84,14 +97,39 @@ int32_t __stdcall CloseDevice() {
   e.LockTuner(&deviceState.lockParams);
   Sleep(100);
   e.CancelLock();
-  CloseCaptureGraph();
-  // A graph that did not stop in the time the close waits for it streams on: nothing of it
-  // reaches the host once the close has returned.
-  EndPacketDelivery();
+  IBaseFilter* grabberStillRunning = nullptr;
+  CloseCaptureGraph(&grabberStillRunning);
+  KeepRoadOfGraphLetGo(grabberStillRunning);
   e.HalExitDevice();
   UnbindDriverLibraries();
-  CoUninitialize();
+  LeaveOpenApartment();
   deviceState.tsCallback.store(nullptr);
+}
+
+}  // namespace
+
+// Opens and closes run one at a time: a close during an open waits for it and then closes;
+// an open during a close waits and then opens afresh.
+int32_t __stdcall OpenDevice(uint32_t, HWND window) {
+  OpenCloseTurn turn;
+  // Nested in this thread's own open or close, it cannot wait for itself and opens nothing;
+  // nor does an open without a turn to be had.
+  if (!turn.held()) return 1;
+  const int32_t result = OpenCard(window);
+  // The host closed from a message this open dispatched: the close comes once the open is done.
+  if (TakeCloseAsked()) CloseCard();
+  return result;
+}
+
+int32_t __stdcall CloseDevice() {
+  OpenCloseTurn turn;
+  if (turn.nested()) {
+    // Inside this thread's own open: done at its end. Inside its own close: already under way.
+    AskCloseAtEndOfTurn();
+    return 0;
+  }
+  // A turn is missing only when its event could never be made: then no open has succeeded.
+  if (turn.held()) CloseCard();
   return 0;
 }
 

@@ -21,6 +21,7 @@ bool BuildLogPath() {
 
 }  // namespace
 
+// NOLINTNEXTLINE(cert-dcl50-cpp): the log's lines are printf formats, composed by vsnprintf.
 void WriteLog(const char* format, ...) {
   SYSTEMTIME now;
   GetLocalTime(&now);

@@ -54,7 +54,10 @@ std::vector<double> Time(int n, F f) {
 void WaitOvershoot(int n) {
   // Baseline: two counter reads with nothing between them, the floor of any figure here.
   Summary empty = Summarise(Time(n, [] {}));
-  Summary wait = Summarise(Time(n, [] { i2c::WaitMicroseconds(500); }));
+  Summary wait = Summarise(Time(n, [] {
+    i2c::QpcCounter counter;
+    i2c::WaitMicroseconds(counter, 500);
+  }));
   printf("WaitMicroseconds(500), %d calls: overshoot median %.2f us, p99 %.2f us, max %.2f us\n", n,
          wait.median - 500, wait.p99 - 500, wait.max - 500);
   printf("  baseline (empty timed span): median %.2f us, p99 %.2f us; wait/500 us = %.4f\n", empty.median, empty.p99,

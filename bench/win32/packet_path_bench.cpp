@@ -1,4 +1,4 @@
-// The whole packet road as the grabber drives it: TsBufferCallback with the shared named
+// The whole packet road as the grabber drives it: the buffer callback with the shared named
 // mutex and a host callback, timed with the performance counter. Under Wine every call on a
 // named mutex is a round trip to wineserver, so the floor is a bare wait and release of the
 // same mutex, measured in the same run; the road's own work is compared with a plain copy
@@ -60,10 +60,11 @@ double Median(std::vector<double>& values) {
 void Measure(int32_t length, int triples, double usPerTick) {
   const std::vector<uint8_t> sample = MisalignedSample(length);
   HANDLE mutex = trell::deviceState.deviceMutex;
+  static const trell::BufferCallback graphCallback = trell::BeginPacketDelivery();
   std::vector<double> roadExcess, lockedCopyExcess, pairs;
   for (int k = 0; k < triples; ++k) {
     const LONGLONG t0 = Now();
-    trell::TsBufferCallback(sample.data(), length);
+    graphCallback(sample.data(), length);
     const LONGLONG t1 = Now();
     WaitForSingleObject(mutex, INFINITE);
     std::memcpy(copyArea, sample.data(), sample.size());

@@ -83,6 +83,13 @@ void BitBangMaster::ReceiveInto(uint8_t* buffer, uint32_t count) {
   for (uint32_t i = 0; i < count; ++i) buffer[i] = I2cReceiveByte(i + 1 >= count);
 }
 
+bool BitBangMaster::StartWithAddress(uint8_t addressByte) {
+  I2cStart();
+  if (SendAndCheck(addressByte) == 0) return true;
+  I2cStop();
+  return false;
+}
+
 int32_t BitBangMaster::InitLines() {
   uint32_t value = 0;
   // A failed call does not stop the ones after it.
@@ -97,11 +104,7 @@ int32_t BitBangMaster::InitLines() {
 }
 
 int32_t BitBangMaster::Write(uint32_t address, uint8_t subAddress, const uint8_t* data, uint32_t count) {
-  I2cStart();
-  if (SendAndCheck(WriteAddress(address)) != 0) {
-    I2cStop();
-    return 0;
-  }
+  if (!StartWithAddress(WriteAddress(address))) return 0;
   // A missing acknowledge after the address does not end the write: every byte goes out.
   uint8_t missing = SendAndCheck(subAddress);
   for (uint32_t i = 0; i < count; ++i) missing |= SendAndCheck(data[i]);
@@ -110,11 +113,7 @@ int32_t BitBangMaster::Write(uint32_t address, uint8_t subAddress, const uint8_t
 }
 
 int32_t BitBangMaster::DirectWrite(uint32_t address, const uint8_t* data, uint32_t count) {
-  I2cStart();
-  if (SendAndCheck(WriteAddress(address)) != 0) {
-    I2cStop();
-    return 0;
-  }
+  if (!StartWithAddress(WriteAddress(address))) return 0;
   uint8_t missing = 0;
   for (uint32_t i = 0; i < count; ++i) missing |= SendAndCheck(data[i]);
   I2cStop();
@@ -122,11 +121,7 @@ int32_t BitBangMaster::DirectWrite(uint32_t address, const uint8_t* data, uint32
 }
 
 int32_t BitBangMaster::Read(uint32_t address, uint8_t subAddress, uint8_t* buffer, uint32_t count) {
-  I2cStart();
-  if (SendAndCheck(WriteAddress(address)) != 0) {
-    I2cStop();
-    return 0;
-  }
+  if (!StartWithAddress(WriteAddress(address))) return 0;
   uint8_t subMissing = SendAndCheck(subAddress);
   I2cStart();
   uint8_t readMissing = SendAndCheck(ReadAddress(address));
@@ -140,11 +135,7 @@ int32_t BitBangMaster::Read(uint32_t address, uint8_t subAddress, uint8_t* buffe
 }
 
 int32_t BitBangMaster::DirectRead(uint32_t address, uint8_t* buffer, uint32_t count) {
-  I2cStart();
-  if (SendAndCheck(ReadAddress(address)) != 0) {
-    I2cStop();
-    return 0;
-  }
+  if (!StartWithAddress(ReadAddress(address))) return 0;
   ReceiveInto(buffer, count);
   I2cStop();
   return 1;

@@ -34,6 +34,8 @@ class BitBangMaster {
   uint8_t I2cReceiveByte(bool last);
   // Sends one byte and reads its acknowledge; 0 when acknowledged.
   uint8_t SendAndCheck(uint8_t byte);
+  // A start and the address byte; false, after a stop, when no device acknowledged it.
+  bool StartWithAddress(uint8_t addressByte);
   // Stores count received bytes, the last one followed by a not-acknowledge.
   void ReceiveInto(uint8_t* buffer, uint32_t count);
 

@@ -2,11 +2,11 @@
 
 namespace i2c {
 
-int32_t TransferWithAttempts(HardwareBus& bus, uint8_t addressByte, void* buffer, uint32_t count,
-                             uint16_t attempts) {
+int32_t TransferWithAttempts(HardwareBus& bus, PerformanceCounter& counter, uint8_t addressByte, void* buffer,
+                             uint32_t count, uint16_t attempts) {
   uint16_t failed = 0;
   while (failed < attempts) {
-    bus.WaitMicroseconds(kAttemptWaitMicroseconds);
+    WaitMicroseconds(counter, kAttemptWaitMicroseconds);
     if (bus.Transfer(addressByte, buffer, count) != 0) return 1;
     ++failed;
   }

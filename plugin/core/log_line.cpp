@@ -8,7 +8,9 @@ namespace trell {
 std::size_t ComposeLogLine(char (&line)[kLogLineCapacity], LogTime time, const char* format, va_list args) {
   constexpr std::size_t kStampLength = 9;  // "HH:MM:SS "
   constexpr std::size_t kLineEndLength = 2;
-  std::snprintf(line, kLogLineCapacity, "%.2d:%.2d:%.2d ", time.hour, time.minute, time.second);
+  // Fields of a clock time make exactly kStampLength characters; the message, written at
+  // that offset, would cut anything longer.
+  (void)std::snprintf(line, kLogLineCapacity, "%.2d:%.2d:%.2d ", time.hour, time.minute, time.second);
   // Room for the message: what is left once the stamp, the line end and the zero are counted.
   const std::size_t room = kLogLineCapacity - kStampLength - kLineEndLength;
   int written = std::vsnprintf(line + kStampLength, room, format, args);
@@ -19,6 +21,7 @@ std::size_t ComposeLogLine(char (&line)[kLogLineCapacity], LogTime time, const c
   return length + kLineEndLength;
 }
 
+// NOLINTNEXTLINE(cert-dcl50-cpp): the log's lines are printf formats; this only hands them on.
 std::size_t ComposeLogLine(char (&line)[kLogLineCapacity], LogTime time, const char* format, ...) {
   va_list args;
   va_start(args, format);

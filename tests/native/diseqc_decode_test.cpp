@@ -2,18 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "cases/diseqc_cases.h"
+
 namespace trell {
 namespace {
 
 TEST(CommittedSwitchPort, NamedMessages) {
-  const struct {
-    uint8_t length, command, data, port;
-  } kCases[] = {
-      {4, 0x38, 0xF0, 1}, {4, 0x38, 0xF3, 1}, {4, 0x38, 0xF5, 2}, {4, 0x38, 0xFA, 3}, {4, 0x38, 0xFF, 4},
-      {4, 0x39, 0xFC, 4}, {4, 0x39, 0xF4, 2}, {4, 0x38, 0xEF, 0}, {3, 0x38, 0xF4, 0}, {5, 0x38, 0xF4, 0},
-      {4, 0x37, 0xF4, 0}, {4, 0x3A, 0xF4, 0}, {4, 0xB8, 0xF4, 0}, {0, 0x38, 0xF4, 0}, {4, 0x38, 0x00, 0},
-  };
-  for (const auto& c : kCases)
+  for (const cases::DiseqcCase& c : cases::kDiseqcCases)
     EXPECT_EQ(CommittedSwitchPort(c.length, c.command, c.data), c.port)
         << "length " << int(c.length) << " command " << int(c.command) << " data " << int(c.data);
 }

@@ -10,19 +10,47 @@
 
 namespace {
 
+// A 1 MHz counter one tick further at every read. A wait on it ends at the first tick strictly
+// past its count, so the ticks it took less one are the microseconds it was asked for.
+class WaitCounter final : public i2c::PerformanceCounter {
+ public:
+  int64_t Frequency() override {
+    waiting = true;
+    start = ticks;
+    return 1000000;
+  }
+  int64_t Count() override { return last = ticks++; }
+  // The wait since the last call, if one ran.
+  bool TakeWait(int64_t* microseconds) {
+    if (!waiting) return false;
+    waiting = false;
+    *microseconds = last - start - 1;
+    return true;
+  }
+  int64_t ticks = 0;
+  int64_t start = 0;  // the wait's first read
+  int64_t last = 0;   // the read that ended it
+  bool waiting = false;
+};
+
 // Logs "wait N" and "transfer AA" in order; transfers answer from results (then 1).
 class ScriptedBus final : public i2c::HardwareBus {
  public:
+  explicit ScriptedBus(WaitCounter& counter) : counter_(counter) {}
   int32_t Transfer(uint8_t addressByte, void*, uint32_t count) override {
+    int64_t waited = 0;
+    if (counter_.TakeWait(&waited)) log.push_back("wait " + std::to_string(waited));
     char text[32];
     snprintf(text, sizeof text, "transfer %02X/%u", addressByte, count);
     log.push_back(text);
     return transfers < results.size() ? results[transfers++] : 1;
   }
-  void WaitMicroseconds(uint32_t count) override { log.push_back("wait " + std::to_string(count)); }
   std::vector<int32_t> results;
   size_t transfers = 0;
   std::vector<std::string> log;
+
+ private:
+  WaitCounter& counter_;
 };
 
 struct AttemptCase {
@@ -45,10 +73,11 @@ const AttemptCase kAttemptCases[] = {
 TEST(TransferWithAttempts, WaitsBeforeEveryAttemptAndStopsAtTheFirstSuccess) {
   for (const AttemptCase& c : kAttemptCases) {
     SCOPED_TRACE(::testing::PrintToString(c.results) + " attempts " + std::to_string(c.attempts));
-    ScriptedBus bus;
+    WaitCounter counter;
+    ScriptedBus bus(counter);
     bus.results = c.results;
     uint8_t buffer[1];
-    EXPECT_EQ(i2c::TransferWithAttempts(bus, 0xA1, buffer, 7, c.attempts), c.expected);
+    EXPECT_EQ(i2c::TransferWithAttempts(bus, counter, 0xA1, buffer, 7, c.attempts), c.expected);
     std::vector<std::string> expected;
     for (size_t i = 0; i < c.transfers; ++i) {
       expected.push_back("wait 500");

@@ -2,18 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "cases/signal_cases.h"
+
 namespace trell {
 namespace {
 
 TEST(StrengthPercent, ScalesTheLowByteAndTruncates) {
-  const struct {
-    int32_t result;
-    int percent;
-  } kCases[] = {
-      {0, 0},     {1, 0},   {2, 0},     {3, 1},      {127, 49},     {128, 50},  {254, 99},
-      {255, 100}, {0x1FF, 100}, {0x100, 0}, {0x180, 50}, {-1, 100}, {INT32_MIN, 0}, {0x7FFFFF03, 1},
-  };
-  for (const auto& c : kCases) EXPECT_EQ(StrengthPercent(c.result), c.percent) << "result " << c.result;
+  for (const cases::SignalCase& c : cases::kSignalCases)
+    EXPECT_EQ(StrengthPercent(c.strength), c.strengthPercent) << "result " << c.strength;
 }
 
 TEST(StrengthPercent, RisesMonotonicallyFromZeroToHundred) {

@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "numbered_stream.h"
+
 namespace trell {
 namespace {
 
@@ -174,21 +176,8 @@ TEST(TsPacket, ExactlyTheEightPidBytePairsOfPid0x1FFFAreNull) {
   EXPECT_EQ(nulls, 8);  // the three flag bits above the PID take any value
 }
 
-// A whole stream of numbered packets: packet k has PID k % 0x1FFF, never null, and its
-// payload carries k so any loss, repeat or reordering shows.
-Bytes Stream(int32_t packets) {
-  Bytes s(static_cast<std::size_t>(packets) * kPacketSize);
-  for (int32_t k = 0; k < packets; ++k) {
-    uint8_t* p = &s[static_cast<std::size_t>(k) * kPacketSize];
-    const PID pid = static_cast<PID>(k % kNullPid);
-    p[0] = kSyncByte;
-    p[1] = static_cast<uint8_t>(pid >> 8);
-    p[2] = static_cast<uint8_t>(pid);
-    for (int32_t b = 3; b < kPacketSize; ++b) p[b] = static_cast<uint8_t>((k * 31 + b) % 251 + 1);
-    std::memcpy(p + 4, &k, sizeof k);
-  }
-  return s;
-}
+// A whole stream of numbered packets, PID k % 0x1FFF, never null.
+Bytes Stream(int32_t packets) { return teststream::Stream(static_cast<uint32_t>(packets), {0, kNullPid, 0}); }
 
 // Feeds stream cut into samples of the given sizes (cycled) after a lead-in of `skip` bytes
 // and returns what reached the sink.

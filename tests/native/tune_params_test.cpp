@@ -5,88 +5,34 @@
 #include <climits>
 #include <cstring>
 
+#include "cases/tune_cases.h"
+#include "views/lock_block.h"
+
 namespace trell {
 namespace {
 
 // The lock block as the tuner library reads it: little-endian bytes at fixed offsets.
-struct ExpectedBlock {
-  uint32_t frequencyMHz, symbolRateKsps, switchMHz, lofHighMHz, lofLowMHz;
-  uint8_t diseqcPort, kuBand, highBand, polarity;
-};
-
-void PutU32(uint8_t* at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(v >> (8 * i));
-}
+using ExpectedBlock = lockview::LockFields;
 
 // reserved1 and the last two bytes are never written: they keep the filler.
 void ExpectBlock(const TunerLockParams& params, const ExpectedBlock& e, uint8_t filler) {
-  uint8_t want[32];
+  uint8_t want[lockview::kSize];
   std::memset(want, filler, sizeof want);
-  PutU32(want + 0, e.frequencyMHz);
-  PutU32(want + 4, e.symbolRateKsps);
-  PutU32(want + 8, e.switchMHz);
-  PutU32(want + 12, e.lofHighMHz);
-  PutU32(want + 16, e.lofLowMHz);
-  want[24] = e.diseqcPort;
-  want[25] = e.kuBand;
-  want[26] = e.highBand;
-  want[27] = 0;
-  want[28] = 0;
-  want[29] = e.polarity;
-  uint8_t got[32];
+  lockview::WriteLockFields(e, want);
+  uint8_t got[lockview::kSize];
   std::memcpy(got, &params, sizeof got);
-  for (int i = 0; i < 32; ++i) EXPECT_EQ(got[i], want[i]) << "block byte " << i;
+  for (size_t i = 0; i < lockview::kSize; ++i) EXPECT_EQ(got[i], want[i]) << "block byte " << i;
 }
 
-constexpr uint32_t U(int32_t v) { return static_cast<uint32_t>(v); }
-
-struct TuneCase {
-  const char* name;
-  TuneRequestFields request;
-  uint8_t port;
-  ExpectedBlock block;
-};
-
-// Universal preset: 9750 / 10600, switch 11700, Ku.
-#define UNIVERSAL 11700, 10600, 9750
-#define CBAND 0, 5150, 5150
-#define KU11250 0, 14350, 11250
-
-const TuneCase kTuneCases[] = {
-    {"C-band at 5150 MHz exactly", {3900000, 0, 27500000, 5150 * 1000}, 1, {3900, 27500, CBAND, 1, 0, 1, 2}},
-    {"C-band up to 999 kHz above", {3900000, 1, 27500000, 5150 * 1000 + 999}, 1, {3900, 27500, CBAND, 1, 0, 1, 1}},
-    {"one kHz below C-band is universal", {3900000, 1, 27500000, 5150 * 1000 - 1}, 1, {3900, 27500, UNIVERSAL, 1, 1, 0, 1}},
-    {"C-band low frequency still high band", {1, 0, 1000, 5150 * 1000}, 2, {0, 1, CBAND, 2, 0, 1, 2}},
-    {"10750 is universal", {11000000, 0, 22000000, 10750 * 1000}, 1, {11000, 22000, UNIVERSAL, 1, 1, 0, 2}},
-    {"9750 is universal", {11000000, 0, 22000000, 9750 * 1000}, 4, {11000, 22000, UNIVERSAL, 4, 1, 0, 2}},
-    {"LOF 0 is universal", {11000000, 0, 22000000, 0}, 1, {11000, 22000, UNIVERSAL, 1, 1, 0, 2}},
-    {"11250 preset", {12000000, 1, 27500000, 11250 * 1000}, 3, {12000, 27500, KU11250, 3, 1, 1, 1}},
-    {"11250 preset at frequency 0", {0, 1, 0, 11250 * 1000}, 1, {0, 0, KU11250, 1, 1, 1, 1}},
-    {"just below the switch is low band", {11700 * 1000 - 1, 0, 27500000, 9750 * 1000}, 1,
-     {11699, 27500, UNIVERSAL, 1, 1, 0, 2}},
-    {"the switch itself is high band", {11700 * 1000, 0, 27500000, 9750 * 1000}, 1,
-     {11700, 27500, UNIVERSAL, 1, 1, 1, 2}},
-    {"polarity 255 is 1", {11000000, 255, 27500000, 9750 * 1000}, 2, {11000, 27500, UNIVERSAL, 2, 1, 0, 1}},
-    {"symbol rate remainder dropped", {11000000, 1, 27499999, 9750 * 1000}, 1, {11000, 27499, UNIVERSAL, 1, 1, 0, 1}},
-    {"sub-MHz dropped, not rounded", {11699999, 1, 27500999, 9750 * 1000}, 1, {11699, 27500, UNIVERSAL, 1, 1, 0, 1}},
-    // Negative values truncate toward zero; the unsigned band test then sees a huge value.
-    {"negative frequency", {-1999, 1, -27500999, -5150 * 1000}, 1,
-     {U(-1), U(-27500), UNIVERSAL, 1, 1, 1, 1}},
-    {"negative under 1000 is 0", {-999, 1, -999, -999}, 1, {0, 0, UNIVERSAL, 1, 1, 0, 1}},
-    {"INT32_MIN everywhere", {INT32_MIN, 0, INT32_MIN, INT32_MIN}, 1,
-     {U(-2147483), U(-2147483), UNIVERSAL, 1, 1, 1, 2}},
-    {"INT32_MAX everywhere", {INT32_MAX, 1, INT32_MAX, INT32_MAX}, 4, {2147483, 2147483, UNIVERSAL, 4, 1, 1, 1}},
-    {"INT32_MAX frequency on C-band", {INT32_MAX, 0, INT32_MIN, 5150 * 1000}, 1,
-     {2147483, U(-2147483), CBAND, 1, 0, 1, 2}},
-};
-
 TEST(TuneParams, RequestBecomesTheLockBlock) {
-  for (const TuneCase& c : kTuneCases) {
+  for (const cases::TuneCase& c : cases::kTuneCases) {
     SCOPED_TRACE(c.name);
+    const TuneRequestFields request{c.request.frequencyKHz, c.request.polarity, c.request.symbolRate,
+                                    c.request.lofKHz};
     for (uint8_t filler : {0x00, 0xA5}) {
       TunerLockParams params;
       std::memset(&params, filler, sizeof params);
-      FillLockParams(params, c.request, c.port);
+      FillLockParams(params, request, c.port);
       ExpectBlock(params, c.block, filler);
     }
   }
@@ -96,7 +42,7 @@ TEST(TuneParams, EveryFieldIsRewrittenByTheNextTune) {
   TunerLockParams params{};
   FillLockParams(params, {3900000, 0, 27500000, 5150 * 1000}, 4);
   FillLockParams(params, {11000000, 7, 22000000, 9750 * 1000}, 2);
-  ExpectBlock(params, {11000, 22000, UNIVERSAL, 2, 1, 0, 1}, 0);
+  ExpectBlock(params, {11000, 22000, TUNE_UNIVERSAL, 2, 1, 0, 1}, 0);
 }
 
 // The request's fields sit at byte offsets 8, 12, 13 and 17, 13 and 17 unaligned; the

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cases/tune_cases.h"
 #include "host_view.h"
 #include "sim_drivers.h"
 #include "tuner_records.h"
@@ -49,11 +50,7 @@ Block TunedBlock(simtest::TuneRequest request) {
 
 uint8_t PortOfNextTune() { return TunedBlock(MakeTuneRequest(11000000, 1, 27500000, 9750000))[24]; }
 
-uint32_t U(int32_t v) { return static_cast<uint32_t>(v); }
-
-#define UNIVERSAL 11700, 10600, 9750
-#define CBAND 0, 5150, 5150
-#define KU11250 0, 14350, 11250
+using cases::U;
 
 struct ExtremeRequest {
   const char* name;
@@ -66,15 +63,15 @@ struct ExtremeRequest {
 
 const ExtremeRequest kExtremes[] = {
     {"lowest frequency, highest symbol rate, C-band", INT32_MIN, 0, INT32_MAX, 5150999,
-     {U(-2147483), 2147483, CBAND, 1, 0, 1, 2}},
+     {U(-2147483), 2147483, TUNE_CBAND, 1, 0, 1, 2}},
     {"highest frequency, lowest symbol rate, 11250 LNB", INT32_MAX, 255, INT32_MIN, 11250000,
-     {2147483, U(-2147483), KU11250, 1, 1, 1, 1}},
-    {"all -1: every division truncates to 0", -1, 0x80, -1, -1, {0, 0, UNIVERSAL, 1, 1, 0, 1}},
-    {"just inside zero both ways", -999, 1, 999, 999, {0, 0, UNIVERSAL, 1, 1, 0, 1}},
+     {2147483, U(-2147483), TUNE_KU11250, 1, 1, 1, 1}},
+    {"all -1: every division truncates to 0", -1, 0x80, -1, -1, {0, 0, TUNE_UNIVERSAL, 1, 1, 0, 1}},
+    {"just inside zero both ways", -999, 1, 999, 999, {0, 0, TUNE_UNIVERSAL, 1, 1, 0, 1}},
     {"one past the lowest, LOF the negated C-band", INT32_MIN + 1, 0, INT32_MIN + 1, -5150000,
-     {U(-2147483), U(-2147483), UNIVERSAL, 1, 1, 1, 2}},
+     {U(-2147483), U(-2147483), TUNE_UNIVERSAL, 1, 1, 1, 2}},
     {"LOF lowest, frequency just below the switch", 11699999, 0, 0, INT32_MIN,
-     {11699, 0, UNIVERSAL, 1, 1, 0, 2}},
+     {11699, 0, TUNE_UNIVERSAL, 1, 1, 0, 2}},
 };
 
 TEST_F(OpenCard, TuneRequestsAtTheFieldExtremesReachTheTunerAsTheirBlocks) {

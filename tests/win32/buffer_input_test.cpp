@@ -1,5 +1,5 @@
 // Sample lengths at their extremes through the real buffer callback, linked in from the
-// plug-in's objects (TsBufferCallback is not exported). Each sample lies at the very end of
+// plug-in's objects (the buffer callback is not exported). Each sample lies at the very end of
 // readable memory, with a no-access page after it, so a read past its length faults; an empty
 // or negative one points at the no-access page itself.
 #include <windows.h>
@@ -13,21 +13,12 @@
 #include <vector>
 
 #include "device_state.h"
+#include "numbered_stream.h"
 #include "packet_path.h"
 
 namespace {
 
 constexpr int32_t kPacket = 188;
-
-// Packet k of the source: PID 0x100, k in payload bytes 4 to 7, the rest from k.
-void WritePacket(uint32_t k, uint8_t* p) {
-  p[0] = 0x47;
-  p[1] = 0x01;
-  p[2] = 0x00;
-  p[3] = static_cast<uint8_t>(0x10 | (k & 0x0F));
-  memcpy(p + 4, &k, 4);
-  for (int b = 8; b < kPacket; ++b) p[b] = static_cast<uint8_t>(k * 31 + b);
-}
 
 // The source as one endless byte stream, read from any position.
 void StreamBytes(uint64_t from, uint8_t* out, size_t count) {
@@ -36,7 +27,7 @@ void StreamBytes(uint64_t from, uint8_t* out, size_t count) {
   for (size_t i = 0; i < count; ++i) {
     const uint64_t at = from + i;
     const uint32_t k = static_cast<uint32_t>(at / kPacket);
-    if (k != current) WritePacket(current = k, packet);
+    if (k != current) teststream::WritePacket({}, current = k, packet);
     out[i] = packet[at % kPacket];
   }
 }
@@ -53,10 +44,9 @@ HostRecord host;
 
 int32_t __stdcall HostSink(const uint8_t* packet, int32_t length) {
   if (length != kPacket) host.lengths.push_back(length);
-  uint32_t k;
-  memcpy(&k, packet + 4, 4);
+  const uint32_t k = teststream::PacketNumber(packet);
   uint8_t want[kPacket];
-  WritePacket(k, want);
+  teststream::WritePacket({}, k, want);
   if (k < host.next || memcmp(packet, want, kPacket) != 0) ++host.wrong;
   if (k > host.next) host.skipped += k - host.next;
   host.next = k + 1;
@@ -86,6 +76,12 @@ class GuardedSample {
   uint8_t* data_;
 };
 
+// The callback a graph is handed when its road opens.
+trell::BufferCallback Road() {
+  static const trell::BufferCallback road = trell::BeginPacketDelivery();
+  return road;
+}
+
 struct Feeder {
   uint64_t at = 0;  // stream position of the next byte to feed
 
@@ -94,7 +90,7 @@ struct Feeder {
     GuardedSample sample(length);
     if (length > 0) StreamBytes(at, sample.data(), static_cast<size_t>(length));
     const uint32_t before = host.received;
-    EXPECT_EQ(trell::TsBufferCallback(sample.data(), length), 0);
+    EXPECT_EQ(Road()(sample.data(), length), 0);
     if (taken) at += static_cast<uint64_t>(length);
     return host.received - before;
   }

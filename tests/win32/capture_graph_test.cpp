@@ -15,9 +15,11 @@
 #include "filter_ids.h"
 #include "filter_registry.h"
 #include "host_view.h"
+#include "numbered_stream.h"
 #include "running_objects.h"
 #include "scratch_dir.h"
 #include "sim_drivers.h"
+#include "variant_watch.h"
 
 using host::ThePlugin;
 using simtest::CallNames;
@@ -57,34 +59,23 @@ const std::wstring kAlsoBeforeCard = KeyOf(0x20000000);
 const std::wstring kStillBeforeCard = KeyOf(0x30000000);
 const std::wstring kAfterCard = KeyOf(static_cast<int>(0xF0000000u));
 
-// A known stream for the capture filter: 50 packets with a counter in their payload.
-std::vector<uint8_t> CountingPackets(int count) {
-  std::vector<uint8_t> bytes(188 * count, 0x11);
-  for (int i = 0; i < count; ++i) {
-    uint8_t* p = &bytes[188 * i];
-    p[0] = 0x47;
-    p[1] = 0x01;
-    p[2] = 0x00;
-    p[3] = 0x10;
-    p[4] = static_cast<uint8_t>(i);
-  }
-  return bytes;
-}
-
 class CaptureGraphTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(variants_.installed()) << "the plug-in imports no VariantInit and VariantClear to watch";
     CoInitialize(nullptr);
     SimCard_SetFilterFaults(0);
     SimCard_ResetFilterCounts();
     SimCard_SetSampleSizes(SIM_SAMPLES_FIXED, 188 * 20, 0, 0);
-    std::vector<uint8_t> stream = CountingPackets(50);
+    // A known stream for the capture filter: 50 numbered packets.
+    std::vector<uint8_t> stream = teststream::Stream(50);
     SimCard_SetStreamBytes(stream.data(), static_cast<uint32_t>(stream.size()), 0);
   }
   void TearDown() override {
     Ops().CloseDevice();
     SimCard_SetFilterFaults(0);
     EXPECT_EQ(SimCard_LiveFilterObjects(), 0) << "filter objects outlived the test";
+    EXPECT_EQ(variants_.faults(), std::vector<std::string>{});
     CoUninitialize();
   }
 
@@ -96,6 +87,8 @@ class CaptureGraphTest : public ::testing::Test {
   }
 
   SimDrivers drivers_;
+  // Every search runs with VARIANTs as Windows 7 treats them.
+  simtest::VariantWatch variants_{ThePlugin().module};
 };
 
 bool IsGraphItemName(const std::wstring& name) {
@@ -234,6 +227,14 @@ TEST_F(CaptureGraphTest, EachFailedBuildLogsItsLinesFailsTheOpenAndLeavesNothing
        {kNotFound}},
       {"a nameless device before the card",
        [] { return Edited<simtest::DeviceEntry>(kBeforeCard, nullptr, simfilters::kOtherCaptureClass); },
+       {"Unable to access Veltra DVB PCI Rev3.0 capture device!", kNotFound}},
+      {"another named device, then a nameless one, then the card",
+       [] {
+         auto named = std::make_shared<simtest::DeviceEntry>(kBeforeCard, L"USB Video Device",
+                                                             simfilters::kOtherCaptureClass);
+         auto nameless = std::make_shared<simtest::DeviceEntry>(kAlsoBeforeCard, nullptr, simfilters::kOtherCaptureClass);
+         return std::shared_ptr<void>(nullptr, [named, nameless](void*) {});
+       },
        {"Unable to access Veltra DVB PCI Rev3.0 capture device!", kNotFound}},
       {"the card's filter cannot be made",
        [] { return Faults(SIM_FAULT_CAPTURE_CANNOT_BIND); },

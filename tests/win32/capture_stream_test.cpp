@@ -6,12 +6,18 @@
 #include <string.h>
 
 #include <atomic>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
 #include "eventually.h"
 #include "host_view.h"
+#include "host_window.h"
+#include "mutex_hold.h"
+#include "numbered_stream.h"
 #include "sim_drivers.h"
+#include "watchdog.h"
 
 using host::ThePlugin;
 using simtest::Eventually;
@@ -24,29 +30,13 @@ const host::Operations& Ops() { return ThePlugin().ops; }
 constexpr int kStreamPackets = 60;
 constexpr uint32_t kStreamBitRate = 40000000;
 
-bool IsNullPacket(int index) { return index % 7 == 3; }
+// Numbered packets, every seventh a null packet.
+constexpr teststream::Shape kShape{0x100, 5, 7};
 
-// Packets with their index in the payload, every seventh a null packet; no payload byte is a
-// sync byte, so the only alignment is the true one.
-std::vector<uint8_t> MakeStream() {
-  std::vector<uint8_t> bytes(188 * kStreamPackets);
-  for (int i = 0; i < kStreamPackets; ++i) {
-    uint8_t* p = &bytes[188 * i];
-    uint16_t pid = IsNullPacket(i) ? 0x1FFF : static_cast<uint16_t>(0x100 + i % 5);
-    p[0] = 0x47;
-    p[1] = static_cast<uint8_t>(pid >> 8);
-    p[2] = static_cast<uint8_t>(pid);
-    p[3] = 0x10;
-    for (int j = 4; j < 188; ++j) {
-      uint8_t b = static_cast<uint8_t>(i * 31 + j * 7);
-      p[j] = b == 0x47 ? 0x48 : b;
-    }
-  }
-  return bytes;
-}
+bool IsNullPacket(int index) { return kShape.IsNull(static_cast<uint32_t>(index)); }
 
 const std::vector<uint8_t>& Stream() {
-  static const std::vector<uint8_t> stream = MakeStream();
+  static const std::vector<uint8_t> stream = teststream::Stream(kStreamPackets, kShape);
   return stream;
 }
 
@@ -146,10 +136,11 @@ TEST_F(CaptureStreamTest, NoPacketReachesTheHostWhileAnotherThreadHoldsTheDevice
   HANDLE giveBack = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   std::thread holder([&] {
     HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, "DM1105_DM1105_Mutex");
-    WaitForSingleObject(mutex, INFINITE);
-    SetEvent(taken);
-    WaitForSingleObject(giveBack, INFINITE);
-    ReleaseMutex(mutex);
+    {
+      simtest::MutexHold hold(mutex);
+      SetEvent(taken);
+      WaitForSingleObject(giveBack, INFINITE);
+    }
     CloseHandle(mutex);
   });
   WaitForSingleObject(taken, INFINITE);
@@ -205,6 +196,148 @@ TEST_F(CaptureStreamTest, NoPacketReachesTheHostOnceCloseReturnsEvenFromAGraphSl
     EXPECT_EQ(sink.late, 0u) << "calls into the host after the close returned";
     EXPECT_EQ(sink.wrong, 0u);
   }
+}
+
+// ---- A host that hands its packets to its window thread, which closes the card ----
+
+constexpr UINT kPacketMessage = WM_USER + 1;
+
+struct WindowFeed {
+  HWND window = nullptr;
+  std::atomic<uint32_t> sent{0};
+  std::atomic<uint32_t> late{0};
+  std::atomic<bool> closed{false};
+};
+WindowFeed feed;
+
+// Each packet goes to the host's window thread before the callback returns.
+int32_t __stdcall SendToWindow(const uint8_t*, int32_t) {
+  if (feed.closed) ++feed.late;
+  SendMessageA(feed.window, kPacketMessage, 0, 0);
+  ++feed.sent;
+  return 0;
+}
+
+// Handles what other threads send to this thread's windows until `done`, for at most about
+// `rounds` times 5 ms.
+template <typename Done>
+bool PumpUntil(Done done, int rounds = 1000) {
+  for (int i = 0; i < rounds && !done(); ++i) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_SENDMESSAGE);
+    MSG m;
+    PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
+  return done();
+}
+
+TEST_F(CaptureStreamTest, TheWindowThreadThatPacketsAreSentToClosesTheCard) {
+  simtest::HostWindow window;
+  feed.window = window.handle();
+  feed.sent = 0;
+  feed.late = 0;
+  feed.closed = false;
+  SimCard_SetSampleSizes(SIM_SAMPLES_FIXED, 188 * 8, 0, 0);
+  Ops().SetPacketCallback(&SendToWindow);
+  Open(0);
+  ASSERT_TRUE(PumpUntil([&] { return window.received().size() >= 200; })) << window.received().size();
+  {
+    // The streaming thread is all but always inside SendMessageA to this thread now.
+    simtest::Watchdog dog("a close from the thread the packets are sent to", 20000);
+    EXPECT_EQ(Ops().CloseDevice(), 0);
+  }
+  feed.closed = true;
+  const size_t atClose = window.received().size();
+  PumpUntil([] { return false; }, 60);
+  EXPECT_EQ(window.received().size(), atClose) << "packets were sent to the window after the close";
+  EXPECT_EQ(feed.late, 0u);
+}
+
+// ---- A graph let go still running, and the card opened again at once ----
+
+// A second stream, told apart from the first by its PID: packet k carries k in bytes 4 to 7.
+constexpr uint32_t kSecondStreamPackets = 6000;
+
+std::vector<uint8_t> MakeSecondStream() {
+  std::vector<uint8_t> bytes(188 * kSecondStreamPackets);
+  for (uint32_t k = 0; k < kSecondStreamPackets; ++k) {
+    uint8_t* p = &bytes[188 * k];
+    p[0] = 0x47;
+    p[1] = 0x02;
+    p[2] = 0x00;
+    p[3] = static_cast<uint8_t>(0x10 | (k & 0x0F));
+    memcpy(p + 4, &k, 4);
+    for (int j = 8; j < 188; ++j) p[j] = static_cast<uint8_t>(k * 13 + j);
+  }
+  return bytes;
+}
+
+const std::vector<uint8_t>& SecondStream() {
+  static const std::vector<uint8_t> stream = MakeSecondStream();
+  return stream;
+}
+
+// The host's sink across the two opens: remembers the threads that delivered the first
+// graph's packets, then checks every packet of the second open.
+struct ReopenSink {
+  std::mutex lock;
+  std::set<DWORD> firstGraphThreads;
+  std::atomic<bool> reopened{false};
+  std::atomic<uint32_t> packets{0}, fromFirstGraph{0}, wrong{0}, backwards{0}, skips{0};
+  int64_t last = -1;  // index of the second stream's packet seen last; under lock
+};
+ReopenSink reopen;
+
+int32_t __stdcall ReopenHostSink(const uint8_t* packet, int32_t length) {
+  std::lock_guard<std::mutex> hold(reopen.lock);
+  const DWORD thread = GetCurrentThreadId();
+  if (!reopen.reopened) {
+    reopen.firstGraphThreads.insert(thread);
+    return 0;
+  }
+  if (reopen.firstGraphThreads.count(thread)) ++reopen.fromFirstGraph;
+  uint32_t k;
+  memcpy(&k, packet + 4, 4);
+  if (length != 188 || k >= kSecondStreamPackets || memcmp(packet, &SecondStream()[188 * k], 188) != 0) {
+    ++reopen.wrong;
+    return 0;
+  }
+  if (reopen.last >= 0) {
+    // Forward by less than half the loop, or else out of order.
+    const uint32_t step = (k + kSecondStreamPackets - static_cast<uint32_t>(reopen.last)) % kSecondStreamPackets;
+    if (step == 0 || step > kSecondStreamPackets / 2) ++reopen.backwards;
+    if (step > 1) ++reopen.skips;
+  }
+  reopen.last = k;
+  ++reopen.packets;
+  return 0;
+}
+
+TEST_F(CaptureStreamTest, AGraphLetGoStillRunningSendsNothingOnceTheCardIsOpenedAgain) {
+  SimCard_SetFilterFaults(SIM_FAULT_HELD_IN_RUN);
+  // Whole packets per sample, so that each sample is one run of either stream.
+  SimCard_SetSampleSizes(SIM_SAMPLES_FIXED, 188 * 10, 0, 0);
+  Ops().SetPacketCallback(&ReopenHostSink);
+  Open(0);
+  ASSERT_TRUE(Eventually([] {
+    std::lock_guard<std::mutex> hold(reopen.lock);
+    return !reopen.firstGraphThreads.empty();
+  }));
+  Ops().CloseDevice();  // stops waiting for the graph and lets it go, still running
+
+  // Both graphs now read the second stream, each sample a run of it of its own.
+  reopen.reopened = true;
+  SimCard_SetStreamBytes(SecondStream().data(), static_cast<uint32_t>(SecondStream().size()), 0);
+  Ops().SetPacketCallback(&ReopenHostSink);
+  ASSERT_EQ(Ops().OpenDevice(0, nullptr), 0);
+  EXPECT_TRUE(Eventually([] { return reopen.packets >= 5000; })) << reopen.packets;
+  SimCard_SetFilterFaults(0);  // the graph let go stops
+  Close();
+
+  EXPECT_EQ(reopen.fromFirstGraph, 0u) << "packets of the graph let go reached the host";
+  EXPECT_EQ(reopen.wrong, 0u);
+  EXPECT_EQ(reopen.backwards, 0u);
+  // The runs the graph let go took from the stream are missing from the new graph's.
+  EXPECT_GT(reopen.skips, 0u) << "the graph let go did not stream beside the new one";
 }
 
 }  // namespace

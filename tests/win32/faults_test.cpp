@@ -22,6 +22,8 @@
 #include "filter_registry.h"
 #include "host_view.h"
 #include "i2c_view.h"
+#include "mutex_hold.h"
+#include "numbered_stream.h"
 #include "running_objects.h"
 #include "scratch_dir.h"
 #include "sim_drivers.h"
@@ -226,21 +228,6 @@ Outcome OpenWithBrokenGraph(const std::string&) {
 
 // ---- The stream: the simulated card sends packets as fast as the graph takes them ----
 
-// Packet k carries k in payload bytes 4 to 7; no payload byte is a sync byte.
-std::vector<uint8_t> CountingStream(uint32_t packets) {
-  std::vector<uint8_t> bytes(188 * packets);
-  for (uint32_t k = 0; k < packets; ++k) {
-    uint8_t* p = &bytes[188 * k];
-    p[0] = 0x47;
-    p[1] = 0x01;
-    p[2] = 0x00;
-    p[3] = static_cast<uint8_t>(0x10 | (k & 0x0F));
-    memcpy(p + 4, &k, 4);
-    for (int j = 8; j < 188; ++j) p[j] = static_cast<uint8_t>((k + j) % 0x47);
-  }
-  return bytes;
-}
-
 constexpr uint32_t kStreamPackets = 4096;
 
 // The host's sink: counts packets, those out of sequence, those after the close returned, and
@@ -256,8 +243,7 @@ Sink sink;
 int32_t __stdcall HostSink(const uint8_t* packet, int32_t) {
   ++sink.inside;
   if (sink.closed) ++sink.late;
-  uint32_t k;
-  memcpy(&k, packet + 4, 4);
+  const uint32_t k = teststream::PacketNumber(packet);
   if (sink.next != UINT32_MAX && k != sink.next) ++sink.outOfSequence;
   sink.next = (k + 1) % kStreamPackets;
   ++sink.packets;
@@ -266,7 +252,7 @@ int32_t __stdcall HostSink(const uint8_t* packet, int32_t) {
 }
 
 void StartStream(uint32_t low, uint32_t high) {
-  static const std::vector<uint8_t> stream = CountingStream(kStreamPackets);
+  static const std::vector<uint8_t> stream = teststream::Stream(kStreamPackets);
   SimCard_SetSampleSizes(SIM_SAMPLES_RANDOM, low, high, 5);
   SimCard_SetStreamBytes(stream.data(), static_cast<uint32_t>(stream.size()), 0);
   sink.packets = 0;
@@ -306,6 +292,26 @@ std::function<Outcome(const std::string&)> CloseWhileStreaming(int cycles, DWORD
            std::to_string(inProgressAtReturn) + ", late " + std::to_string(late) + ", out of sequence " +
            std::to_string(outOfSequence);
   };
+}
+
+// Graphs that will not stop, let go by one close after the other, still running when the
+// card is opened again; then they stop.
+Outcome OpenWhileGraphsLetGoRun(const std::string&) {
+  SimDrivers drivers;
+  std::string opens;
+  for (int i = 0; i < 4; ++i) {
+    opens += std::to_string(Ops().OpenDevice(0, nullptr)) + " ";
+    Ops().CloseDevice();
+  }
+  const int32_t refused = Ops().OpenDevice(0, nullptr);
+  if (refused == 0) Ops().CloseDevice();
+  const std::string log = LogText();
+  SimCard_SetFilterFaults(0);
+  Sleep(300);  // a held filter looks at the fault every 10 ms, then stops
+  const int32_t reopened = Ops().OpenDevice(0, nullptr);
+  if (reopened == 0) Ops().CloseDevice();
+  return "opens " + opens + "then " + std::to_string(refused) + ", log " + log + ", once stopped " +
+         std::to_string(reopened);
 }
 
 // The device mutex abandoned while the stream runs: delivery goes on, in sequence.
@@ -362,14 +368,7 @@ std::function<Outcome(const std::string&)> AfterAbandonedBusMutex(
     client::I2cLibrary i2c;
     const bool abandoned = simtest::AbandonNamedMutex("I2CMutex");
     const int32_t result = step(*i2c);
-    bool free = false;
-    std::thread other([&] {
-      HANDLE m = OpenMutexA(SYNCHRONIZE, FALSE, "I2CMutex");
-      free = m && WaitForSingleObject(m, 0) == WAIT_OBJECT_0;
-      if (free) ReleaseMutex(m);
-      if (m) CloseHandle(m);
-    });
-    other.join();
+    const bool free = simtest::NamedMutexIsFree("I2CMutex");
     return std::string(abandoned ? "abandoned, " : "not abandoned, ") + what + " " + std::to_string(result) +
            ", transfers " + std::to_string(SimI2c_TransferCount()) + ", mutex " + (free ? "free" : "held");
   };
@@ -511,6 +510,10 @@ const FaultCase kFaults[] = {
     {"close while buffers arrive, graph still running when the close stops waiting",
      [] { return FilterFaults(SIM_FAULT_STUCK_LEAVING_RUN); }, CloseWhileStreaming(1, SIM_STUCK_CHANGE_MS + 100),
      "flowed, in the host at return 0, late 0, out of sequence 0"},
+    // Each graph let go keeps its buffer callback from every later graph while it runs.
+    {"four graphs let go still running, then an open", [] { return FilterFaults(SIM_FAULT_HELD_IN_RUN); },
+     OpenWhileGraphsLetGoRun,
+     "opens 0 0 0 0 then 1, log [Capture graphs of earlier opens still running], once stopped 0"},
 };
 
 TEST(Faults, EachFaultGivesItsOutcomeAndTheCardOpensAfterwards) {

@@ -13,6 +13,7 @@
 
 #include "i2c_card.h"
 #include "i2c_child.h"
+#include "mutex_hold.h"
 #include "scratch_dir.h"
 
 using simtest::I2cCard;
@@ -64,16 +65,7 @@ void CallEveryExport(const client::I2cExports& x, std::vector<int32_t>* results)
 class BusLock : public I2cCard {};
 
 TEST_F(BusLock, LoadLeavesTheMutexFreeForOthers) {
-  bool taken = false;
-  std::thread other([&] {
-    HANDLE m = OpenMutexA(SYNCHRONIZE, FALSE, kMutexName);
-    ASSERT_NE(m, nullptr);
-    taken = WaitForSingleObject(m, 0) == WAIT_OBJECT_0;
-    if (taken) ReleaseMutex(m);
-    CloseHandle(m);
-  });
-  other.join();
-  EXPECT_TRUE(taken) << "the loading thread kept the mutex";
+  EXPECT_TRUE(simtest::NamedMutexIsFree(kMutexName)) << "the loading thread kept the mutex";
 }
 
 TEST_F(BusLock, AHolderEntersEveryExportAndOthersWaitForItsLastRelease) {
@@ -82,14 +74,16 @@ TEST_F(BusLock, AHolderEntersEveryExportAndOthersWaitForItsLastRelease) {
   std::vector<int32_t> results;
   Worker holder([&] {
     HANDLE m = OpenMutexA(SYNCHRONIZE, FALSE, kMutexName);
-    WaitForSingleObject(m, INFINITE);
-    WaitForSingleObject(m, INFINITE);
-    CallEveryExport(I2c(), &results);
-    SetEvent(exportsDone);
-    WaitForSingleObject(release, INFINITE);
-    ReleaseMutex(m);
-    WaitForSingleObject(release, INFINITE);
-    ReleaseMutex(m);
+    {
+      simtest::MutexHold outer(m);
+      {
+        simtest::MutexHold inner(m);
+        CallEveryExport(I2c(), &results);
+        SetEvent(exportsDone);
+        WaitForSingleObject(release, INFINITE);
+      }
+      WaitForSingleObject(release, INFINITE);
+    }
     CloseHandle(m);
   });
   ASSERT_EQ(WaitForSingleObject(exportsDone, 10000), WAIT_OBJECT_0) << "an export blocked its own lock holder";
@@ -235,21 +229,23 @@ TEST_F(BusLock, TwoProcessesShareTheMutexAndNeverInterleave) {
 
   HANDLE mine = OpenMutexA(SYNCHRONIZE, FALSE, kMutexName);
   ASSERT_NE(mine, nullptr);
-  ASSERT_EQ(WaitForSingleObject(mine, INFINITE), WAIT_OBJECT_0);
   HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, kChildReady);
-
-  char self[MAX_PATH];
-  GetModuleFileNameA(nullptr, self, MAX_PATH);
-  std::string command = std::string("\"") + self + "\" " + kBusChildSwitch + " \"" + resultPath + "\"";
-  STARTUPINFOA si{};
-  si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
-  ASSERT_TRUE(CreateProcessA(self, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-  ASSERT_EQ(WaitForSingleObject(ready, 20000), WAIT_OBJECT_0) << "the child did not start";
-  // The child's first export now waits for the mutex this process holds.
-  Sleep(50);
-  const int64_t released = simtest::Now();
-  ReleaseMutex(mine);
+  int64_t released = 0;
+  {
+    simtest::MutexHold hold(mine);
+    ASSERT_EQ(hold.wait(), WAIT_OBJECT_0);
+    char self[MAX_PATH];
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    std::string command = std::string("\"") + self + "\" " + kBusChildSwitch + " \"" + resultPath + "\"";
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    ASSERT_TRUE(CreateProcessA(self, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    ASSERT_EQ(WaitForSingleObject(ready, 20000), WAIT_OBJECT_0) << "the child did not start";
+    // The child's first export now waits for the mutex this process holds.
+    Sleep(50);
+    released = simtest::Now();
+  }
 
   std::vector<Span> spans;
   int64_t first, last;

@@ -13,6 +13,7 @@
 
 #include "eventually.h"
 #include "host_view.h"
+#include "numbered_stream.h"
 #include "sim_drivers.h"
 #include "soak.h"
 #include "tuner_records.h"
@@ -27,26 +28,12 @@ const host::Operations& Ops() { return ThePlugin().ops; }
 // packet k carries k in payload bytes 4 to 7; every seventh is a null packet.
 constexpr uint32_t kSourcePackets = 8192;
 
-bool IsNull(uint32_t k) { return k % 7 == 3; }
+constexpr teststream::Shape kShape{0x100, 9, 7};
 
-std::vector<uint8_t> MakeSource() {
-  std::vector<uint8_t> bytes(188 * kSourcePackets);
-  for (uint32_t k = 0; k < kSourcePackets; ++k) {
-    uint8_t* p = &bytes[188 * k];
-    const uint16_t pid = IsNull(k) ? 0x1FFF : static_cast<uint16_t>(0x100 + k % 9);
-    p[0] = 0x47;
-    p[1] = static_cast<uint8_t>(pid >> 8);
-    p[2] = static_cast<uint8_t>(pid);
-    p[3] = static_cast<uint8_t>(0x10 | (k & 0x0F));
-    memcpy(p + 4, &k, 4);
-    // No payload byte is a sync byte, so the only alignment is the true one.
-    for (int j = 8; j < 188; ++j) p[j] = static_cast<uint8_t>((k * 13 + j) % 0x47);
-  }
-  return bytes;
-}
+bool IsNull(uint32_t k) { return kShape.IsNull(k); }
 
 const std::vector<uint8_t>& Source() {
-  static const std::vector<uint8_t> source = MakeSource();
+  static const std::vector<uint8_t> source = teststream::Stream(kSourcePackets, kShape);
   return source;
 }
 
@@ -60,8 +47,7 @@ struct SequenceCheck {
   uint32_t next = 0;
 
   void Take(int sinkIndex, const uint8_t* packet, int32_t length) {
-    uint32_t k;
-    memcpy(&k, packet + 4, 4);
+    const uint32_t k = teststream::PacketNumber(packet);
     if (!started) {
       // The first packet after the open is wherever the stream had got to.
       next = k;

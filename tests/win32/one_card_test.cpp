@@ -11,6 +11,8 @@
 
 #include "scratch_dir.h"
 #include "sim_card.h"
+#include "views/lock_block.h"
+#include "views/ts_view.h"
 
 namespace {
 
@@ -25,7 +27,7 @@ const char kSky[] =
     "tp 11778 V 27500 1 200 180 4000 101:0x100:0x101:0x102\n"  // transport stream 1
     "tp 12188 H 27500 2 190 170 5000 301:0x300:0x301:0x302\n";  // transport stream 2
 
-// The LockTuner block for a universal LNB, high band, by its own offsets.
+// The LockTuner block for a universal LNB, high band.
 struct Tune {
   uint32_t frequencyMHz;
   uint8_t port;
@@ -35,22 +37,27 @@ constexpr Tune kFirst = {11778, 1, 1};
 constexpr Tune kSecond = {12188, 2, 2};
 
 void LockTo(const Tune& t) {
-  uint8_t block[32] = {};
-  const uint32_t words[] = {t.frequencyMHz, 27500, 11700, 10600, 9750};
-  memcpy(block, words, sizeof words);
-  block[24] = t.port;
-  block[25] = 1;  // Ku band
-  block[26] = 1;  // high band
-  block[29] = t.polarity;
+  uint8_t block[lockview::kSize] = {};
+  lockview::LockFields f{};
+  f.frequencyMHz = t.frequencyMHz;
+  f.symbolRateKsps = 27500;
+  f.switchMHz = 11700;
+  f.lofHighMHz = 10600;
+  f.lofLowMHz = 9750;
+  f.diseqcPort = t.port;
+  f.kuBand = 1;
+  f.highBand = 1;
+  f.polarity = t.polarity;
+  lockview::WriteLockFields(f, block);
   SimTuner_LockTuner(block);
 }
 
 // What a program's capture hardware receives now: the transport stream id of the PAT that
 // opens each lock's stream, or -1 with no stream.
 int StreamNow() {
-  uint8_t p[188 * 4];
+  uint8_t p[tsview::kPacketSize * 4];
   const uint32_t n = SimFilters_ReadStream(p, sizeof p);
-  if (n < 188 || p[0] != 0x47 || (((p[1] & 0x1F) << 8) | p[2]) != 0) return -1;
+  if (n < static_cast<uint32_t>(tsview::kPacketSize) || p[0] != tsview::kSyncByte || tsview::Pid(p) != 0) return -1;
   return p[5 + 3] << 8 | p[5 + 4];
 }
 

@@ -1,5 +1,5 @@
 // The grabber's buffer callback with its lock and the host's packet callback, linked in from
-// the plug-in's objects: TsBufferCallback is not exported.
+// the plug-in's objects: the buffer callback is not exported.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -11,13 +11,21 @@
 
 #include "core/ts_packet.h"
 #include "device_state.h"
+#include "mutex_hold.h"
+#include "numbered_stream.h"
 #include "packet_path.h"
 
 namespace {
 
 using trell::deviceState;
 using trell::kPacketSize;
-using trell::TsBufferCallback;
+
+// The callback a graph is handed when its road opens; a test may open the next graph's.
+trell::BufferCallback road = nullptr;
+int32_t TsBufferCallback(const uint8_t* data, int32_t length) {
+  if (!road) road = trell::BeginPacketDelivery();
+  return road(data, length);
+}
 
 struct Delivery {
   std::vector<std::vector<uint8_t>> packets;
@@ -53,28 +61,13 @@ int32_t __stdcall HostSwitchingToB(const uint8_t* packet, int32_t length) {
 std::atomic<DWORD> waitFromElsewhere{0};
 int32_t __stdcall HostProbingTheLock(const uint8_t* packet, int32_t length) {
   Record('A', packet, length);
-  std::thread other([] {
-    HANDLE h = OpenMutexA(SYNCHRONIZE, FALSE, trell::kDeviceMutexName);
-    const DWORD r = WaitForSingleObject(h, 0);
-    if (r == WAIT_OBJECT_0) ReleaseMutex(h);
-    CloseHandle(h);
-    waitFromElsewhere = r;
-  });
-  other.join();
+  waitFromElsewhere = simtest::WaitFromAnotherThread(trell::kDeviceMutexName);
   return 0;
 }
 
-// Packet k of a stream: sync byte, PID 0x100 + k, then bytes that tell packets apart.
+// Numbered packets, packet k on PID 0x100 + k.
 std::vector<uint8_t> Stream(int packets) {
-  std::vector<uint8_t> s(static_cast<size_t>(packets) * kPacketSize);
-  for (int k = 0; k < packets; ++k) {
-    uint8_t* p = &s[static_cast<size_t>(k) * kPacketSize];
-    p[0] = trell::kSyncByte;
-    p[1] = static_cast<uint8_t>((0x100 + k) >> 8);
-    p[2] = static_cast<uint8_t>(0x100 + k);
-    for (int b = 3; b < kPacketSize; ++b) p[b] = static_cast<uint8_t>(k + b);
-  }
-  return s;
+  return teststream::Stream(static_cast<uint32_t>(packets), {0x100, 0x1EFF, 0});
 }
 
 std::vector<uint8_t> Packet(const std::vector<uint8_t>& stream, int k) {
@@ -156,26 +149,47 @@ TEST_F(PacketPath, TheHostCallbackRunsWithTheDeviceMutexHeld) {
   ASSERT_EQ(delivery.packets.size(), 3u);
   EXPECT_EQ(waitFromElsewhere.load(), static_cast<DWORD>(WAIT_TIMEOUT));
   // And the mutex is free again once the callback has returned.
-  ASSERT_EQ(WaitForSingleObject(mutex_, 0), static_cast<DWORD>(WAIT_OBJECT_0));
-  ReleaseMutex(mutex_);
+  simtest::MutexHold free(mutex_, 0);
+  ASSERT_EQ(free.wait(), static_cast<DWORD>(WAIT_OBJECT_0));
 }
 
 TEST_F(PacketPath, AHolderOfTheMutexHoldsBackDeliveryUntilItReleases) {
   deviceState.tsCallback.store(&HostA);
   const std::vector<uint8_t> s = Stream(3);
-  // This thread plays a tune in progress.
-  ASSERT_EQ(WaitForSingleObject(mutex_, INFINITE), static_cast<DWORD>(WAIT_OBJECT_0));
   std::atomic<bool> returned{false};
-  std::thread streaming([&] {
-    Feed(s, 0, s.size());
-    returned = true;
-  });
-  Sleep(150);
-  EXPECT_FALSE(returned.load());
-  EXPECT_TRUE(delivery.packets.empty());
-  ReleaseMutex(mutex_);
+  std::thread streaming;
+  {
+    // This thread plays a tune in progress.
+    simtest::MutexHold tune(mutex_);
+    ASSERT_EQ(tune.wait(), static_cast<DWORD>(WAIT_OBJECT_0));
+    streaming = std::thread([&] {
+      Feed(s, 0, s.size());
+      returned = true;
+    });
+    Sleep(150);
+    EXPECT_FALSE(returned.load());
+    EXPECT_TRUE(delivery.packets.empty());
+  }
   streaming.join();
   EXPECT_EQ(delivery.packets.size(), 3u);
+}
+
+// A graph's stream ends inside a packet; the next graph's stream begins inside another, with
+// leading bytes that happen to add up to 188 with the carried ones. Joined, they would reach
+// the host as one packet made of two streams.
+TEST_F(PacketPath, TheNextGraphsStreamDoesNotCompleteAPacketCutInTheLastOne) {
+  deviceState.tsCallback.store(&HostA);
+  const std::vector<uint8_t> last = Stream(4);
+  Feed(last, 0, 3 * kPacketSize + 88);
+  ASSERT_EQ(delivery.packets.size(), 3u);
+
+  trell::EndPacketDelivery();
+  road = trell::BeginPacketDelivery();
+  const std::vector<uint8_t> next = teststream::Stream(6, {0x200, 0x1EFF, 0});
+  // Caught 100 bytes before the end of its first packet.
+  Feed(next, kPacketSize - 100, 5 * kPacketSize + 100);
+  ASSERT_EQ(delivery.packets.size(), 8u);
+  for (int k = 1; k < 6; ++k) EXPECT_EQ(delivery.packets[2 + k], Packet(next, k)) << "packet " << k;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host_view.h"
+#include "mutex_hold.h"
 #include "process_usage.h"
 #include "scratch_dir.h"
 #include "sim_drivers.h"
@@ -190,8 +191,10 @@ TEST(Lifecycle, TheNamedMutexServesOtherUsersWhileTheCardIsClosed) {
   }
   HANDLE other = OpenMutexA(SYNCHRONIZE, FALSE, "DM1105_DM1105_Mutex");
   ASSERT_NE(other, nullptr) << "the mutex is gone after a close";
-  EXPECT_EQ(WaitForSingleObject(other, 0), WAIT_OBJECT_0) << "a closed card left the mutex owned";
-  ReleaseMutex(other);
+  {
+    simtest::MutexHold hold(other, 0);
+    EXPECT_EQ(hold.wait(), WAIT_OBJECT_0) << "a closed card left the mutex owned";
+  }
   CloseHandle(other);
 }
 

@@ -6,16 +6,22 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host_view.h"
 #include "host_window.h"
+#include "key_unregister.h"
 #include "sim_drivers.h"
+#include "watchdog.h"
 
 using host::ThePlugin;
 using simtest::Calls;
 using simtest::HostWindow;
+using simtest::KeyUnregister;
+using simtest::kUnregisterKinds;
 using simtest::SimDrivers;
+using simtest::UnregisterKind;
 
 namespace {
 
@@ -116,36 +122,154 @@ TEST(RemoteKeys, KeysOutsideTheOpenCardAreNotDelivered) {
   ASSERT_EQ(window.received().size(), 1u);
 }
 
-// The closing thread owns the window a key in flight is sent to: the close still ends, and
-// no key is reported after it.
-TEST(RemoteKeys, CloseWithAKeyInFlightEndsAndStopsTheKeys) {
-  SimDrivers drivers;
-  HostWindow window;
-  ASSERT_EQ(Ops().OpenDevice(0, window.handle()), 0);
-  SimCard_Reset();
-  SimCard_PressKey(0, 0x1F00);
-  ASSERT_TRUE(SimCard_WaitForCall("RemoteKey", 1, 60000));
-  SimCard_PressKey(0, 0x1D00);
-  ASSERT_EQ(Ops().CloseDevice(), 0);
-  SimCard_Mark("closed");
-  SimCard_WaitKeysHandled();
+// ---- Closing the card while keys come in ----
+// A driver's unregister may wait for a key report in progress while dispatching messages
+// sent to its caller, wait plainly, or not wait at all. For each, a close from the host
+// window's thread ends, no key callback is left running once it has returned, and no key is
+// sent once it has begun.
 
-  // The close may begin while the first key is still in the callback, after it, or after
-  // the second key; in every case nothing is reported once it has begun.
-  const std::string press6 = KeyEvent("RemoteKey", 0, 0x1F00), sent6 = WindowEvent(6),
-                    done6 = KeyEvent("RemoteKeyReturned", 0, 0x1F00), press5 = KeyEvent("RemoteKey", 0, 0x1D00),
-                    sent5 = WindowEvent(5), done5 = KeyEvent("RemoteKeyReturned", 0, 0x1D00),
-                    dropped5 = KeyEvent("RemoteKeyDropped", 0, 0x1D00), unreg = "HalUnregIRkeyCallback";
-  const std::vector<Events> allowed = {
-      {press6, sent6, unreg, done6, dropped5, "closed"},
-      {press6, unreg, sent6, done6, dropped5, "closed"},
-      {press6, sent6, done6, unreg, dropped5, "closed"},
-      {press6, sent6, done6, press5, sent5, done5, unreg, "closed"},
-  };
-  const Events events = KeyEvents({unreg, "closed"});
-  std::string seen;
-  for (const std::string& e : events) seen += e + "; ";
-  EXPECT_NE(std::find(allowed.begin(), allowed.end(), events), allowed.end()) << seen;
+// A deadlock ends the program; the close and the keys take well under a second otherwise.
+constexpr DWORD kHangMs = 20000;
+
+size_t KeyMessages(const HostWindow& window) {
+  return static_cast<size_t>(std::count_if(window.received().begin(), window.received().end(),
+                                           [](const simtest::WindowMessage& m) { return m.message == 0x543; }));
+}
+
+// The host closes the card from its handler of the first key: the driver's thread is then
+// inside SendMessageA, waiting for that very handler. A second key is already queued.
+TEST(RemoteKeys, AWindowProcedureThatClosesOnTheFirstKeyReturns) {
+  for (const UnregisterKind& u : kUnregisterKinds) {
+    SCOPED_TRACE(u.name);
+    SimDrivers drivers;
+    KeyUnregister unregister(u.kind);
+    HostWindow window;
+    int closeResult = -1, callbackRunningAtReturn = -1;
+    window.SetHandler([&](const simtest::WindowMessage& m) {
+      if (m.message != 0x543 || closeResult != -1) return;
+      closeResult = Ops().CloseDevice();
+      callbackRunningAtReturn = SimCard_KeyCallbackRunning();
+      SimCard_Mark("closed");
+    });
+    ASSERT_EQ(Ops().OpenDevice(0, window.handle()), 0);
+    SimCard_Reset();
+    SimCard_PressKey(0, 0x1F00);
+    SimCard_PressKey(0, 0x1D00);
+    {
+      simtest::Watchdog dog(std::string("a close from the key's handler, ") + u.name, kHangMs);
+      SimCard_WaitKeysHandled();
+    }
+    EXPECT_EQ(closeResult, 0);
+    EXPECT_EQ(callbackRunningAtReturn, 0) << "the key callback was still running when the close returned";
+    EXPECT_EQ(KeyMessages(window), 1u) << "a key was sent after the close began";
+    EXPECT_EQ(Ops().OpenCheckB(), 1);
+  }
+}
+
+// The window's thread closes the card while a key waits in SendMessageA for that thread.
+TEST(RemoteKeys, ACloseWhileAKeyIsInFlightReturns) {
+  for (const UnregisterKind& u : kUnregisterKinds) {
+    SCOPED_TRACE(u.name);
+    SimDrivers drivers;
+    KeyUnregister unregister(u.kind);
+    HostWindow window;
+    ASSERT_EQ(Ops().OpenDevice(0, window.handle()), 0);
+    SimCard_Reset();
+    SimCard_PressKey(0, 0x1F00);
+    // The callback is in SendMessageA, waiting for this thread.
+    ASSERT_TRUE(simtest::WaitForMessageSentHere(60000));
+    SimCard_PressKey(0, 0x1D00);
+    int callbackRunningAtReturn = -1;
+    {
+      simtest::Watchdog dog(std::string("a close with a key in flight, ") + u.name, kHangMs);
+      EXPECT_EQ(Ops().CloseDevice(), 0);
+      callbackRunningAtReturn = SimCard_KeyCallbackRunning();
+      SimCard_Mark("closed");
+      SimCard_WaitKeysHandled();
+    }
+    EXPECT_EQ(callbackRunningAtReturn, 0) << "the key callback was still running when the close returned";
+    // The key in flight was handled inside the close. The one after it was reported to the
+    // callback during the close, or dropped, and sent nothing either way.
+    Events events = KeyEvents({"closed"});
+    events.erase(std::remove_if(events.begin(), events.end(),
+                                [](const std::string& e) { return e.find(" 1d00") != std::string::npos; }),
+                 events.end());
+    EXPECT_EQ(events, (Events{KeyEvent("RemoteKey", 0, 0x1F00), WindowEvent(6),
+                              KeyEvent("RemoteKeyReturned", 0, 0x1F00), "closed"}));
+  }
+}
+
+// The window's thread closes while a key is in flight, and the host's handler of that key,
+// run inside the close, closes and opens the card again: both answer at once, and the close
+// under way makes each of its driver calls once.
+TEST(RemoteKeys, AKeyHandlerRunInsideACloseCannotCloseOrOpenAgain) {
+  for (const UnregisterKind& u : kUnregisterKinds) {
+    SCOPED_TRACE(u.name);
+    SimDrivers drivers;
+    KeyUnregister unregister(u.kind);
+    HostWindow window;
+    int nestedClose = -1, nestedOpen = -1;
+    window.SetHandler([&](const simtest::WindowMessage& m) {
+      if (m.message != 0x543) return;
+      nestedClose = Ops().CloseDevice();
+      nestedOpen = Ops().OpenDevice(0, window.handle());
+    });
+    ASSERT_EQ(Ops().OpenDevice(0, window.handle()), 0);
+    SimCard_Reset();
+    SimCard_PressKey(0, 0x1F00);
+    ASSERT_TRUE(simtest::WaitForMessageSentHere(60000));
+    {
+      simtest::Watchdog dog(std::string("a close whose key handler closes and opens, ") + u.name, kHangMs);
+      EXPECT_EQ(Ops().CloseDevice(), 0);
+      SimCard_WaitKeysHandled();
+    }
+    EXPECT_EQ(nestedClose, 0);
+    EXPECT_EQ(nestedOpen, 1);
+    EXPECT_EQ(Ops().OpenCheckB(), 1);
+    std::vector<std::string> driverCalls;
+    for (const std::string& name : simtest::CallNames()) {
+      if (name.compare(0, 9, "RemoteKey") != 0 && name.compare(0, 6, "window") != 0) driverCalls.push_back(name);
+    }
+    EXPECT_EQ(driverCalls, (std::vector<std::string>{"HalUnregIRkeyCallback", "LockTuner", "CancelLock", "HalExitDevice"}));
+  }
+}
+
+// The close is held up (another thread holds the device mutex, as a long tune would) when a
+// key comes: it is reported to the callback, which sends nothing and returns at once.
+TEST(RemoteKeys, AKeyArrivingAfterTheCloseBeganSendsNothing) {
+  for (const UnregisterKind& u : kUnregisterKinds) {
+    SCOPED_TRACE(u.name);
+    SimDrivers drivers;
+    KeyUnregister unregister(u.kind);
+    HostWindow window;
+    ASSERT_EQ(Ops().OpenDevice(0, window.handle()), 0);
+    SimCard_Reset();
+    HANDLE taken = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    bool returnedDuringTheClose = false;
+    std::thread holder([&] {
+      HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, "DM1105_DM1105_Mutex");
+      WaitForSingleObject(mutex, INFINITE);
+      SetEvent(taken);
+      if (SimCard_WaitForCall("closing", 1, 60000)) {
+        Sleep(200);  // the close has begun and waits for the mutex
+        SimCard_PressKey(0, 0x1C00);
+        returnedDuringTheClose = SimCard_WaitForCall("RemoteKeyReturned", 1, 2000) != 0;
+      }
+      ReleaseMutex(mutex);
+      CloseHandle(mutex);
+    });
+    WaitForSingleObject(taken, INFINITE);
+    {
+      simtest::Watchdog dog(std::string("a close held up while a key comes, ") + u.name, kHangMs);
+      SimCard_Mark("closing");
+      EXPECT_EQ(Ops().CloseDevice(), 0);
+      holder.join();
+      SimCard_WaitKeysHandled();
+    }
+    CloseHandle(taken);
+    EXPECT_TRUE(returnedDuringTheClose) << "the key callback waited for the closing thread";
+    EXPECT_EQ(KeyMessages(window), 0u) << "a key was sent after the close began";
+  }
 }
 
 TEST(RemoteKeys, ANewOpenSendsToItsOwnWindow) {

@@ -5,25 +5,31 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <string.h>
 
 #include <string>
 
 #include "sim_card.h"
+#include "views/lock_block.h"
+#include "views/ts_view.h"
 
 namespace {
 
 const char kHotbird[] = "Z:\\usr\\share\\dvb\\dvb-s\\Hotbird-13.0E";
 
-// A universal LNB's LockTuner block, by its own offsets; the band as the frequency asks.
+// A universal LNB's LockTuner block; the band as the frequency asks.
 void LockTo(uint32_t frequencyMHz, uint32_t symbolRateKsps, uint8_t polarity) {
-  uint8_t block[32] = {};
-  const uint32_t words[] = {frequencyMHz, symbolRateKsps, 11700, 10600, 9750};
-  memcpy(block, words, sizeof words);
-  block[24] = 1;  // port 1: the Ku-band LNB
-  block[25] = 1;
-  block[26] = frequencyMHz >= 11700 ? 1 : 0;
-  block[29] = polarity;
+  uint8_t block[lockview::kSize] = {};
+  lockview::LockFields f{};
+  f.frequencyMHz = frequencyMHz;
+  f.symbolRateKsps = symbolRateKsps;
+  f.switchMHz = 11700;
+  f.lofHighMHz = 10600;
+  f.lofLowMHz = 9750;
+  f.diseqcPort = 1;  // port 1: the Ku-band LNB
+  f.kuBand = 1;
+  f.highBand = frequencyMHz >= 11700 ? 1 : 0;
+  f.polarity = polarity;
+  lockview::WriteLockFields(f, block);
   SimTuner_LockTuner(block);
 }
 
@@ -31,11 +37,13 @@ constexpr uint8_t kVertical = 1, kHorizontal = 2;
 
 // The first service name of the first SDT section in the stream's next bytes, or "".
 std::string FirstServiceName() {
-  static uint8_t bytes[188 * 4000];
+  constexpr uint32_t kPacket = tsview::kPacketSize;
+  constexpr uint16_t kSdtPid = 0x11;
+  static uint8_t bytes[kPacket * 4000];
   const uint32_t n = SimFilters_ReadStream(bytes, sizeof bytes);
-  for (uint32_t at = 0; at + 188 <= n; at += 188) {
+  for (uint32_t at = 0; at + kPacket <= n; at += kPacket) {
     const uint8_t* p = bytes + at;
-    if ((((p[1] & 0x1F) << 8) | p[2]) != 0x11 || !(p[1] & 0x40)) continue;
+    if (tsview::Pid(p) != kSdtPid || !(p[1] & 0x40)) continue;
     const uint8_t* service = p + 5 + 11;  // after the pointer field and the SDT's header
     const uint8_t* descriptor = service + 5;
     const uint8_t providerLength = descriptor[3];

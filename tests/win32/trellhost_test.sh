@@ -207,7 +207,9 @@ fi
 
 # ---- interrupted and killed runs ----
 # The running tool's own process, for a signal: Wine runs it under its Windows name.
-tool_pid() { pgrep -f "$tool capture .*$1" | head -1; }
+# The Windows process itself (not the runner script around it), and only this run's: the
+# output path names the work folder.
+tool_pid() { pgrep -f "^[^ ]*$tool capture .*$(basename "$work").$1" | head -1; }
 interrupt_after() {  # SECONDS MARK: SIGINT, which Wine hands the tool as Ctrl+C
   sleep "$1"
   kill -INT "$(tool_pid "$2")" 2>/dev/null

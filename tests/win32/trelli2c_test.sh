@@ -74,6 +74,9 @@ run_table "" <<'TABLE'
 no command	2	^Usage: trelli2c \[OPTIONS\] SUBCOMMAND$
 --help	0	^Usage: trelli2c \[OPTIONS\] SUBCOMMAND$|^  backup +the 256 bytes of an EEPROM|^  restore +write a backup|^  --gpio +use the bit-banged lines|never octal|^4 read back differs	--help
 -h	0	^Usage: trelli2c \[OPTIONS\] SUBCOMMAND$	-h
+--version, as i2c-tools' -V	0	^trelli2c [0-9]+\.[0-9]+\.[0-9]+$	--version
+-V	0	^trelli2c [0-9]+\.[0-9]+\.[0-9]+$	-V
+--version listed in the help	0	^  -V,--version +the release	--help
 help SUB	0	^Usage: trelli2c set \[OPTIONS\] ADDRESS REG VALUE$|as i2cset -r does	help set
 SUB --help	0	^Usage: trelli2c dump \[OPTIONS\] ADDRESS$|^  -r FIRST-LAST +only registers FIRST to LAST	dump --help
 SUB -h	0	^Usage: trelli2c backup \[OPTIONS\] ADDRESS FILE$|is not left behind	backup -h

@@ -8,6 +8,9 @@
 #include <thread>
 #include <vector>
 
+#include "cases/diseqc_cases.h"
+#include "cases/signal_cases.h"
+#include "cases/tune_cases.h"
 #include "host_view.h"
 #include "sim_drivers.h"
 #include "tuner_records.h"
@@ -100,43 +103,13 @@ TEST_F(OpenCard, PortIsOneUntilTheFirstSendDiseqcAndCloseResendsTheLastBlock) {
   EXPECT_EQ(LastCloseBlock(), closing) << Hex(LastCloseBlock());
 }
 
-struct TuneCase {
-  const char* name;
-  int32_t frequencyKHz;
-  uint8_t polarity;
-  int32_t symbolRate;
-  int32_t lofKHz;
-  uint8_t port;  // selected by SendDiseqc before the tune
-  LockFields block;
-};
-
-#define UNIVERSAL 11700, 10600, 9750
-#define CBAND 0, 5150, 5150
-#define KU11250 0, 14350, 11250
-
-const TuneCase kTuneCases[] = {
-    {"C-band", 3840000, 0, 27500000, 5150000, 1, {3840, 27500, CBAND, 1, 0, 1, 2}},
-    {"C-band, LOF 999 kHz above", 3840999, 1, 27500999, 5150999, 2, {3840, 27500, CBAND, 2, 0, 1, 1}},
-    {"LOF 1 kHz below C-band", 3840000, 1, 27500000, 5149999, 3, {3840, 27500, UNIVERSAL, 3, 1, 0, 1}},
-    {"LOF 10750", 11000000, 0, 22000000, 10750000, 4, {11000, 22000, UNIVERSAL, 4, 1, 0, 2}},
-    {"LOF 0", 11000000, 255, 22000000, 0, 1, {11000, 22000, UNIVERSAL, 1, 1, 0, 1}},
-    {"LOF 11250", 12000000, 1, 27500000, 11250000, 2, {12000, 27500, KU11250, 2, 1, 1, 1}},
-    {"LOF 11250 at frequency 0", 0, 0, 0, 11250000, 1, {0, 0, KU11250, 1, 1, 1, 2}},
-    {"just below the switch", 11699999, 0, 27499999, 9750000, 1, {11699, 27499, UNIVERSAL, 1, 1, 0, 2}},
-    {"the switch itself", 11700000, 0, 27500000, 9750000, 1, {11700, 27500, UNIVERSAL, 1, 1, 1, 2}},
-    {"negative values", -12000999, 7, -27500999, -5150000, 3,
-     {static_cast<uint32_t>(-12000), static_cast<uint32_t>(-27500), UNIVERSAL, 3, 1, 1, 1}},
-    {"INT32_MIN", INT32_MIN, 0, INT32_MIN, INT32_MIN, 4,
-     {static_cast<uint32_t>(-2147483), static_cast<uint32_t>(-2147483), UNIVERSAL, 4, 1, 1, 2}},
-    {"INT32_MAX", INT32_MAX, 1, INT32_MAX, INT32_MAX, 1, {2147483, 2147483, UNIVERSAL, 1, 1, 1, 1}},
-};
-
 TEST_F(OpenCard, EachRequestReachesTheTunerAsItsBlock) {
-  for (const TuneCase& c : kTuneCases) {
+  for (const cases::TuneCase& c : cases::kTuneCases) {
     SCOPED_TRACE(c.name);
     SelectPort(c.port);
     int32_t result = -1;
-    const Block got = TuneAndCapture(MakeTuneRequest(c.frequencyKHz, c.polarity, c.symbolRate, c.lofKHz), &result);
+    const cases::TuneRequestValues& r = c.request;
+    const Block got = TuneAndCapture(MakeTuneRequest(r.frequencyKHz, r.polarity, r.symbolRate, r.lofKHz), &result);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(got, BlockBytes(c.block)) << "got  " << Hex(got) << "\nwant " << Hex(BlockBytes(c.block));
   }
@@ -208,70 +181,52 @@ TEST(DiseqcPort, LastSelectionIsKeptAcrossCloseAndOpen) {
   EXPECT_EQ(LastCloseBlock(), closing) << Hex(LastCloseBlock());
 }
 
-struct DiseqcCase {
+// What SendDiseqc does with each message of the shared table, and with no message or a mode
+// above 2, which it refuses whatever the message says.
+struct DiseqcCall {
   const char* name;
-  bool null;
-  uint8_t length, command, data;
+  bool null;  // no message at all
+  DiseqcMessage message;
   uint32_t mode;
   int32_t result;
   uint8_t port;  // after the message; 0 = unchanged
 };
 
-const DiseqcCase kDiseqcCases[] = {
-    {"0x38 F0", false, 4, 0x38, 0xF0, 0, 0, 1},
-    {"0x38 F5", false, 4, 0x38, 0xF5, 1, 0, 2},
-    {"0x38 FA", false, 4, 0x38, 0xFA, 2, 0, 3},
-    {"0x38 FF", false, 4, 0x38, 0xFF, 0, 0, 4},
-    {"0x39 FC", false, 4, 0x39, 0xFC, 0, 0, 4},
-    {"0x39 F7", false, 4, 0x39, 0xF7, 2, 0, 2},
-    {"data EF", false, 4, 0x38, 0xEF, 0, 0, 0},
-    {"length 3", false, 3, 0x38, 0xF4, 0, 0, 0},
-    {"length 5", false, 5, 0x38, 0xF4, 0, 0, 0},
-    {"command 0x3A", false, 4, 0x3A, 0xF4, 0, 0, 0},
-    {"command 0x00", false, 4, 0x00, 0xFC, 0, 0, 0},
-    {"null, mode 0", true, 0, 0, 0, 0, 0, 0},
-    {"null, mode 2", true, 0, 0, 0, 2, 0, 0},
-    {"mode 3", false, 4, 0x38, 0xF4, 3, 2, 0},
-    {"mode 0xFFFFFFFF", false, 4, 0x38, 0xF4, 0xFFFFFFFF, 2, 0},
-    {"null, mode 3", true, 0, 0, 0, 3, 2, 0},
-};
+std::vector<DiseqcCall> DiseqcCalls() {
+  std::vector<DiseqcCall> calls;
+  for (const cases::DiseqcCase& c : cases::kDiseqcCases)
+    calls.push_back({c.name, false, MakeDiseqc(c.length, c.command, c.data), c.mode, 0, c.port});
+  const DiseqcMessage port2 = MakeDiseqc(4, 0x38, 0xF4);
+  calls.push_back({"null, mode 0", true, port2, 0, 0, 0});
+  calls.push_back({"null, mode 2", true, port2, 2, 0, 0});
+  calls.push_back({"mode 3", false, port2, 3, 2, 0});
+  calls.push_back({"mode 0xFFFFFFFF", false, port2, 0xFFFFFFFF, 2, 0});
+  calls.push_back({"null, mode 3", true, port2, 3, 2, 0});
+  return calls;
+}
 
 TEST_F(OpenCard, OnlyCommittedSwitchCommandsChangeThePortOfTheNextTune) {
-  for (const DiseqcCase& c : kDiseqcCases) {
+  for (const DiseqcCall& c : DiseqcCalls()) {
     SCOPED_TRACE(c.name);
     // Port 3 first: no message above decodes to 3 by mistake without being meant to.
     SelectPort(3);
-    const DiseqcMessage m = MakeDiseqc(c.length, c.command, c.data);
     SimCard_Reset();
-    EXPECT_EQ(SendDiseqc(c.null ? nullptr : &m, c.mode), c.result);
+    EXPECT_EQ(SendDiseqc(c.null ? nullptr : &c.message, c.mode), c.result);
     EXPECT_TRUE(CallNames().empty()) << "SendDiseqc called the driver";
     EXPECT_EQ(PortOfNextTune(), c.port ? c.port : 3);
   }
 }
 
-struct SignalCase {
-  int32_t lock, quality, strength;
-  int32_t result;
-  uint8_t strengthPercent, qualityByte, locked;
-};
-
-const SignalCase kSignalCases[] = {
-    {1, 200, 255, 0, 100, 200, 1}, {1, 7, 0, 0, 0, 7, 1},    {1, 0, 1, 0, 0, 0, 1},
-    {2, 0, 2, 0, 0, 0, 1},         {-1, 1, 3, 0, 1, 1, 1},   {1, 255, 127, 0, 49, 255, 1},
-    {1, 0x1C8, 128, 0, 50, 0xC8, 1}, {1, 0, 254, 0, 99, 0, 1}, {1, 0, 0x1FF, 0, 100, 0, 1},
-    {1, -1, 0x180, 0, 50, 0xFF, 1},
-};
-
 TEST_F(OpenCard, SignalIsReadOnlyWhenLockedAndScaledToPercent) {
-  for (const SignalCase& c : kSignalCases) {
+  for (const cases::SignalCase& c : cases::kSignalCases) {
     SCOPED_TRACE(testing::Message() << "lock " << c.lock << " quality " << c.quality << " strength " << c.strength);
     SimCard_Reset();
     SimCard_SetTunerResults(c.lock, c.quality, c.strength);
     uint8_t report[12];
     memset(report, 0xA7, sizeof report);
-    EXPECT_EQ(Ops().GetSignal(report, 0x55), c.result);
+    EXPECT_EQ(Ops().GetSignal(report, 0x55), 0);
     EXPECT_EQ(CallNames(), (Names{"GetLockStatus", "GetSignalQuality", "GetSignalStrength"}));
-    const uint8_t want[12] = {0xA7, 0xA7, 0xA7, 0xA7, c.strengthPercent, c.qualityByte, c.locked,
+    const uint8_t want[12] = {0xA7, 0xA7, 0xA7, 0xA7, c.strengthPercent, c.qualityByte, 1,
                               0xA7, 0xA7, 0xA7, 0xA7, 0xA7};
     for (int i = 0; i < 12; ++i) EXPECT_EQ(report[i], want[i]) << "report byte " << i;
   }

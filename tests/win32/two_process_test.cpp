@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "counter_clock.h"
 #include "host_view.h"
 #include "i2c_view.h"
+#include "numbered_stream.h"
 #include "shared_event_log.h"
 #include "sim_drivers.h"
 #include "soak.h"
@@ -40,11 +42,7 @@ enum Kind : uint32_t {
 
 const host::Operations& Ops() { return host::ThePlugin().ops; }
 
-double Milliseconds(int64_t ticks) {
-  LARGE_INTEGER f;
-  QueryPerformanceFrequency(&f);
-  return 1000.0 * static_cast<double>(ticks) / static_cast<double>(f.QuadPart);
-}
+double Milliseconds(int64_t ticks) { return simtest::Microseconds(0, ticks) / 1000.0; }
 
 bool Seen(const SharedEventLog& log, uint32_t kind) {
   for (const SharedEvent& e : log.Events())
@@ -76,8 +74,8 @@ void BusyOnTheBus(const client::I2cExports& x, SharedEventLog& log, double milli
   x.GPIO_InitI2C();
   int64_t first, last;
   SimI2c_TakeCallStamps(&first, &last);
-  const int64_t start = simtest::PerformanceCounterNow();
-  for (int round = 0; Milliseconds(simtest::PerformanceCounterNow() - start) < milliseconds; ++round) {
+  const int64_t start = simtest::Now();
+  for (int round = 0; Milliseconds(simtest::Now() - start) < milliseconds; ++round) {
     switch (round % 3) {
       case 0: x.GPIO_WriteI2C(0xA0, 0x00, data + 1, 7); break;
       case 1: x.Mp_WrRdMultiIIC(0xA0, 0x00, buffer, 8); break;
@@ -100,18 +98,6 @@ int32_t __stdcall ChildPacketSink(const uint8_t*, int32_t) {
   return 0;
 }
 
-// Packets of one fixed content; only their moments matter here.
-std::vector<uint8_t> PlainStream() {
-  std::vector<uint8_t> bytes(188 * 64, 0x11);
-  for (size_t p = 0; p < bytes.size(); p += 188) {
-    bytes[p] = 0x47;
-    bytes[p + 1] = 0x01;
-    bytes[p + 2] = 0x00;
-    bytes[p + 3] = 0x10;
-  }
-  return bytes;
-}
-
 // The second process: reads the signal while the first one tunes, then uses the bus.
 int RunSecondProcess(const char* logName) {
   SharedEventLog log(logName, kLogCapacity);
@@ -119,7 +105,8 @@ int RunSecondProcess(const char* logName) {
   simtest::SimDrivers drivers;
   client::I2cLibrary i2c;
   childLog = &log;
-  const std::vector<uint8_t> stream = PlainStream();
+  // Only the packets' moments matter here.
+  const std::vector<uint8_t> stream = teststream::Stream(64);
   // About 5000 packets a second.
   SimCard_SetSampleSizes(SIM_SAMPLES_FIXED, 188 * 10, 0, 0);
   SimCard_SetStreamBytes(stream.data(), static_cast<uint32_t>(stream.size()), 7500000);

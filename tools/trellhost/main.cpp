@@ -3,8 +3,10 @@
 #include <CLI/CLI.hpp>
 
 #include <stdio.h>
+#include <string.h>
 
 #include "commands.h"
+#include "core/version_text.h"
 
 namespace {
 
@@ -24,6 +26,7 @@ bool HelpWords(int argc, char** argv, std::vector<std::string>* args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && strcmp(argv[1], "--version") == 0) return hostcore::PrintVersion("trellhost");
   CLI::App app{"trellhost: a DVB host for Kavelo_Trell.dll on the command line", "trellhost"};
   app.footer(kExitCodes);
   app.require_subcommand(1);

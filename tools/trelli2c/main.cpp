@@ -11,6 +11,7 @@
 
 #include "command_line.h"
 #include "core/i2c_text.h"
+#include "core/version_text.h"
 
 namespace {
 
@@ -30,7 +31,9 @@ bool HelpWords(int argc, char** argv, std::vector<std::string>* args) {
 std::string UnknownWord(CLI::App& app, int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];
-    if (word == "--gpio" || word == "-y" || word == "-h" || word == "--help") continue;
+    if (word == "--gpio" || word == "-y" || word == "-h" || word == "--help" || word == "-V" ||
+        word == "--version")
+      continue;
     if (word[0] == '-') return "unknown option " + word;
     if (word == "help") return i + 1 < argc ? UnknownWord(app, argc - i, argv + i) : "";
     try {
@@ -61,6 +64,7 @@ trelli2c::Arguments Checked(const trelli2c::CommandLine& line) {
 int main(int argc, char** argv) {
   CLI::App app{"trelli2c: the card's I2C bus over I2C.dll, in the manner of i2c-tools", "trelli2c"};
   app.require_subcommand(1);
+  app.set_version_flag("-V,--version", "", "the release trelli2c belongs to, and exit");
   // CLI11 on Windows reads "/x" as an option; here it is a path, as Wine users give them.
   app.allow_windows_style_options(false);
   trelli2c::CommandLine line;
@@ -80,6 +84,8 @@ int main(int argc, char** argv) {
     }
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
+  } catch (const CLI::CallForVersion&) {
+    return hostcore::PrintVersion("trelli2c");
   } catch (const CLI::ParseError& e) {
     if (argc < 2) {
       fputs(app.help().c_str(), stderr);

@@ -1,13 +1,16 @@
 #include "call_log.h"
 
+#include "call_hold.h"
+
 #include <cstring>
+
+#include "card_clock.h"
 
 namespace sim {
 
 void CallLog::Clear() {
-  EnterCriticalSection(&lock_);
+  SectionHold hold(lock_);
   calls_.clear();
-  LeaveCriticalSection(&lock_);
 }
 
 void CallLog::Record(const char* name, uint32_t a0, uint32_t a1, uint32_t a2, const void* block32) {
@@ -18,27 +21,24 @@ void CallLog::Record(const char* name, uint32_t a0, uint32_t a1, uint32_t a2, co
   call.args[2] = a2;
   if (block32) std::memcpy(call.block, block32, sizeof call.block);
   call.threadId = GetCurrentThreadId();
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  call.stamp = now.QuadPart;
-  EnterCriticalSection(&lock_);
-  calls_.push_back(call);
-  LeaveCriticalSection(&lock_);
+  call.stamp = CounterNow();
+  {
+    SectionHold hold(lock_);
+    calls_.push_back(call);
+  }
   WakeAllConditionVariable(&recorded_);
+  WaitIfHeld(name);
 }
 
 int CallLog::Count() {
-  EnterCriticalSection(&lock_);
-  int n = static_cast<int>(calls_.size());
-  LeaveCriticalSection(&lock_);
-  return n;
+  SectionHold hold(lock_);
+  return static_cast<int>(calls_.size());
 }
 
 bool CallLog::Get(int index, SimCall* out) {
-  EnterCriticalSection(&lock_);
-  bool ok = index >= 0 && index < static_cast<int>(calls_.size());
+  SectionHold hold(lock_);
+  const bool ok = index >= 0 && index < static_cast<int>(calls_.size());
   if (ok) *out = calls_[index];
-  LeaveCriticalSection(&lock_);
   return ok;
 }
 
@@ -49,15 +49,14 @@ int CallLog::CountNamedLocked(const char* name) const {
 }
 
 bool CallLog::WaitFor(const char* name, int count, DWORD timeoutMs) {
-  const DWORD start = GetTickCount();
-  EnterCriticalSection(&lock_);
+  const uint64_t start = NowMs();
+  SectionHold hold(lock_);
   bool found;
   while (!(found = CountNamedLocked(name) >= count)) {
-    const DWORD waited = GetTickCount() - start;
-    if (waited >= timeoutMs || !SleepConditionVariableCS(&recorded_, &lock_, timeoutMs - waited)) break;
+    const DWORD waited = static_cast<DWORD>(NowMs() - start);
+    if (waited >= timeoutMs || !SleepConditionVariableCS(&recorded_, lock_.native(), timeoutMs - waited)) break;
   }
   if (!found) found = CountNamedLocked(name) >= count;
-  LeaveCriticalSection(&lock_);
   return found;
 }
 

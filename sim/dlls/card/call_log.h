@@ -4,16 +4,14 @@
 
 #include <vector>
 
+#include "critical_section.h"
 #include "sim_card.h"
 
 namespace sim {
 
 class CallLog {
  public:
-  CallLog() {
-    InitializeCriticalSection(&lock_);
-    InitializeConditionVariable(&recorded_);
-  }
+  CallLog() { InitializeConditionVariable(&recorded_); }
   void Clear();
   void Record(const char* name, uint32_t a0 = 0, uint32_t a1 = 0, uint32_t a2 = 0, const void* block32 = nullptr);
   int Count();
@@ -24,7 +22,7 @@ class CallLog {
  private:
   int CountNamedLocked(const char* name) const;
 
-  CRITICAL_SECTION lock_;
+  CriticalSection lock_;
   CONDITION_VARIABLE recorded_;
   std::vector<SimCall> calls_;
 };

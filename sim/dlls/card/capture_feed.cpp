@@ -29,6 +29,14 @@ uint32_t NextRandom(uint32_t& state) {
 
 }  // namespace
 
+void SetSampleSizes(uint32_t kind, uint32_t low, uint32_t high, uint32_t seed) {
+  std::lock_guard<std::mutex> hold(feedLock);
+  sizes.kind = kind;
+  sizes.low = std::max<uint32_t>(1, std::min<uint32_t>(low, SIM_MAX_SAMPLE_BYTES));
+  sizes.high = std::max(sizes.low, std::min<uint32_t>(high, SIM_MAX_SAMPLE_BYTES));
+  sizes.seed = seed;
+}
+
 void InstallStreamSource(std::unique_ptr<StreamSource> next) {
   std::lock_guard<std::mutex> hold(feedLock);
   source = std::move(next);
@@ -48,11 +56,7 @@ void SimCard_SetStreamBytes(const uint8_t* bytes, uint32_t length, uint32_t bits
 }
 
 void SimCard_SetSampleSizes(uint32_t kind, uint32_t low, uint32_t high, uint32_t seed) {
-  std::lock_guard<std::mutex> hold(sim::feedLock);
-  sim::sizes.kind = kind;
-  sim::sizes.low = std::max<uint32_t>(1, std::min<uint32_t>(low, SIM_MAX_SAMPLE_BYTES));
-  sim::sizes.high = std::max(sim::sizes.low, std::min<uint32_t>(high, SIM_MAX_SAMPLE_BYTES));
-  sim::sizes.seed = seed;
+  sim::SetSampleSizes(kind, low, high, seed);
 }
 
 uint32_t SimFilters_NextSampleSize(void) {

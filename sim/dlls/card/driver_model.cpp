@@ -15,6 +15,10 @@ namespace {
 std::atomic<int32_t> lockStatus{0};
 std::atomic<int32_t> signalQuality{0};
 std::atomic<int32_t> signalStrength{0};
+// A key to report at the next registration; group kNoKey: none.
+constexpr uint32_t kNoKey = 0xFFFFFFFF;
+std::atomic<uint32_t> keyAtRegistrationGroup{kNoKey};
+std::atomic<uint32_t> keyAtRegistrationCode{0};
 
 uint32_t AsArg(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
 
@@ -46,6 +50,15 @@ void SimCard_PressKey(uint32_t group, uint32_t code) { sim::TheRemoteKeyThread()
 
 void SimCard_WaitKeysHandled(void) { sim::TheRemoteKeyThread().WaitUntilIdle(); }
 
+void SimCard_PressKeyAtRegistration(uint32_t group, uint32_t code) {
+  keyAtRegistrationCode = code;
+  keyAtRegistrationGroup = group;
+}
+
+void SimCard_SetKeyUnregister(uint32_t kind) { sim::TheRemoteKeyThread().SetUnregisterKind(kind); }
+
+int SimCard_KeyCallbackRunning(void) { return sim::TheRemoteKeyThread().InCallback() ? 1 : 0; }
+
 int32_t SimHal_OpenDevice(void) {
   sim::TheCallLog().Record("HalOpenDevice");
   return 1;
@@ -60,6 +73,11 @@ int32_t SimHal_ExitDevice(void) {
 int32_t SimHal_RegIRkeyCallback(void* callback, uint32_t a, uint32_t b) {
   sim::TheCallLog().Record("HalRegIRkeyCallback", AsArg(callback), a, b);
   sim::TheRemoteKeyThread().Register(reinterpret_cast<sim::KeyCallback>(callback));
+  const uint32_t group = keyAtRegistrationGroup.exchange(kNoKey);
+  if (group != kNoKey) {
+    sim::TheRemoteKeyThread().Press(group, keyAtRegistrationCode);
+    sim::TheRemoteKeyThread().WaitUntilIdle();
+  }
   sim::StartKeyScript();
   return 1;
 }

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "eeprom.h"
+#include "card_clock.h"
+#include "critical_section.h"
 #include "gpio_bus.h"
 #include "hardware_i2c.h"
 #include "shared_eeprom.h"
@@ -17,16 +19,9 @@
 
 namespace {
 
-int64_t Now() {
-  LARGE_INTEGER c;
-  QueryPerformanceCounter(&c);
-  return c.QuadPart;
-}
-
 class CardBus {
  public:
   CardBus() : eeprom_(0xA0), hardware_(slaves_), lines_(slaves_) {
-    InitializeCriticalSection(&lock_);
     holdLifted_ = CreateEventA(nullptr, TRUE, TRUE, nullptr);
     transferHeld_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     slaves_.Attach(&eeprom_);
@@ -38,11 +33,10 @@ class CardBus {
   // Runs f on the bus under the lock, with the EEPROM as every program has it.
   template <typename F>
   auto Locked(F f) {
-    EnterCriticalSection(&lock_);
+    sim::SectionHold hold(lock_);
     if (kept_) kept_->TakeOthersWrites(eeprom_);
     auto result = f();
     if (kept_) kept_->PublishWrites(eeprom_);
-    LeaveCriticalSection(&lock_);
     return result;
   }
 
@@ -56,7 +50,7 @@ class CardBus {
   }
 
   int32_t Transfer(uint32_t address, void* buffer, uint32_t count) {
-    const int64_t stamp = Now();
+    const int64_t stamp = sim::CounterNow();
     if (WaitForSingleObject(holdLifted_, 0) == WAIT_TIMEOUT) {
       SetEvent(transferHeld_);
       WaitForSingleObject(holdLifted_, INFINITE);
@@ -100,11 +94,11 @@ class CardBus {
 
  private:
   void Stamp() {
-    lastStamp_ = Now();
+    lastStamp_ = sim::CounterNow();
     if (firstStamp_ == 0) firstStamp_ = lastStamp_;
   }
 
-  CRITICAL_SECTION lock_;
+  sim::CriticalSection lock_;
   HANDLE holdLifted_;
   HANDLE transferHeld_;
   simbus::SlaveSet slaves_;

@@ -28,32 +28,40 @@ namespace sim {
 
 RemoteKeyThread::RemoteKeyThread()
     : idle_(CreateEventA(nullptr, TRUE, TRUE, nullptr)), notReporting_(CreateEventA(nullptr, TRUE, TRUE, nullptr)) {
-  InitializeCriticalSection(&lock_);
   InitializeConditionVariable(&pressed_);
 }
 
 void RemoteKeyThread::Register(KeyCallback callback) {
-  EnterCriticalSection(&lock_);
+  SectionHold hold(lock_);
   callback_ = callback;
-  LeaveCriticalSection(&lock_);
 }
 
 void RemoteKeyThread::Unregister() {
-  EnterCriticalSection(&lock_);
-  callback_ = nullptr;
-  LeaveCriticalSection(&lock_);
+  {
+    SectionHold hold(lock_);
+    callback_ = nullptr;
+  }
   // The key thread took the callback under the lock, so a report still running began before
   // this point; it may be sending to a window of this very thread.
-  WaitDispatchingSentMessages(notReporting_);
+  switch (unregisterKind_.load()) {
+    case SIM_KEY_UNREGISTER_WAITS:
+      WaitForSingleObject(notReporting_, INFINITE);
+      break;
+    case SIM_KEY_UNREGISTER_RETURNS:
+      break;
+    default:
+      WaitDispatchingSentMessages(notReporting_);
+  }
 }
 
+void RemoteKeyThread::SetUnregisterKind(uint32_t kind) { unregisterKind_.store(kind); }
+
 void RemoteKeyThread::Press(uint32_t group, uint32_t code) {
-  EnterCriticalSection(&lock_);
+  SectionHold hold(lock_);
   queue_.push_back(KeyPress{group, code});
   ResetEvent(idle_);
   StartLocked();
   WakeConditionVariable(&pressed_);
-  LeaveCriticalSection(&lock_);
 }
 
 void RemoteKeyThread::WaitUntilIdle() { WaitDispatchingSentMessages(idle_); }
@@ -70,27 +78,33 @@ DWORD WINAPI RemoteKeyThread::Run(void* self) {
 }
 
 void RemoteKeyThread::ReportKeys() {
-  EnterCriticalSection(&lock_);
+  SectionHold hold(lock_);
   for (;;) {
-    while (queue_.empty()) SleepConditionVariableCS(&pressed_, &lock_, INFINITE);
+    while (queue_.empty()) SleepConditionVariableCS(&pressed_, lock_.native(), INFINITE);
     const KeyPress key = queue_.front();
     queue_.pop_front();
     const KeyCallback callback = callback_;
     if (callback) ResetEvent(notReporting_);
-    LeaveCriticalSection(&lock_);
-
-    if (callback) {
-      TheCallLog().Record("RemoteKey", key.group, key.code);
-      const uint32_t removedByCallee = SimCallKeyCallback(reinterpret_cast<void*>(callback), key.group, key.code);
-      TheCallLog().Record("RemoteKeyReturned", key.group, key.code, removedByCallee);
-    } else {
-      TheCallLog().Record("RemoteKeyDropped", key.group, key.code);
+    {
+      // The callback runs without the lock: it may press, register or unregister.
+      SectionLetGo letGo(lock_);
+      Report(key, callback);
     }
-
-    EnterCriticalSection(&lock_);
     if (callback) SetEvent(notReporting_);
     if (queue_.empty()) SetEvent(idle_);
   }
+}
+
+void RemoteKeyThread::Report(KeyPress key, KeyCallback callback) {
+  if (!callback) {
+    TheCallLog().Record("RemoteKeyDropped", key.group, key.code);
+    return;
+  }
+  TheCallLog().Record("RemoteKey", key.group, key.code);
+  inCallback_.store(true);
+  const uint32_t removedByCallee = SimCallKeyCallback(reinterpret_cast<void*>(callback), key.group, key.code);
+  inCallback_.store(false);
+  TheCallLog().Record("RemoteKeyReturned", key.group, key.code, removedByCallee);
 }
 
 RemoteKeyThread& TheRemoteKeyThread() {

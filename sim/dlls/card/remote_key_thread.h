@@ -4,8 +4,13 @@
 // that moment, as the real driver reports them from its thread.
 #include <windows.h>
 
+#include "sim_card.h"
+
+#include <atomic>
 #include <deque>
 #include <stdint.h>
+
+#include "critical_section.h"
 
 namespace sim {
 
@@ -15,8 +20,12 @@ class RemoteKeyThread {
  public:
   RemoteKeyThread();
   void Register(KeyCallback callback);
-  // After it returns no key is reported: a report in progress is waited for.
+  // After it returns no further key is reported. A report in progress is waited for as
+  // SetUnregisterKind chose: dispatching sent messages meanwhile, plainly, or not at all.
   void Unregister();
+  void SetUnregisterKind(uint32_t kind);
+  // True while the key thread is inside the registered callback.
+  bool InCallback() const { return inCallback_.load(); }
   // Queues one key; anything that paces keys (a test, a key script) presses them in order.
   void Press(uint32_t group, uint32_t code);
   // Returns when every key pressed so far has been reported or dropped.
@@ -30,14 +39,17 @@ class RemoteKeyThread {
   static DWORD WINAPI Run(void* self);
   void ReportKeys();
   void StartLocked();
+  void Report(KeyPress key, KeyCallback callback);
 
-  CRITICAL_SECTION lock_;
+  CriticalSection lock_;
   CONDITION_VARIABLE pressed_;
   std::deque<KeyPress> queue_;
   KeyCallback callback_ = nullptr;
   HANDLE thread_ = nullptr;
   HANDLE idle_;          // manual reset: queue empty and no report in progress
   HANDLE notReporting_;  // manual reset: no callback running
+  std::atomic<uint32_t> unregisterKind_{SIM_KEY_UNREGISTER_DISPATCHES};
+  std::atomic<bool> inCallback_{false};
 };
 
 RemoteKeyThread& TheRemoteKeyThread();

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "card_clock.h"
 #include "module_folder.h"
 #include "text_file.h"
 
@@ -41,57 +42,40 @@ SatelliteMode* LoadSatellite() {
 }  // namespace
 
 SatelliteMode::SatelliteMode(sat::SatelliteTable table)
-    : tuner_(std::move(table)), shared_("TrellSimCard.Tuner") {
-  InitializeCriticalSection(&lock_);
-}
+    : tuner_(std::move(table)), shared_("TrellSimCard.Tuner") {}
 
 void SatelliteMode::Sync() {
   if (memcmp(&*shared_, &tuner_.state(), sizeof(sat::TunerState)) != 0) tuner_.Restore(*shared_);
 }
 
 void SatelliteMode::Lock(const void* block) {
-  EnterCriticalSection(&lock_);
-  {
-    SharedRecordBase::Hold hold(shared_);
-    Sync();
-    tuner_.Lock(static_cast<const uint8_t*>(block), GetTickCount64());
-    *shared_ = tuner_.state();
-  }
-  LeaveCriticalSection(&lock_);
+  SectionHold hold(lock_);
+  SharedRecordBase::Hold shared(shared_);
+  Sync();
+  tuner_.Lock(static_cast<const uint8_t*>(block), NowMs());
+  *shared_ = tuner_.state();
 }
 
 void SatelliteMode::Cancel() {
-  EnterCriticalSection(&lock_);
-  {
-    SharedRecordBase::Hold hold(shared_);
-    Sync();
-    tuner_.Cancel();
-    *shared_ = tuner_.state();
-  }
-  LeaveCriticalSection(&lock_);
+  SectionHold hold(lock_);
+  SharedRecordBase::Hold shared(shared_);
+  Sync();
+  tuner_.Cancel();
+  *shared_ = tuner_.state();
 }
 
 sat::TunerStatus SatelliteMode::Status() {
-  EnterCriticalSection(&lock_);
-  sat::TunerStatus s;
-  {
-    SharedRecordBase::Hold hold(shared_);
-    Sync();
-    s = tuner_.Status(GetTickCount64());
-  }
-  LeaveCriticalSection(&lock_);
-  return s;
+  SectionHold hold(lock_);
+  SharedRecordBase::Hold shared(shared_);
+  Sync();
+  return tuner_.Status(NowMs());
 }
 
-uint32_t SatelliteMode::Feed(sat::TransponderFeed& feed, uint8_t* out, uint32_t wanted, uint64_t nowUs) {
-  EnterCriticalSection(&lock_);
-  {
-    SharedRecordBase::Hold hold(shared_);
-    Sync();
-  }
-  const uint32_t n = feed.Read(out, wanted, tuner_.LockedTransponder(GetTickCount64()), tuner_.lockNumber(), nowUs);
-  LeaveCriticalSection(&lock_);
-  return n;
+SatelliteMode::Locked SatelliteMode::LockedNow() {
+  SectionHold hold(lock_);
+  SharedRecordBase::Hold shared(shared_);
+  Sync();
+  return Locked{tuner_.LockedTransponder(NowMs()), tuner_.lockNumber()};
 }
 
 // Made on first use and kept for the life of the process, like the card it stands for.

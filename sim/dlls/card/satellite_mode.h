@@ -8,9 +8,9 @@
 
 #include <stdint.h>
 
+#include "critical_section.h"
 #include "satellite_tuner.h"
 #include "shared_record.h"
-#include "transponder_feed.h"
 
 namespace sim {
 
@@ -21,14 +21,19 @@ class SatelliteMode {
   void Cancel();
   sat::TunerStatus Status();
   const sat::SatelliteTable& table() const { return tuner_.table(); }
-  // The tuner's bytes for the capture hardware: feed.Read with the transponder locked now.
-  uint32_t Feed(sat::TransponderFeed& feed, uint8_t* out, uint32_t wanted, uint64_t nowUs);
+  // The transponder locked now (null while unlocked) and the number of its lock. Transponders
+  // live as long as the mode: the table never changes.
+  struct Locked {
+    const sat::Transponder* transponder;
+    uint64_t lockNumber;
+  };
+  Locked LockedNow();
 
  private:
   // Takes the state another program left; call under lock_ and a hold of shared_.
   void Sync();
 
-  CRITICAL_SECTION lock_;
+  CriticalSection lock_;
   sat::SatelliteTuner tuner_;
   SharedRecord<sat::TunerState> shared_;
 };

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "card_clock.h"
 #include "satellite_mode.h"
 #include "sim_card.h"
 #include "stream_source.h"
@@ -15,15 +16,6 @@ namespace {
 // A DMA block of the card: not a whole number of packets, so samples cut packets anywhere.
 constexpr uint32_t kSampleBytes = 16384;
 
-uint64_t NowUs() {
-  LARGE_INTEGER now, frequency;
-  QueryPerformanceCounter(&now);
-  QueryPerformanceFrequency(&frequency);
-  return static_cast<uint64_t>(now.QuadPart) / static_cast<uint64_t>(frequency.QuadPart) * 1000000 +
-         static_cast<uint64_t>(now.QuadPart) % static_cast<uint64_t>(frequency.QuadPart) * 1000000 /
-             static_cast<uint64_t>(frequency.QuadPart);
-}
-
 // TRELL_SIM_STREAM_PACE=fast: as fast as the graph takes the bytes.
 sat::Pace PaceFromEnvironment() {
   char value[16];
@@ -34,7 +26,11 @@ sat::Pace PaceFromEnvironment() {
 class SatelliteStream : public StreamSource {
  public:
   SatelliteStream(SatelliteMode& satellite, sat::Pace pace) : satellite_(satellite), feed_(satellite.table(), pace) {}
-  uint32_t Read(uint8_t* out, uint32_t wanted) override { return satellite_.Feed(feed_, out, wanted, NowUs()); }
+  // Called under the capture feed's lock, so the feed needs no lock of its own.
+  uint32_t Read(uint8_t* out, uint32_t wanted) override {
+    const SatelliteMode::Locked now = satellite_.LockedNow();
+    return feed_.Read(out, wanted, now.transponder, now.lockNumber, NowUs());
+  }
 
  private:
   SatelliteMode& satellite_;
@@ -50,7 +46,7 @@ void SetSatelliteStreamPassMode(unsigned mode) {
     InstallStreamSource(nullptr);
     return;
   }
-  SimCard_SetSampleSizes(SIM_SAMPLES_FIXED, kSampleBytes, kSampleBytes, 0);
+  SetSampleSizes(SIM_SAMPLES_FIXED, kSampleBytes, kSampleBytes, 0);
   InstallStreamSource(std::unique_ptr<StreamSource>(new SatelliteStream(*satellite, PaceFromEnvironment())));
 }
 

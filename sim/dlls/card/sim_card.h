@@ -36,6 +36,10 @@ SIMCARD_API void SimCard_Mark(const char* name);
 // Waits until the log holds `count` calls named `name` (a guard against hangs, not a speed
 // limit); 0 when timeoutMs passed first.
 SIMCARD_API int SimCard_WaitForCall(const char* name, int count, uint32_t timeoutMs);
+// The next call of that name (a driver call or a key report) waits inside the card, once
+// logged, until SimCard_LetHeldCallGo; SimCard_WaitForCall tells when it has come.
+SIMCARD_API void SimCard_HoldCall(const char* name);
+SIMCARD_API void SimCard_LetHeldCallGo(void);
 
 // ---- Remote control ----
 // Presses one key: the card's key thread reports it to the registered key callback, after
@@ -48,6 +52,19 @@ SIMCARD_API void SimCard_PressKey(uint32_t group, uint32_t code);
 // dispatches messages sent to the calling thread's windows, so the thread that owns the host
 // window can wait for keys its window must handle.
 SIMCARD_API void SimCard_WaitKeysHandled(void);
+// The next HalRegIRkeyCallback reports this key to the callback it registers before it
+// returns, as a driver does with a key that came in just then. The registering thread
+// dispatches messages sent to its windows meanwhile.
+SIMCARD_API void SimCard_PressKeyAtRegistration(uint32_t group, uint32_t code);
+// What HalUnregIRkeyCallback does about a key report in progress: wait for it while
+// dispatching messages sent to the calling thread's windows (the default), wait for it
+// plainly, or return at once. Kept until changed; SimCard_Reset leaves it.
+#define SIM_KEY_UNREGISTER_DISPATCHES 0u
+#define SIM_KEY_UNREGISTER_WAITS 1u
+#define SIM_KEY_UNREGISTER_RETURNS 2u
+SIMCARD_API void SimCard_SetKeyUnregister(uint32_t kind);
+// 1 while the key thread is inside the registered key callback, 0 otherwise.
+SIMCARD_API int SimCard_KeyCallbackRunning(void);
 
 // ---- The capture filter's stream ----
 // Sample sizes: fixed (low), or random in low..high from a seed. Sizes are capped at
@@ -72,6 +89,7 @@ SIMCARD_API void SimCard_SetStreamBytes(const uint8_t* bytes, uint32_t length, u
 #define SIM_SLOW_CHANGE_MS 400u
 #define SIM_FAULT_STUCK_LEAVING_RUN 0x100u  // leaving Running finishes SIM_STUCK_CHANGE_MS later
 #define SIM_STUCK_CHANGE_MS 4500u           // longer than a close waits for the graph to stop
+#define SIM_FAULT_HELD_IN_RUN 0x200u        // leaving Running finishes only once this is lifted
 SIMCARD_API void SimCard_SetFilterFaults(uint32_t mask);
 // COM objects of the filters (filters, pins, enumerators) alive at this moment.
 SIMCARD_API int32_t SimCard_LiveFilterObjects(void);

@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "pacer.h"
+
 namespace sim {
 
 class StreamSource {
@@ -35,12 +37,13 @@ class PacedSource : public StreamSource {
 
  private:
   std::unique_ptr<StreamSource> inner_;
-  uint64_t bitsPerSecond_;
-  int64_t start_ = 0;      // performance counter at the first read
-  uint64_t delivered_ = 0; // bytes let through since then
+  pacing::Pacer pacer_;
 };
 
 // Replaces the source the capture filter reads from; nullptr leaves it silent.
 void InstallStreamSource(std::unique_ptr<StreamSource> source);
+
+// The size of each sample the capture filter delivers (SIM_SAMPLES_*), as SimCard_SetSampleSizes.
+void SetSampleSizes(uint32_t kind, uint32_t low, uint32_t high, uint32_t seed);
 
 }  // namespace sim

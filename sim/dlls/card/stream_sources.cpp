@@ -1,9 +1,9 @@
 #include "stream_source.h"
 
-#include <windows.h>
-
 #include <algorithm>
 #include <cstring>
+
+#include "card_clock.h"
 
 namespace sim {
 
@@ -20,18 +20,13 @@ uint32_t LoopedBytes::Read(uint8_t* out, uint32_t wanted) {
 }
 
 PacedSource::PacedSource(std::unique_ptr<StreamSource> inner, uint64_t bitsPerSecond)
-    : inner_(std::move(inner)), bitsPerSecond_(bitsPerSecond) {}
+    : inner_(std::move(inner)), pacer_(bitsPerSecond) {}
 
 uint32_t PacedSource::Read(uint8_t* out, uint32_t wanted) {
-  LARGE_INTEGER now, frequency;
-  QueryPerformanceCounter(&now);
-  QueryPerformanceFrequency(&frequency);
-  if (start_ == 0) start_ = now.QuadPart;
-  uint64_t elapsed = static_cast<uint64_t>(now.QuadPart - start_);
-  uint64_t due = elapsed * (bitsPerSecond_ / 8) / static_cast<uint64_t>(frequency.QuadPart);
-  if (due <= delivered_) return 0;
-  uint32_t n = inner_->Read(out, static_cast<uint32_t>(std::min<uint64_t>(wanted, due - delivered_)));
-  delivered_ += n;
+  const uint32_t due = pacer_.Due(NowUs(), wanted);
+  if (due == 0) return 0;
+  const uint32_t n = inner_->Read(out, due);
+  pacer_.Took(n);
   return n;
 }
 

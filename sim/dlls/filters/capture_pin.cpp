@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "capture_filter.h"
-#include "inert_pin.h"
+#include "base_filter.h"
 #include "media_type.h"
 #include "media_type_enumerator.h"
 #include "sim_card.h"
@@ -15,30 +14,19 @@ constexpr long kSampleBuffers = 4;
 
 }  // namespace
 
-CapturePin::CapturePin(CaptureFilter* owner, IPin* fakePeer)
-    : owner_(owner), fakePeer_(fakePeer), go_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+const InterfaceTable<CapturePin> CapturePin::kInterfaces = OneInterface<CapturePin, IPin, IID_IPin>::kTable;
+
+CapturePin::CapturePin(BaseFilter* filter, IPin* fakePeer)
+    : PinObject(filter, L"Capture", PINDIR_OUTPUT),
+      fakePeer_(fakePeer),
+      go_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
 
 CapturePin::~CapturePin() {
   StopStreaming();
   if (allocator_) allocator_->Release();
   if (input_) input_->Release();
-  if (peer_) peer_->Release();
   CloseHandle(go_);
 }
-
-STDMETHODIMP CapturePin::QueryInterface(REFIID iid, void** out) {
-  if (!out) return E_POINTER;
-  if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IPin)) {
-    *out = static_cast<IPin*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *out = nullptr;
-  return E_NOINTERFACE;
-}
-
-STDMETHODIMP_(ULONG) CapturePin::AddRef() { return owner_->AddRef(); }
-STDMETHODIMP_(ULONG) CapturePin::Release() { return owner_->Release(); }
 
 HRESULT CapturePin::NegotiateAllocator(IMemInputPin* input, IMemAllocator** out) {
   IMemAllocator* allocator = nullptr;
@@ -63,9 +51,9 @@ HRESULT CapturePin::NegotiateAllocator(IMemInputPin* input, IMemAllocator** out)
 
 STDMETHODIMP CapturePin::Connect(IPin* receiver, const AM_MEDIA_TYPE* type) {
   if (!receiver) return E_POINTER;
-  CaptureFilter::Hold hold(owner_);
+  Lock hold(lock_);
   if (peer_ || fakePeer_) return VFW_E_ALREADY_CONNECTED;
-  if (!owner_->Stopped()) return VFW_E_NOT_STOPPED;
+  if (!filter_->Stopped()) return VFW_E_NOT_STOPPED;
   if (SimFilters_Faults() & SIM_FAULT_PINS_REFUSE) return VFW_E_NO_ACCEPTABLE_TYPES;
   if (!AcceptsType(type)) return VFW_E_TYPE_NOT_ACCEPTED;
 
@@ -92,51 +80,20 @@ STDMETHODIMP CapturePin::Connect(IPin* receiver, const AM_MEDIA_TYPE* type) {
   return S_OK;
 }
 
-STDMETHODIMP CapturePin::Disconnect() {
-  CaptureFilter::Hold hold(owner_);
-  if (!owner_->Settled()) return VFW_E_NOT_STOPPED;
-  if (!peer_) return S_FALSE;
+void CapturePin::DropConnection() {
   allocator_->Release();
   allocator_ = nullptr;
   input_->Release();
   input_ = nullptr;
-  peer_->Release();
-  peer_ = nullptr;
-  return S_OK;
 }
 
 STDMETHODIMP CapturePin::ConnectedTo(IPin** peer) {
+  if (!fakePeer_) return BasePin::ConnectedTo(peer);
   if (!peer) return E_POINTER;
-  CaptureFilter::Hold hold(owner_);
-  *peer = fakePeer_ ? fakePeer_ : peer_;
-  if (!*peer) return VFW_E_NOT_CONNECTED;
-  (*peer)->AddRef();
+  *peer = fakePeer_;
+  fakePeer_->AddRef();
   return S_OK;
 }
-
-STDMETHODIMP CapturePin::ConnectionMediaType(AM_MEDIA_TYPE* type) {
-  if (!type) return E_POINTER;
-  CaptureFilter::Hold hold(owner_);
-  if (!peer_) return VFW_E_NOT_CONNECTED;
-  return CopyBareType(type, type_);
-}
-
-STDMETHODIMP CapturePin::QueryPinInfo(PIN_INFO* info) {
-  if (!info) return E_POINTER;
-  info->pFilter = owner_;
-  owner_->AddRef();
-  info->dir = PINDIR_OUTPUT;
-  wcscpy(info->achName, L"Capture");
-  return S_OK;
-}
-
-STDMETHODIMP CapturePin::QueryDirection(PIN_DIRECTION* direction) {
-  if (!direction) return E_POINTER;
-  *direction = PINDIR_OUTPUT;
-  return S_OK;
-}
-
-STDMETHODIMP CapturePin::QueryId(LPWSTR* id) { return CopyPinId(L"Capture", id); }
 
 STDMETHODIMP CapturePin::QueryAccept(const AM_MEDIA_TYPE* type) { return AcceptsType(type) ? S_OK : S_FALSE; }
 

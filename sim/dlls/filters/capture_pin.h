@@ -7,37 +7,22 @@
 
 #include <atomic>
 
-#include "live_count.h"
+#include "base_pin.h"
 
 namespace simfilters {
 
-class CaptureFilter;
-
-class CapturePin final : public IPin {
+class CapturePin final : public PinObject<CapturePin> {
  public:
-  // The pin lives inside `owner` and shares its reference count. fakePeer, when given, is
-  // what ConnectedTo reports: the pin then counts as connected already.
-  CapturePin(CaptureFilter* owner, IPin* fakePeer);
+  static const InterfaceTable<CapturePin> kInterfaces;
+  // fakePeer, when given, is what ConnectedTo reports: the pin then counts as connected already.
+  CapturePin(BaseFilter* filter, IPin* fakePeer);
   ~CapturePin();
 
-  STDMETHODIMP QueryInterface(REFIID iid, void** out) override;
-  STDMETHODIMP_(ULONG) AddRef() override;
-  STDMETHODIMP_(ULONG) Release() override;
   STDMETHODIMP Connect(IPin* receiver, const AM_MEDIA_TYPE* type) override;
   STDMETHODIMP ReceiveConnection(IPin*, const AM_MEDIA_TYPE*) override { return E_UNEXPECTED; }
-  STDMETHODIMP Disconnect() override;
   STDMETHODIMP ConnectedTo(IPin** peer) override;
-  STDMETHODIMP ConnectionMediaType(AM_MEDIA_TYPE* type) override;
-  STDMETHODIMP QueryPinInfo(PIN_INFO* info) override;
-  STDMETHODIMP QueryDirection(PIN_DIRECTION* direction) override;
-  STDMETHODIMP QueryId(LPWSTR* id) override;
   STDMETHODIMP QueryAccept(const AM_MEDIA_TYPE* type) override;
   STDMETHODIMP EnumMediaTypes(IEnumMediaTypes** out) override;
-  STDMETHODIMP QueryInternalConnections(IPin**, ULONG*) override { return E_NOTIMPL; }
-  STDMETHODIMP EndOfStream() override { return E_UNEXPECTED; }
-  STDMETHODIMP BeginFlush() override { return E_UNEXPECTED; }
-  STDMETHODIMP EndFlush() override { return E_UNEXPECTED; }
-  STDMETHODIMP NewSegment(REFERENCE_TIME, REFERENCE_TIME, double) override { return S_OK; }
 
   // Streaming, driven by the filter's state changes.
   void StartStreaming();          // commits the allocator and starts the thread (paused)
@@ -48,14 +33,11 @@ class CapturePin final : public IPin {
   static DWORD WINAPI Stream(void* self);
   bool Fill(IMediaSample* sample);
   HRESULT NegotiateAllocator(IMemInputPin* input, IMemAllocator** out);
+  void DropConnection() override;
 
-  LiveCount live_;
-  CaptureFilter* owner_;
-  IPin* fakePeer_;
-  IPin* peer_ = nullptr;
+  IPin* const fakePeer_;
   IMemInputPin* input_ = nullptr;
   IMemAllocator* allocator_ = nullptr;
-  AM_MEDIA_TYPE type_{};
   HANDLE thread_ = nullptr;
   HANDLE go_;  // set while pushing or quitting
   std::atomic<bool> pushing_{false};

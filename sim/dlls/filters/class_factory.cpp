@@ -1,31 +1,11 @@
 #include "class_factory.h"
 
-#include "live_count.h"
-
 namespace simfilters {
 
-// A class object keeps the server loaded, but is not one of the graph's objects.
-ClassFactory::ClassFactory(Make make) : make_(make) { ++serverLocks; }
-ClassFactory::~ClassFactory() { --serverLocks; }
+const InterfaceTable<ClassFactory> ClassFactory::kInterfaces =
+    OneInterface<ClassFactory, IClassFactory, IID_IClassFactory>::kTable;
 
-STDMETHODIMP ClassFactory::QueryInterface(REFIID iid, void** out) {
-  if (!out) return E_POINTER;
-  if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IClassFactory)) {
-    *out = static_cast<IClassFactory*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *out = nullptr;
-  return E_NOINTERFACE;
-}
-
-STDMETHODIMP_(ULONG) ClassFactory::AddRef() { return InterlockedIncrement(&refs_); }
-
-STDMETHODIMP_(ULONG) ClassFactory::Release() {
-  LONG left = InterlockedDecrement(&refs_);
-  if (left == 0) delete this;
-  return left;
-}
+HRESULT ClassFactory::Create(Make make, REFIID iid, void** out) { return HandOut(new ClassFactory(make), iid, out); }
 
 STDMETHODIMP ClassFactory::CreateInstance(IUnknown* outer, REFIID iid, void** out) {
   if (!out) return E_POINTER;

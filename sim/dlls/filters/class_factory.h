@@ -3,22 +3,25 @@
 #include <windows.h>
 #include <objbase.h>
 
+#include "com_object.h"
+#include "live_count.h"
+
 namespace simfilters {
 
-class ClassFactory final : public IClassFactory {
+class ClassFactory final : public ComObject<ClassFactory, IClassFactory> {
  public:
+  static const InterfaceTable<ClassFactory> kInterfaces;
   using Make = HRESULT (*)(REFIID iid, void** out);
-  explicit ClassFactory(Make make);
+  static HRESULT Create(Make make, REFIID iid, void** out);
 
-  STDMETHODIMP QueryInterface(REFIID iid, void** out) override;
-  STDMETHODIMP_(ULONG) AddRef() override;
-  STDMETHODIMP_(ULONG) Release() override;
   STDMETHODIMP CreateInstance(IUnknown* outer, REFIID iid, void** out) override;
   STDMETHODIMP LockServer(BOOL lock) override;
 
  private:
-  ~ClassFactory();
-  LONG refs_ = 1;
+  explicit ClassFactory(Make make) : make_(make) {}
+  ~ClassFactory() override = default;
+
+  ServerLock server_;  // a class object keeps the server loaded, but is not one of the graph's objects
   Make make_;
 };
 

@@ -5,63 +5,60 @@
 namespace simfilters {
 
 FilterStates::FilterStates(IUnknown* owner, Apply apply, void* context)
-    : owner_(owner), apply_(apply), context_(context), settled_(CreateEventW(nullptr, TRUE, TRUE, nullptr)) {
-  InitializeCriticalSection(&lock_);
-}
+    : owner_(owner), apply_(apply), context_(context), settled_(CreateEventW(nullptr, TRUE, TRUE, nullptr)) {}
 
-FilterStates::~FilterStates() {
-  CloseHandle(settled_);
-  DeleteCriticalSection(&lock_);
-}
+FilterStates::~FilterStates() { CloseHandle(settled_); }
 
 HRESULT FilterStates::Change(FILTER_STATE next) {
-  EnterCriticalSection(&lock_);
-  FILTER_STATE was = target_;
-  target_ = next;
-  if (lingering_) {
-    LeaveCriticalSection(&lock_);
-    return S_FALSE;  // the worker applies the latest target when its delay is over
-  }
-  if (was == State_Running && next != State_Running &&
-      (SimFilters_Faults() & (SIM_FAULT_SLOW_TO_LEAVE_RUN | SIM_FAULT_STUCK_LEAVING_RUN))) {
-    owner_->AddRef();  // the worker's own reference
-    HANDLE worker = CreateThread(nullptr, 0, &Linger, this, 0, nullptr);
-    if (worker) {
-      lingering_ = true;
-      ResetEvent(settled_);
-      CloseHandle(worker);
-      LeaveCriticalSection(&lock_);
+  {
+    Lock hold(lock_);
+    FILTER_STATE was = target_;
+    target_ = next;
+    if (lingering_) return S_FALSE;  // the worker applies the latest target when its delay is over
+    if (was == State_Running && next != State_Running &&
+        (SimFilters_Faults() & (SIM_FAULT_SLOW_TO_LEAVE_RUN | SIM_FAULT_STUCK_LEAVING_RUN | SIM_FAULT_HELD_IN_RUN)) &&
+        StartLingering())
       return S_FALSE;
-    }
-    owner_->Release();
   }
-  LeaveCriticalSection(&lock_);
-  apply_(context_, next);
-  EnterCriticalSection(&lock_);
-  applied_ = next;
-  LeaveCriticalSection(&lock_);
+  ApplyNow(next);
   return S_OK;
+}
+
+bool FilterStates::StartLingering() {
+  owner_->AddRef();  // the worker's own reference
+  HANDLE worker = CreateThread(nullptr, 0, &Linger, this, 0, nullptr);
+  if (!worker) {
+    owner_->Release();
+    return false;
+  }
+  lingering_ = true;
+  ResetEvent(settled_);
+  CloseHandle(worker);
+  return true;
+}
+
+void FilterStates::ApplyNow(FILTER_STATE state) {
+  apply_(context_, state);
+  Lock hold(lock_);
+  applied_ = state;
+}
+
+bool FilterStates::NextLingering(FILTER_STATE* wanted) {
+  Lock hold(lock_);
+  *wanted = target_;
+  if (target_ != applied_) return true;
+  lingering_ = false;
+  SetEvent(settled_);
+  return false;
 }
 
 DWORD WINAPI FilterStates::Linger(void* self) {
   FilterStates* states = static_cast<FilterStates*>(self);
   IUnknown* owner = states->owner_;
   Sleep(SimFilters_Faults() & SIM_FAULT_STUCK_LEAVING_RUN ? SIM_STUCK_CHANGE_MS : SIM_SLOW_CHANGE_MS);
-  for (;;) {
-    EnterCriticalSection(&states->lock_);
-    FILTER_STATE wanted = states->target_;
-    if (wanted == states->applied_) {
-      states->lingering_ = false;
-      SetEvent(states->settled_);
-      LeaveCriticalSection(&states->lock_);
-      break;
-    }
-    LeaveCriticalSection(&states->lock_);
-    states->apply_(states->context_, wanted);
-    EnterCriticalSection(&states->lock_);
-    states->applied_ = wanted;
-    LeaveCriticalSection(&states->lock_);
-  }
+  while (SimFilters_Faults() & SIM_FAULT_HELD_IN_RUN) Sleep(10);
+  FILTER_STATE wanted;
+  while (states->NextLingering(&wanted)) states->ApplyNow(wanted);
   owner->Release();  // may destroy the filter, and this record with it
   return 0;
 }
@@ -69,18 +66,14 @@ DWORD WINAPI FilterStates::Linger(void* self) {
 HRESULT FilterStates::Get(DWORD ms, FILTER_STATE* state) {
   if (!state) return E_POINTER;
   WaitForSingleObject(settled_, ms);
-  EnterCriticalSection(&lock_);
+  Lock hold(lock_);
   *state = target_;
-  HRESULT hr = lingering_ ? VFW_S_STATE_INTERMEDIATE : S_OK;
-  LeaveCriticalSection(&lock_);
-  return hr;
+  return lingering_ ? VFW_S_STATE_INTERMEDIATE : S_OK;
 }
 
 bool FilterStates::Settled() {
-  EnterCriticalSection(&lock_);
-  bool stopped = !lingering_ && applied_ == State_Stopped;
-  LeaveCriticalSection(&lock_);
-  return stopped;
+  Lock hold(lock_);
+  return !lingering_ && applied_ == State_Stopped;
 }
 
 }  // namespace simfilters

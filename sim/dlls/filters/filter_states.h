@@ -3,9 +3,12 @@
 // of Running is reported as intermediate and only applied SIM_SLOW_CHANGE_MS later on a
 // worker thread, which holds a reference on the filter meanwhile: the filter goes on
 // streaming until then, as a device that drains its hardware queue first. With
-// SIM_FAULT_STUCK_LEAVING_RUN the change takes SIM_STUCK_CHANGE_MS, longer than a close waits.
+// SIM_FAULT_STUCK_LEAVING_RUN the change takes SIM_STUCK_CHANGE_MS, longer than a close waits;
+// with SIM_FAULT_HELD_IN_RUN it lasts until the test lifts that fault.
 #include <windows.h>
 #include <dshow.h>
+
+#include "critical_section.h"
 
 namespace simfilters {
 
@@ -29,8 +32,14 @@ class FilterStates {
 
  private:
   static DWORD WINAPI Linger(void* self);
+  // With the lock held: starts the worker that applies the change late; false if none started.
+  bool StartLingering();
+  // Without the lock: brings the streaming into `state` and records it as applied.
+  void ApplyNow(FILTER_STATE state);
+  // For the worker: the target still to apply, or false (and settled) once none is left.
+  bool NextLingering(FILTER_STATE* wanted);
 
-  CRITICAL_SECTION lock_;
+  CriticalSection lock_;
   IUnknown* owner_;
   Apply apply_;
   void* context_;

@@ -4,53 +4,27 @@
 #include <windows.h>
 #include <dshow.h>
 
-#include <atomic>
-
+#include "base_filter.h"
+#include "com_object.h"
 #include "filter_ids.h"
-#include "filter_membership.h"
-#include "filter_states.h"
 #include "grabber_pin.h"
-#include "live_count.h"
 
 namespace simfilters {
 
-class GrabberFilter final : public IBaseFilter, public ITestFilter {
+class GrabberFilter final : public ComObject<GrabberFilter, BaseFilter, ITestFilter> {
  public:
+  static const InterfaceTable<GrabberFilter> kInterfaces;
   static HRESULT Create(REFIID iid, void** out);
-
-  STDMETHODIMP QueryInterface(REFIID iid, void** out) override;
-  STDMETHODIMP_(ULONG) AddRef() override;
-  STDMETHODIMP_(ULONG) Release() override;
-  STDMETHODIMP GetClassID(CLSID* id) override;
-  STDMETHODIMP Stop() override;
-  STDMETHODIMP Pause() override;
-  STDMETHODIMP Run(REFERENCE_TIME start) override;
-  STDMETHODIMP GetState(DWORD ms, FILTER_STATE* state) override;
-  STDMETHODIMP SetSyncSource(IReferenceClock* clock) override;
-  STDMETHODIMP GetSyncSource(IReferenceClock** clock) override;
-  STDMETHODIMP EnumPins(IEnumPins** out) override;
-  STDMETHODIMP FindPin(LPCWSTR id, IPin** pin) override;
-  STDMETHODIMP QueryFilterInfo(FILTER_INFO* info) override;
-  STDMETHODIMP JoinFilterGraph(IFilterGraph* graph, LPCWSTR name) override;
-  STDMETHODIMP QueryVendorInfo(LPWSTR*) override { return E_NOTIMPL; }
 
   STDMETHODIMP SetCallback(GrabberCallback callback) override;
 
-  GrabberCallback Callback() const { return callback_; }
-  bool Stopped();  // asked to stop (or never started)
-  bool Settled();  // and really stopped
-
  private:
   GrabberFilter();
-  ~GrabberFilter();
-  static void ApplyState(void* self, FILTER_STATE state);
+  ~GrabberFilter() override = default;
+  BasePin* Pin(ULONG index) override;
+  void ApplyState(FILTER_STATE state) override;
 
-  LiveCount live_;
-  LONG refs_ = 1;
-  FilterMembership membership_;
-  std::atomic<GrabberCallback> callback_{nullptr};
-  GrabberPin* input_;
-  FilterStates states_;
+  GrabberPin input_;
 };
 
 }  // namespace simfilters

@@ -1,40 +1,28 @@
 #pragma once
 // The grabber's input pin: takes the transport stream and hands each media sample that
-// reaches it to the filter's registered callback, on the streaming thread that delivers it.
+// reaches it to the callback registered through the filter's ITestFilter, on the streaming
+// thread that delivers it.
 #include <windows.h>
 #include <dshow.h>
 
-#include "live_count.h"
+#include <atomic>
+
+#include "base_pin.h"
+#include "critical_section.h"
+#include "filter_ids.h"
 
 namespace simfilters {
 
-class GrabberFilter;
-
-class GrabberPin final : public IPin, public IMemInputPin {
+class GrabberPin final : public PinObject<GrabberPin, IMemInputPin> {
  public:
-  // The pin lives inside `owner` and shares its reference count.
-  explicit GrabberPin(GrabberFilter* owner);
+  static const InterfaceTable<GrabberPin> kInterfaces;
+  explicit GrabberPin(BaseFilter* filter);
   ~GrabberPin();
-
-  STDMETHODIMP QueryInterface(REFIID iid, void** out) override;
-  STDMETHODIMP_(ULONG) AddRef() override;
-  STDMETHODIMP_(ULONG) Release() override;
 
   STDMETHODIMP Connect(IPin*, const AM_MEDIA_TYPE*) override { return E_UNEXPECTED; }
   STDMETHODIMP ReceiveConnection(IPin* connector, const AM_MEDIA_TYPE* type) override;
-  STDMETHODIMP Disconnect() override;
-  STDMETHODIMP ConnectedTo(IPin** peer) override;
-  STDMETHODIMP ConnectionMediaType(AM_MEDIA_TYPE* type) override;
-  STDMETHODIMP QueryPinInfo(PIN_INFO* info) override;
-  STDMETHODIMP QueryDirection(PIN_DIRECTION* direction) override;
-  STDMETHODIMP QueryId(LPWSTR* id) override;
   STDMETHODIMP QueryAccept(const AM_MEDIA_TYPE* type) override;
   STDMETHODIMP EnumMediaTypes(IEnumMediaTypes** out) override;
-  STDMETHODIMP QueryInternalConnections(IPin**, ULONG*) override { return E_NOTIMPL; }
-  STDMETHODIMP EndOfStream() override { return S_OK; }
-  STDMETHODIMP BeginFlush() override { return S_OK; }
-  STDMETHODIMP EndFlush() override { return S_OK; }
-  STDMETHODIMP NewSegment(REFERENCE_TIME, REFERENCE_TIME, double) override { return S_OK; }
 
   STDMETHODIMP GetAllocator(IMemAllocator** allocator) override;
   STDMETHODIMP NotifyAllocator(IMemAllocator* allocator, BOOL readOnly) override;
@@ -46,16 +34,15 @@ class GrabberPin final : public IPin, public IMemInputPin {
   // Brings delivery in line with the filter's state; on the way to Stopped it waits for a
   // sample being handed on, so that no callback runs once the grabber has stopped.
   void SetAccepting(bool accepting);
+  void SetCallback(GrabberCallback callback) { callback_ = callback; }
 
  private:
-  LiveCount live_;
-  GrabberFilter* owner_;
-  CRITICAL_SECTION lock_;     // the connection
-  CRITICAL_SECTION receive_;  // held while a sample is handed on
+  void DropConnection() override;
+
+  CriticalSection receive_;  // held while a sample is handed on
   bool accepting_ = false;
-  IPin* connector_ = nullptr;
+  std::atomic<GrabberCallback> callback_{nullptr};
   IMemAllocator* allocator_ = nullptr;
-  AM_MEDIA_TYPE type_{};
 };
 
 }  // namespace simfilters

@@ -9,18 +9,22 @@ namespace simfilters {
 
 extern std::atomic<long> serverLocks;
 
-// A member of every object: counts it from construction to destruction.
+// Keeps the server loaded from construction to destruction.
+struct ServerLock {
+  ServerLock() { ++serverLocks; }
+  ~ServerLock() { --serverLocks; }
+  ServerLock(const ServerLock&) = delete;
+  ServerLock& operator=(const ServerLock&) = delete;
+};
+
+// A member of every object of the graph: counts it from construction to destruction.
 struct LiveCount {
-  LiveCount() {
-    ++serverLocks;
-    SimFilters_ObjectMade();
-  }
-  ~LiveCount() {
-    SimFilters_ObjectGone();
-    --serverLocks;
-  }
+  LiveCount() { SimFilters_ObjectMade(); }
+  ~LiveCount() { SimFilters_ObjectGone(); }
   LiveCount(const LiveCount&) = delete;
   LiveCount& operator=(const LiveCount&) = delete;
+
+  ServerLock server;
 };
 
 }  // namespace simfilters

@@ -3,27 +3,21 @@
 #include <windows.h>
 #include <dshow.h>
 
-#include "live_count.h"
+#include "enumerator.h"
 
 namespace simfilters {
 
-class MediaTypeEnumerator final : public IEnumMediaTypes {
+class MediaTypeEnumerator final : public Enumerator<MediaTypeEnumerator, IEnumMediaTypes, AM_MEDIA_TYPE*> {
  public:
-  explicit MediaTypeEnumerator(ULONG position = 0) : position_(position) {}
+  static const InterfaceTable<MediaTypeEnumerator> kInterfaces;
+  explicit MediaTypeEnumerator(ULONG position = 0) : Enumerator(1, position) {}
 
-  STDMETHODIMP QueryInterface(REFIID iid, void** out) override;
-  STDMETHODIMP_(ULONG) AddRef() override;
-  STDMETHODIMP_(ULONG) Release() override;
-  STDMETHODIMP Next(ULONG wanted, AM_MEDIA_TYPE** types, ULONG* fetched) override;
-  STDMETHODIMP Skip(ULONG count) override;
-  STDMETHODIMP Reset() override;
   STDMETHODIMP Clone(IEnumMediaTypes** out) override;
+  // A new copy of the type, which the caller frees.
+  HRESULT Hand(ULONG index, AM_MEDIA_TYPE** type);
 
  private:
-  ~MediaTypeEnumerator() = default;
-  LiveCount live_;
-  LONG refs_ = 1;
-  ULONG position_;
+  ~MediaTypeEnumerator() override = default;
 };
 
 }  // namespace simfilters

@@ -2,7 +2,10 @@
 
 namespace simfilters {
 
-PinEnumerator::PinEnumerator(IPin* const* pins, ULONG count, ULONG position) : count_(count), position_(position) {
+const InterfaceTable<PinEnumerator> PinEnumerator::kInterfaces =
+    OneInterface<PinEnumerator, IEnumPins, IID_IEnumPins>::kTable;
+
+PinEnumerator::PinEnumerator(IPin* const* pins, ULONG count, ULONG position) : Enumerator(count, position) {
   for (ULONG i = 0; i < count_; ++i) {
     pins_[i] = pins[i];
     pins_[i]->AddRef();
@@ -13,48 +16,9 @@ PinEnumerator::~PinEnumerator() {
   for (ULONG i = 0; i < count_; ++i) pins_[i]->Release();
 }
 
-STDMETHODIMP PinEnumerator::QueryInterface(REFIID iid, void** out) {
-  if (!out) return E_POINTER;
-  if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IEnumPins)) {
-    *out = static_cast<IEnumPins*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *out = nullptr;
-  return E_NOINTERFACE;
-}
-
-STDMETHODIMP_(ULONG) PinEnumerator::AddRef() { return InterlockedIncrement(&refs_); }
-
-STDMETHODIMP_(ULONG) PinEnumerator::Release() {
-  LONG left = InterlockedDecrement(&refs_);
-  if (left == 0) delete this;
-  return left;
-}
-
-STDMETHODIMP PinEnumerator::Next(ULONG wanted, IPin** pins, ULONG* fetched) {
-  if (!pins || (wanted > 1 && !fetched)) return E_POINTER;
-  ULONG given = 0;
-  while (given < wanted && position_ < count_) {
-    pins[given] = pins_[position_++];
-    pins[given]->AddRef();
-    ++given;
-  }
-  if (fetched) *fetched = given;
-  return given == wanted ? S_OK : S_FALSE;
-}
-
-STDMETHODIMP PinEnumerator::Skip(ULONG count) {
-  if (count > count_ - position_) {
-    position_ = count_;
-    return S_FALSE;
-  }
-  position_ += count;
-  return S_OK;
-}
-
-STDMETHODIMP PinEnumerator::Reset() {
-  position_ = 0;
+HRESULT PinEnumerator::Hand(ULONG index, IPin** pin) {
+  *pin = pins_[index];
+  (*pin)->AddRef();
   return S_OK;
 }
 

@@ -3,31 +3,24 @@
 #include <windows.h>
 #include <dshow.h>
 
-#include "live_count.h"
+#include "enumerator.h"
 
 namespace simfilters {
 
-class PinEnumerator final : public IEnumPins {
+class PinEnumerator final : public Enumerator<PinEnumerator, IEnumPins, IPin*> {
  public:
-  static constexpr ULONG kMaxPins = 3;
+  static const InterfaceTable<PinEnumerator> kInterfaces;
+  static constexpr ULONG kMaxPins = 2;
   // Takes a reference on each of the `count` pins; the new object has one reference.
   PinEnumerator(IPin* const* pins, ULONG count, ULONG position = 0);
 
-  STDMETHODIMP QueryInterface(REFIID iid, void** out) override;
-  STDMETHODIMP_(ULONG) AddRef() override;
-  STDMETHODIMP_(ULONG) Release() override;
-  STDMETHODIMP Next(ULONG wanted, IPin** pins, ULONG* fetched) override;
-  STDMETHODIMP Skip(ULONG count) override;
-  STDMETHODIMP Reset() override;
   STDMETHODIMP Clone(IEnumPins** out) override;
+  // The pin at `index`, with a reference for the caller.
+  HRESULT Hand(ULONG index, IPin** pin);
 
  private:
-  ~PinEnumerator();
-  LiveCount live_;
-  LONG refs_ = 1;
+  ~PinEnumerator() override;
   IPin* pins_[kMaxPins] = {};
-  ULONG count_;
-  ULONG position_;
 };
 
 }  // namespace simfilters

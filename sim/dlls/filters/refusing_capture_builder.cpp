@@ -2,30 +2,11 @@
 
 namespace simfilters {
 
+const InterfaceTable<RefusingCaptureBuilder> RefusingCaptureBuilder::kInterfaces =
+    OneInterface<RefusingCaptureBuilder, ICaptureGraphBuilder2, IID_ICaptureGraphBuilder2>::kTable;
+
 HRESULT RefusingCaptureBuilder::Create(REFIID iid, void** out) {
-  RefusingCaptureBuilder* builder = new RefusingCaptureBuilder();
-  HRESULT hr = builder->QueryInterface(iid, out);
-  builder->Release();
-  return hr;
-}
-
-STDMETHODIMP RefusingCaptureBuilder::QueryInterface(REFIID iid, void** out) {
-  if (!out) return E_POINTER;
-  if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_ICaptureGraphBuilder2)) {
-    *out = static_cast<ICaptureGraphBuilder2*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *out = nullptr;
-  return E_NOINTERFACE;
-}
-
-STDMETHODIMP_(ULONG) RefusingCaptureBuilder::AddRef() { return InterlockedIncrement(&refs_); }
-
-STDMETHODIMP_(ULONG) RefusingCaptureBuilder::Release() {
-  LONG left = InterlockedDecrement(&refs_);
-  if (left == 0) delete this;
-  return left;
+  return HandOut(new RefusingCaptureBuilder(), iid, out);
 }
 
 STDMETHODIMP RefusingCaptureBuilder::GetFiltergraph(IGraphBuilder** graph) {

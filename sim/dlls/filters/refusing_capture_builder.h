@@ -4,17 +4,16 @@
 #include <windows.h>
 #include <dshow.h>
 
+#include "com_object.h"
 #include "live_count.h"
 
 namespace simfilters {
 
-class RefusingCaptureBuilder final : public ICaptureGraphBuilder2 {
+class RefusingCaptureBuilder final : public ComObject<RefusingCaptureBuilder, ICaptureGraphBuilder2> {
  public:
+  static const InterfaceTable<RefusingCaptureBuilder> kInterfaces;
   static HRESULT Create(REFIID iid, void** out);
 
-  STDMETHODIMP QueryInterface(REFIID iid, void** out) override;
-  STDMETHODIMP_(ULONG) AddRef() override;
-  STDMETHODIMP_(ULONG) Release() override;
   STDMETHODIMP SetFiltergraph(IGraphBuilder*) override { return E_UNEXPECTED; }
   STDMETHODIMP GetFiltergraph(IGraphBuilder** graph) override;
   STDMETHODIMP SetOutputFileName(const GUID*, LPCOLESTR, IBaseFilter**, IFileSinkFilter**) override {
@@ -36,9 +35,8 @@ class RefusingCaptureBuilder final : public ICaptureGraphBuilder2 {
 
  private:
   RefusingCaptureBuilder() = default;
-  ~RefusingCaptureBuilder() = default;
+  ~RefusingCaptureBuilder() override = default;
   LiveCount live_;
-  LONG refs_ = 1;
 };
 
 }  // namespace simfilters

@@ -91,10 +91,7 @@ extern "C" HRESULT WINAPI DllGetClassObject(REFCLSID id, REFIID iid, void** out)
   if (IsEqualCLSID(id, kGrabberClass)) make = &GrabberFilter::Create;
   if (IsEqualCLSID(id, CLSID_CaptureGraphBuilder2)) make = &RefusingCaptureBuilder::Create;
   if (!make) return CLASS_E_CLASSNOTAVAILABLE;
-  ClassFactory* factory = new ClassFactory(make);
-  HRESULT hr = factory->QueryInterface(iid, out);
-  factory->Release();
-  return hr;
+  return ClassFactory::Create(make, iid, out);
 }
 
 extern "C" HRESULT WINAPI DllCanUnloadNow() { return serverLocks == 0 ? S_OK : S_FALSE; }

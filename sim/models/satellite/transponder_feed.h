@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "pacer.h"
 #include "transponder_table.h"
 #include "ts_generator.h"
 
@@ -26,11 +27,9 @@ class TransponderFeed {
   Pace pace_;
   std::unique_ptr<TsGenerator> generator_;
   uint64_t lockNumber_ = 0;
-  uint64_t startUs_ = 0;
-  uint64_t bitRate_ = 0;    // bits per second
-  uint64_t delivered_ = 0;  // bytes since the lock
-  uint8_t packet_[kTsPacketSize] = {};
-  uint32_t packetUsed_ = kTsPacketSize;  // bytes of packet_ already handed out
+  pacing::Pacer pacer_;  // from the lock on
+  uint8_t packet_[tsview::kPacketSize] = {};
+  uint32_t packetUsed_ = tsview::kPacketSize;  // bytes of packet_ already handed out
 };
 
 }  // namespace sat

@@ -24,6 +24,14 @@ void RegisterClassOnce() {
 
 }  // namespace
 
+bool WaitForMessageSentHere(DWORD timeoutMs) {
+  for (DWORD waited = 0;; waited += 1) {
+    if (HIWORD(GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE) return true;
+    if (waited >= timeoutMs) return false;
+    Sleep(1);
+  }
+}
+
 HostWindow::HostWindow() {
   RegisterClassOnce();
   window_ = CreateWindowExA(0, kClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleA(nullptr), nullptr);
@@ -40,11 +48,13 @@ HostWindow::~HostWindow() { DestroyWindow(window_); }
 LRESULT CALLBACK HostWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message >= WM_USER && message < 0x8000) {
     auto* self = reinterpret_cast<HostWindow*>(GetWindowLongPtrA(window, 0));
-    self->received_.push_back(WindowMessage{message, wParam, lParam, GetCurrentThreadId()});
+    const WindowMessage received{message, wParam, lParam, GetCurrentThreadId()};
+    self->received_.push_back(received);
     char mark[32];
     snprintf(mark, sizeof mark, "window %x %lx %lx", message, static_cast<unsigned long>(wParam),
              static_cast<unsigned long>(lParam));
     SimCard_Mark(mark);
+    if (self->handler_) self->handler_(received);
     return 0;
   }
   return DefWindowProcA(window, message, wParam, lParam);

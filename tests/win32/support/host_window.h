@@ -7,6 +7,7 @@
 
 #include <stdint.h>
 
+#include <functional>
 #include <vector>
 
 namespace simtest {
@@ -18,6 +19,10 @@ struct WindowMessage {
   DWORD threadId;  // the thread that ran the window procedure
 };
 
+// Waits until another thread has sent a message to a window of this thread and waits for it
+// to be handled (the message is left pending); false after timeoutMs without one.
+bool WaitForMessageSentHere(DWORD timeoutMs);
+
 class HostWindow {
  public:
   HostWindow();
@@ -27,11 +32,14 @@ class HostWindow {
 
   HWND handle() const { return window_; }
   const std::vector<WindowMessage>& received() const { return received_; }
+  // Runs inside the window procedure after each recorded message, as a host's handler does.
+  void SetHandler(std::function<void(const WindowMessage&)> handler) { handler_ = std::move(handler); }
 
  private:
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   HWND window_ = nullptr;
   std::vector<WindowMessage> received_;
+  std::function<void(const WindowMessage&)> handler_;
 };
 
 }  // namespace simtest

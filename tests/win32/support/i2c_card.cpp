@@ -33,16 +33,4 @@ std::vector<SimI2cTransfer> Transfers() {
   return t;
 }
 
-double Microseconds(int64_t from, int64_t to) {
-  LARGE_INTEGER f;
-  QueryPerformanceFrequency(&f);
-  return static_cast<double>(to - from) * 1e6 / static_cast<double>(f.QuadPart);
-}
-
-int64_t Now() {
-  LARGE_INTEGER c;
-  QueryPerformanceCounter(&c);
-  return c.QuadPart;
-}
-
 }  // namespace simtest

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "counter_clock.h"
 #include "i2c_view.h"
 #include "sim_card.h"
 #include "sim_drivers.h"
@@ -29,8 +30,5 @@ std::string BusPulses();
 // Every protocol fault the bus model saw, one per line; empty when there was none.
 std::string BusFaults();
 std::vector<SimI2cTransfer> Transfers();
-// Microseconds between two QueryPerformanceCounter stamps.
-double Microseconds(int64_t from, int64_t to);
-int64_t Now();
 
 }  // namespace simtest

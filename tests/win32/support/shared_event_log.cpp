@@ -2,13 +2,9 @@
 
 #include <algorithm>
 
-namespace simtest {
+#include "counter_clock.h"
 
-int64_t PerformanceCounterNow() {
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  return now.QuadPart;
-}
+namespace simtest {
 
 SharedEventLog::SharedEventLog(const char* name, uint32_t capacity) {
   const DWORD bytes = sizeof(Header) + capacity * sizeof(SharedEvent);
@@ -27,11 +23,11 @@ SharedEventLog::~SharedEventLog() {
   if (mapping_) CloseHandle(mapping_);
 }
 
-bool SharedEventLog::Append(uint32_t kind) { return AppendStamped(kind, PerformanceCounterNow()); }
+bool SharedEventLog::Append(uint32_t kind) { return AppendStamped(kind, Now()); }
 
 bool SharedEventLog::AppendStamped(uint32_t kind, int64_t stamp) {
   if (!header_) return false;
-  const LONG slot = InterlockedIncrement(&header_->count) - 1;
+  const LONG slot = header_->count.fetch_add(1);
   if (slot >= static_cast<LONG>(header_->capacity)) return false;
   events_[slot] = SharedEvent{stamp, GetCurrentProcessId(), kind};
   return true;
@@ -40,7 +36,7 @@ bool SharedEventLog::AppendStamped(uint32_t kind, int64_t stamp) {
 std::vector<SharedEvent> SharedEventLog::Events() const {
   std::vector<SharedEvent> events;
   if (!header_) return events;
-  const LONG appended = header_->count;
+  const LONG appended = header_->count.load();
   const LONG count = std::min<LONG>(appended, static_cast<LONG>(header_->capacity));
   events.assign(events_, events_ + count);
   std::stable_sort(events.begin(), events.end(),

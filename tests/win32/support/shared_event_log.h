@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 
+#include <atomic>
 #include <vector>
 
 namespace simtest {
@@ -33,15 +34,15 @@ class SharedEventLog {
   std::vector<SharedEvent> Events() const;
 
  private:
+  // In memory every process maps: the counter is lock-free, so it works across processes too.
   struct Header {
-    volatile LONG count;
+    std::atomic<LONG> count;
     uint32_t capacity;
   };
+  static_assert(std::atomic<LONG>::is_always_lock_free);
   HANDLE mapping_ = nullptr;
   Header* header_ = nullptr;
   SharedEvent* events_ = nullptr;
 };
-
-int64_t PerformanceCounterNow();
 
 }  // namespace simtest

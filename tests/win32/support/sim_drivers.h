@@ -23,9 +23,6 @@ class SimDrivers {
   SimDrivers(const SimDrivers&) = delete;
   SimDrivers& operator=(const SimDrivers&) = delete;
 
-  HMODULE hal() const { return hal_; }
-  HMODULE tuner() const { return tuner_; }
-
  private:
   HMODULE hal_ = nullptr;
   HMODULE tuner_ = nullptr;

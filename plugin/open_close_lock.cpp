@@ -1,0 +1,65 @@
+#include "open_close_lock.h"
+
+#include <windows.h>
+
+#include <atomic>
+
+namespace trell {
+namespace {
+
+INIT_ONCE turnMade = INIT_ONCE_STATIC_INIT;
+HANDLE turnFree = nullptr;  // auto-reset event, set while no open or close runs
+std::atomic<DWORD> turnOwner{0};
+bool closeAsked = false;  // touched only by the turn's holder
+
+BOOL CALLBACK MakeTurn(PINIT_ONCE, PVOID, PVOID*) {
+  turnFree = CreateEventA(nullptr, FALSE, TRUE, nullptr);
+  return turnFree != nullptr;  // on failure a later call tries again
+}
+
+// True once the event is taken; false when the wait itself failed.
+bool WaitDispatchingSentMessages(HANDLE event) {
+  for (;;) {
+    const DWORD woke = MsgWaitForMultipleObjects(1, &event, FALSE, INFINITE, QS_SENDMESSAGE);
+    if (woke == WAIT_OBJECT_0) return true;
+    if (woke != WAIT_OBJECT_0 + 1) return false;
+    MSG msg;
+    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
+}
+
+}  // namespace
+
+OpenCloseTurn::OpenCloseTurn() {
+  const DWORD self = GetCurrentThreadId();
+  if (turnOwner.load() == self) {
+    nested_ = true;
+    return;
+  }
+  if (!InitOnceExecuteOnce(&turnMade, MakeTurn, nullptr, nullptr)) return;
+  if (!WaitDispatchingSentMessages(turnFree)) return;
+  turnOwner.store(self);
+  held_ = true;
+}
+
+OpenCloseTurn::~OpenCloseTurn() {
+  if (!held_) return;
+  closeAsked = false;
+  turnOwner.store(0);
+  SetEvent(turnFree);
+}
+
+void AskCloseAtEndOfTurn() { closeAsked = true; }
+
+bool TakeCloseAsked() {
+  const bool asked = closeAsked;
+  closeAsked = false;
+  return asked;
+}
+
+void FreeOpenCloseTurn() {
+  if (turnFree) CloseHandle(turnFree);
+  turnFree = nullptr;
+}
+
+}  // namespace trell
