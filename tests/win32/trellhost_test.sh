@@ -176,6 +176,11 @@ same_packets "capture of a two-program transponder" "$work/two.ts" 12188 3000
 probe_has "capture of a two-program transponder" "$work/two.ts" 'program_id=301' 'program_id=302' \
   'service_name=Kavelo Film' 'codec_name=mpeg2video|id=0x301' 'codec_name=mp2|id=0x312'
 probe_has "capture of one program by name" "$work/film.ts" 'program_id=302|tag:service_name=Kavelo Film'
+# Its PAT and SDT list that program alone, so a player sees no other without its tables.
+if ffprobe -v error -show_entries program=program_id -of compact "$work/film.ts" 2>&1 | grep -q 'program_id=301'; then
+  failures=$((failures + 1))
+  echo "FAIL capture of one program by name: another program is still listed"
+fi
 TRELL_SIM_STREAM_PACE=fast \
   check "capture as fast as the graph goes" 0 '^capture: 40000 packets|^continuity errors: 0, sync errors: 0' \
   -- capture --freq 11778 --pol V --sr 27500 --port 1 -o "$(W fast.ts)" --packets 40000
