@@ -66,11 +66,11 @@ int Write(const sat::Transponder& t, const sat::SatelliteTable& sky, unsigned lo
     return 1;
   }
   sat::TsGenerator generator(t, sky);
-  uint8_t packet[sat::kTsPacketSize];
+  uint8_t packet[tsview::kPacketSize];
   for (unsigned long written = 0; written < packets;) {
     generator.NextPacket(packet);
     const uint16_t pid = static_cast<uint16_t>(((packet[1] & 0x1F) << 8) | packet[2]);
-    if (noNull && pid == sat::kNullPid) continue;
+    if (noNull && pid == tsview::kNullPid) continue;
     if (std::fwrite(packet, sizeof packet, 1, out) != 1 || (written + 1 == packets && std::fflush(out) != 0)) {
       std::fprintf(stderr, "tsgen: cannot write %s after %lu packets: %s\n", path, written, std::strerror(errno));
       std::fclose(out);

@@ -15,6 +15,7 @@
 #include "satellite_tuner.h"
 #include "scan_table_sky.h"
 #include "transponder_table.h"
+#include "views/lock_block.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ struct Block {
   uint8_t polarity;
 
   void Write(uint8_t* b) const {
-    std::memset(b, 0, sat::kLockBlockSize);
+    std::memset(b, 0, lockview::kSize);
     uint32_t sw = 0, hi = 0, lo = 0;
     uint8_t ku = 1;
     switch (lnb) {
@@ -56,12 +57,7 @@ struct Block {
       case Lnb::CBand: hi = lo = 5150; ku = 0; break;
       case Lnb::Ku11250: hi = 14350; lo = 11250; break;
     }
-    const uint32_t words[] = {frequencyMHz, symbolRateKsps, sw, hi, lo};
-    std::memcpy(b, words, sizeof words);
-    b[24] = port;
-    b[25] = ku;
-    b[26] = highBand;
-    b[29] = polarity;
+    lockview::WriteLockFields({frequencyMHz, symbolRateKsps, sw, hi, lo, port, ku, highBand, polarity}, b);
   }
 };
 
@@ -108,7 +104,7 @@ const LockCase kLockCases[] = {
 TEST(LockRule, LocksOnlyWhereFrequencyPolarizationPortAndSymbolRateMeet) {
   const sat::SatelliteTable sky = Sky();
   for (const LockCase& c : kLockCases) {
-    uint8_t b[sat::kLockBlockSize];
+    uint8_t b[lockview::kSize];
     c.block.Write(b);
     const std::optional<size_t> found = sat::FindLock(sky, sat::ReadLockBlock(b));
     if (c.transponder == kNone) {
@@ -135,7 +131,7 @@ TEST(LockRule, TunerIntermediateFrequencyFollowsPresetAndBand) {
       {{12500, 0, Lnb::Ku11250, 1, 1, H}, std::nullopt},  // 14350 above the frequency
   };
   for (const Case& c : cases) {
-    uint8_t b[sat::kLockBlockSize];
+    uint8_t b[lockview::kSize];
     c.block.Write(b);
     EXPECT_EQ(sat::TunerIfMHz(sat::ReadLockBlock(b)), c.ifMHz) << c.block.frequencyMHz;
   }
@@ -145,7 +141,7 @@ TEST(SatelliteTuner, LockComesAfterTheDelayAndGoesWithCancelOrANewTune) {
   sat::SatelliteTable sky = Sky();
   sky.lockDelayMs = 120;
   sat::SatelliteTuner tuner(sky);
-  uint8_t good[sat::kLockBlockSize], bad[sat::kLockBlockSize];
+  uint8_t good[lockview::kSize], bad[lockview::kSize];
   Block{11778, 27500, Lnb::Universal, 1, 1, V}.Write(good);
   Block{11778, 27500, Lnb::Universal, 1, 1, H}.Write(bad);
 

@@ -121,14 +121,14 @@ TEST(TsGenerator, EveryShippedStreamIsWellFormedAtItsBitRate) {
     EXPECT_EQ(seen.stats.syncErrors(), 0u);
     EXPECT_EQ(seen.stats.continuityErrors(), 0u);
 
-    std::set<uint16_t> expected = {sat::kPatPid, sat::kNitPid, sat::kSdtPid, sat::kNullPid};
+    std::set<uint16_t> expected = {sat::kPatPid, sat::kNitPid, sat::kSdtPid, tsview::kNullPid};
     for (const sat::Program& p : t.programs) expected.insert({p.pmtPid, p.videoPid, p.audioPid});
     std::set<uint16_t> pids;
     for (const auto& [pid, count] : seen.stats.pidCounts()) pids.insert(pid);
     EXPECT_EQ(pids, expected);
 
     // Null packets fill what the programs leave: some, not most.
-    const double nullShare = double(seen.stats.pidCounts().at(sat::kNullPid)) / packets;
+    const double nullShare = double(seen.stats.pidCounts().at(tsview::kNullPid)) / packets;
     EXPECT_GT(nullShare, 0.05);
     EXPECT_LT(nullShare, 0.30);
 

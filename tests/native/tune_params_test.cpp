@@ -5,37 +5,22 @@
 #include <climits>
 #include <cstring>
 
+#include "views/lock_block.h"
+
 namespace trell {
 namespace {
 
 // The lock block as the tuner library reads it: little-endian bytes at fixed offsets.
-struct ExpectedBlock {
-  uint32_t frequencyMHz, symbolRateKsps, switchMHz, lofHighMHz, lofLowMHz;
-  uint8_t diseqcPort, kuBand, highBand, polarity;
-};
-
-void PutU32(uint8_t* at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(v >> (8 * i));
-}
+using ExpectedBlock = lockview::LockFields;
 
 // reserved1 and the last two bytes are never written: they keep the filler.
 void ExpectBlock(const TunerLockParams& params, const ExpectedBlock& e, uint8_t filler) {
-  uint8_t want[32];
+  uint8_t want[lockview::kSize];
   std::memset(want, filler, sizeof want);
-  PutU32(want + 0, e.frequencyMHz);
-  PutU32(want + 4, e.symbolRateKsps);
-  PutU32(want + 8, e.switchMHz);
-  PutU32(want + 12, e.lofHighMHz);
-  PutU32(want + 16, e.lofLowMHz);
-  want[24] = e.diseqcPort;
-  want[25] = e.kuBand;
-  want[26] = e.highBand;
-  want[27] = 0;
-  want[28] = 0;
-  want[29] = e.polarity;
-  uint8_t got[32];
+  lockview::WriteLockFields(e, want);
+  uint8_t got[lockview::kSize];
   std::memcpy(got, &params, sizeof got);
-  for (int i = 0; i < 32; ++i) EXPECT_EQ(got[i], want[i]) << "block byte " << i;
+  for (size_t i = 0; i < lockview::kSize; ++i) EXPECT_EQ(got[i], want[i]) << "block byte " << i;
 }
 
 constexpr uint32_t U(int32_t v) { return static_cast<uint32_t>(v); }

@@ -4,11 +4,12 @@
 #include <utility>
 
 #include "common/section_crc.h"
+#include "views/ts_view.h"
 
 namespace hostcore {
 namespace {
 
-constexpr size_t kPacket = 188;
+constexpr size_t kPacket = tsview::kPacketSize;
 
 // A table whose loop names programs: where its loop starts, and the length of the entry at p.
 struct LoopTable {
@@ -61,7 +62,7 @@ PidFilter::PidFilter(std::set<uint16_t> pids, std::set<uint16_t> programs)
 
 bool PidFilter::Keep(uint8_t* packet) {
   if (keepsAll()) return true;
-  const uint16_t pid = static_cast<uint16_t>(((packet[1] & 0x1F) << 8) | packet[2]);
+  const uint16_t pid = tsview::Pid(packet);
   if (!programs_.empty()) map_.Add(packet);
   if (pids_.count(pid)) return true;
   if (programs_.empty()) return false;

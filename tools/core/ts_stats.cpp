@@ -1,9 +1,9 @@
 #include "core/ts_stats.h"
 
+#include "views/ts_view.h"
+
 namespace hostcore {
 namespace {
-
-constexpr uint16_t kNullPid = 0x1FFF;
 
 bool HasPayload(const uint8_t* p) { return (p[3] & 0x10) != 0; }
 bool HasAdaptation(const uint8_t* p) { return (p[3] & 0x20) != 0; }
@@ -14,13 +14,13 @@ bool Discontinuity(const uint8_t* p) { return HasAdaptation(p) && p[4] > 0 && (p
 
 void TsStats::Add(const uint8_t* p) {
   ++packets_;
-  if (p[0] != 0x47) {
+  if (p[0] != tsview::kSyncByte) {
     ++syncErrors_;
     return;
   }
-  const uint16_t pid = static_cast<uint16_t>(((p[1] & 0x1F) << 8) | p[2]);
+  const uint16_t pid = tsview::Pid(p);
   ++pidCounts_[pid];
-  if (pid == kNullPid) return;
+  if (pid == tsview::kNullPid) return;
   const uint8_t counter = p[3] & 0x0F;
   auto it = pids_.find(pid);
   if (it == pids_.end() || Discontinuity(p)) {

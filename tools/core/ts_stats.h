@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <map>
 
+#include "views/ts_view.h"
+
 namespace hostcore {
 
 class TsStats {
@@ -11,7 +13,7 @@ class TsStats {
   void Add(const uint8_t* packet);
 
   uint64_t packets() const { return packets_; }
-  uint64_t bytes() const { return packets_ * 188; }
+  uint64_t bytes() const { return packets_ * tsview::kPacketSize; }
   // Packets of a PID whose counter does not follow the one before (a repeat once is allowed).
   uint64_t continuityErrors() const { return continuityErrors_; }
   // Packets not starting with the sync byte 0x47.

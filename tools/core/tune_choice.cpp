@@ -6,6 +6,7 @@
 #include "common/number.h"
 #include "contract/tuner_lock_params.h"
 #include "core/tune_params.h"
+#include "views/host_contract.h"
 
 namespace hostcore {
 namespace {
@@ -152,21 +153,24 @@ CardTune WhatTheCardDoes(const TuneChoice& c) {
 }
 
 void BuildTuneRequest(const TuneChoice& c, uint8_t* request) {
+  namespace at = hostview::tune_request;
   std::memset(request, 0, kTuneRequestSize);
-  Put32(request + 8, c.frequencyKHz);
-  request[12] = c.horizontal ? 0 : 1;  // the plug-in sends 0 as its horizontal supply
-  Put32(request + 13, c.symbolRate);
-  Put32(request + 17, RequestLofKHz(c.lnb));
+  Put32(request + at::kFrequencyKHz, c.frequencyKHz);
+  request[at::kPolarity] = c.horizontal ? 0 : 1;  // the plug-in sends 0 as its horizontal supply
+  Put32(request + at::kSymbolRate, c.symbolRate);
+  Put32(request + at::kLofKHz, RequestLofKHz(c.lnb));
 }
 
 void BuildCommittedSwitch(const TuneChoice& c, uint8_t* message) {
   std::memset(message, 0, kDiseqcMessageSize);
   const CardTune card = WhatTheCardDoes(c);
-  message[4] = 4;     // length
-  message[5] = 0xE0;  // framing: command from master, no reply
-  message[6] = 0x10;  // any LNB, switcher or SMATV
-  message[7] = 0x38;  // write to port group 0 (committed switches)
-  message[8] = static_cast<uint8_t>(0xF0 | ((c.port - 1) << 2) | (c.horizontal ? 2 : 0) | (card.highBand ? 1 : 0));
+  namespace at = hostview::diseqc_message;
+  message[at::kLength] = 4;
+  message[at::kFraming] = 0xE0;  // command from master, no reply
+  message[at::kAddress] = 0x10;  // any LNB, switcher or SMATV
+  message[at::kCommand] = 0x38;  // write to port group 0 (committed switches)
+  message[at::kData] =
+      static_cast<uint8_t>(0xF0 | ((c.port - 1) << 2) | (c.horizontal ? 2 : 0) | (card.highBand ? 1 : 0));
 }
 
 }  // namespace hostcore

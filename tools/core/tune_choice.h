@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "views/host_contract.h"
+
 namespace hostcore {
 
 // The card's three LNB presets, as the plug-in chooses them from the request's LOF.
@@ -47,10 +49,10 @@ struct CardTune {
 };
 CardTune WhatTheCardDoes(const TuneChoice& choice);
 
-constexpr int kTuneRequestSize = 32;  // the host's record; the plug-in reads its first 21 bytes
+constexpr int kTuneRequestSize = hostview::tune_request::kSize;  // the plug-in reads its first 21 bytes
 void BuildTuneRequest(const TuneChoice& choice, uint8_t* request);
 
-constexpr int kDiseqcMessageSize = 16;
+constexpr int kDiseqcMessageSize = hostview::diseqc_message::kSize;
 // A committed-switch message for the choice's port, with the band and polarization bits of
 // what the card does.
 void BuildCommittedSwitch(const TuneChoice& choice, uint8_t* message);

@@ -10,17 +10,17 @@
 #include "core/pid_filter.h"
 #include "core/stream_map.h"
 #include "core/stream_summary.h"
-#include "core/ts_packet.h"
 #include "core/ts_stats.h"
 #include "packet_sink.h"
 #include "stream_output.h"
+#include "views/ts_view.h"
 
 namespace trellhost {
 namespace {
 
 constexpr DWORD kPollMs = 100;
 constexpr DWORD kProgressMs = 500;
-constexpr size_t kPacket = trell::kPacketSize;
+constexpr size_t kPacket = tsview::kPacketSize;
 
 struct CaptureCommand {
   TuneArgs args;

@@ -12,10 +12,10 @@
 #include "console.h"
 #include "core/channel_choice.h"
 #include "core/stream_map.h"
-#include "core/ts_packet.h"
 #include "packet_sink.h"
 #include "stream_output.h"
 #include "transponder_table.h"
+#include "views/ts_view.h"
 
 namespace trellhost {
 namespace {
@@ -136,7 +136,7 @@ hostcore::StreamMap ReadTables(PacketSink& sink, uint32_t timeoutMs) {
   while (!Interrupted() && !(map.programsKnown() && map.sdtSeen()) && NowMs() - start < timeoutMs) {
     Sleep(kPollMs);
     sink.Take(&chunk);
-    for (size_t i = 0; i + trell::kPacketSize <= chunk.size(); i += trell::kPacketSize) map.Add(chunk.data() + i);
+    for (size_t i = 0; i + tsview::kPacketSize <= chunk.size(); i += tsview::kPacketSize) map.Add(chunk.data() + i);
   }
   return map;
 }

@@ -19,18 +19,18 @@ PluginHost::~PluginHost() {
 
 bool PluginHost::Load() {
   if (module_) return true;
-  module_ = LoadLibraryA("Kavelo_Trell.dll");
+  module_ = LoadLibraryA(hostview::kPluginFile);
   if (!module_) {
     error_ = "cannot load Kavelo_Trell.dll (error " + std::to_string(GetLastError()) + ")";
     return false;
   }
-  getInterfaceInfo_ = Export<int32_t(__stdcall*)(void*)>(module_, "DeviceGetInterfaceInfo");
-  auto getInterface = Export<int32_t(__stdcall*)(void**)>(module_, "DeviceGetInterface");
+  getInterfaceInfo_ = Export<hostview::DeviceGetInterfaceInfoFn>(module_, "DeviceGetInterfaceInfo");
+  auto getInterface = Export<hostview::DeviceGetInterfaceFn>(module_, "DeviceGetInterface");
   if (!getInterfaceInfo_ || !getInterface) {
     error_ = "Kavelo_Trell.dll lacks DeviceGetInterfaceInfo or DeviceGetInterface";
     return false;
   }
-  void* table[13] = {};
+  void* table[hostview::kOperationCount] = {};
   getInterface(table);
   for (void* entry : table) {
     if (!entry) {
@@ -67,9 +67,10 @@ void PluginHost::Close() {
 }
 
 Signal PluginHost::ReadSignal() {
+  namespace at = hostview::signal_report;
   uint8_t report[16] = {};
   const bool locked = ops_.GetSignal(report, 0) == 0;
-  return Signal{locked && report[6] == 1, report[5], report[4]};
+  return Signal{locked && report[at::kLocked] == 1, report[at::kQuality], report[at::kStrength]};
 }
 
 }  // namespace trellhost

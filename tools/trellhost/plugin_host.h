@@ -8,38 +8,13 @@
 #include <string>
 
 #include "key_window.h"
+#include "views/host_contract.h"
 
 namespace trellhost {
 
-typedef int32_t(__stdcall* PacketCallback)(const uint8_t* packet, int32_t length);
-
-struct Operations {
-  int32_t(__stdcall* OpenDevice)(uint32_t unused, HWND window);
-  int32_t(__stdcall* CloseDevice)();
-  int32_t(__stdcall* SetPacketCallback)(PacketCallback callback);
-  int32_t(__stdcall* IgnoredRequestA)(uint32_t value);
-  int32_t(__stdcall* IgnoredRequestB)(uint32_t value);
-  int32_t(__stdcall* Tune)(void* request, uint32_t unused);
-  int32_t(__stdcall* GetSignal)(void* report, uint32_t unused);
-  int32_t(__stdcall* OpenCheckA)(uint32_t unused);
-  int32_t(__stdcall* GetCaps)(void* caps);
-  int32_t(__stdcall* SendDiseqc)(void* message, uint32_t mode);
-  int32_t(__stdcall* OpenCheckB)();
-  int32_t(__stdcall* FixedStatusA)();
-  int32_t(__stdcall* FixedStatusB)();
-};
-static_assert(sizeof(Operations) == 13 * 4, "thirteen 32-bit entries");
-
-// The identification record (528 bytes).
-struct InterfaceInfo {
-  char deviceName[256];
-  uint32_t infoCode1;
-  uint32_t infoCode2;
-  char authorContact[256];
-  uint32_t infoCode3;
-  uint32_t infoCode4;
-};
-static_assert(sizeof(InterfaceInfo) == 0x210, "the host's record");
+using PacketCallback = hostview::PacketSink;
+using hostview::InterfaceInfo;
+using hostview::Operations;
 
 struct Signal {
   bool locked;
@@ -68,7 +43,7 @@ class PluginHost {
 
  private:
   HMODULE module_ = nullptr;
-  int32_t(__stdcall* getInterfaceInfo_)(void* info) = nullptr;
+  hostview::DeviceGetInterfaceInfoFn getInterfaceInfo_ = nullptr;
   Operations ops_{};
   KeyWindow keys_;
   bool open_ = false;

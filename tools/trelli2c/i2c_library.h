@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "views/i2c_library.h"
+
 namespace trelli2c {
 
 class I2cLibrary {
@@ -23,13 +25,7 @@ class I2cLibrary {
  private:
   HMODULE module_ = nullptr;
   bool gpio_ = false;
-  int32_t(__stdcall* writeToIic_)(uint32_t, uint8_t*, uint32_t) = nullptr;
-  int32_t(__stdcall* directReadIic_)(uint32_t, uint8_t*, uint32_t) = nullptr;
-  int32_t(__stdcall* wrRdMultiIic_)(uint32_t, uint32_t, uint8_t*, uint32_t) = nullptr;
-  int32_t(__stdcall* gpioInit_)() = nullptr;
-  int32_t(__stdcall* gpioWrite_)(uint32_t, uint32_t, const uint8_t*, uint32_t) = nullptr;
-  int32_t(__stdcall* gpioRead_)(uint32_t, uint32_t, uint8_t*, uint32_t) = nullptr;
-  int32_t(__stdcall* gpioDirectRead_)(uint32_t, uint8_t*, uint32_t) = nullptr;
+  i2cview::I2cExports exports_{};
 };
 
 }  // namespace trelli2c

@@ -1,15 +1,7 @@
 #include "lock_rule.h"
 
-#include <cstring>
-
 namespace sat {
 namespace {
-
-uint32_t U32At(const uint8_t* block, int offset) {
-  uint32_t v;
-  std::memcpy(&v, block + offset, 4);
-  return v;
-}
 
 uint32_t Distance(uint32_t a, uint32_t b) { return a > b ? a - b : b - a; }
 
@@ -23,20 +15,6 @@ bool PolarizationMatches(uint8_t polarity, Polarization p) {
 }
 
 }  // namespace
-
-LockRequest ReadLockBlock(const uint8_t* block) {
-  LockRequest r;
-  r.frequencyMHz = U32At(block, 0);
-  r.symbolRateKsps = U32At(block, 4);
-  r.switchMHz = U32At(block, 8);
-  r.lofHighMHz = U32At(block, 12);
-  r.lofLowMHz = U32At(block, 16);
-  r.diseqcPort = block[24];
-  r.kuBand = block[25];
-  r.highBand = block[26];
-  r.polarity = block[29];
-  return r;
-}
 
 std::optional<uint32_t> TunerIfMHz(const LockRequest& r) {
   const int64_t lof = r.highBand ? r.lofHighMHz : r.lofLowMHz;

@@ -7,25 +7,13 @@
 #include <optional>
 
 #include "transponder_table.h"
+#include "views/lock_block.h"
 
 namespace sat {
 
-// The LockTuner block, read byte by byte from its own offsets (the tuner library's view, kept
-// apart from the plug-in's struct so that a layout slip on either side shows).
-struct LockRequest {
-  uint32_t frequencyMHz;
-  uint32_t symbolRateKsps;
-  uint32_t switchMHz;
-  uint32_t lofHighMHz;
-  uint32_t lofLowMHz;
-  uint8_t diseqcPort;
-  uint8_t kuBand;
-  uint8_t highBand;
-  uint8_t polarity;  // 1 = 13 V (vertical), 2 = 18 V (horizontal), 0 = LNB supply off
-};
-
-constexpr int kLockBlockSize = 32;
-LockRequest ReadLockBlock(const uint8_t* block);
+// The LockTuner block as the tuner library reads it, by its own offsets.
+using LockRequest = lockview::LockFields;
+using lockview::ReadLockBlock;
 
 // Tolerances of the demodulator's search.
 constexpr uint32_t kFrequencyToleranceMHz = 4;

@@ -5,7 +5,7 @@
 namespace sat {
 
 void SatelliteTuner::Lock(const uint8_t* block, uint64_t nowMs) {
-  std::memcpy(state_.block, block, kLockBlockSize);
+  std::memcpy(state_.block, block, lockview::kSize);
   state_.tuned = 1;
   state_.lockAtMs = nowMs + table_.lockDelayMs;
   ++state_.lockNumber;

@@ -16,7 +16,7 @@ struct TunerStatus {
 };
 
 struct TunerState {
-  uint8_t block[kLockBlockSize];  // the last LockTuner block
+  uint8_t block[lockview::kSize];  // the last LockTuner block
   uint32_t tuned;                 // 0 before any LockTuner and after CancelLock
   uint64_t lockAtMs;
   uint64_t lockNumber;  // counts the LockTuner calls: a new number is a new lock

@@ -17,7 +17,7 @@ uint32_t TransponderFeed::Read(uint8_t* out, uint32_t wanted, const Transponder*
     startUs_ = nowUs;
     bitRate_ = uint64_t{locked->bitRateKbps} * 1000;
     delivered_ = 0;
-    packetUsed_ = kTsPacketSize;
+    packetUsed_ = tsview::kPacketSize;
   }
   uint64_t due = wanted;
   if (pace_ == Pace::RealTime) {
@@ -26,11 +26,11 @@ uint32_t TransponderFeed::Read(uint8_t* out, uint32_t wanted, const Transponder*
   }
   uint32_t done = 0;
   while (done < due) {
-    if (packetUsed_ == kTsPacketSize) {
+    if (packetUsed_ == tsview::kPacketSize) {
       generator_->NextPacket(packet_);
       packetUsed_ = 0;
     }
-    const uint32_t run = std::min<uint32_t>(static_cast<uint32_t>(due - done), kTsPacketSize - packetUsed_);
+    const uint32_t run = std::min<uint32_t>(static_cast<uint32_t>(due - done), tsview::kPacketSize - packetUsed_);
     std::memcpy(out + done, packet_ + packetUsed_, run);
     packetUsed_ += run;
     done += run;

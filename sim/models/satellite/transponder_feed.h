@@ -29,8 +29,8 @@ class TransponderFeed {
   uint64_t startUs_ = 0;
   uint64_t bitRate_ = 0;    // bits per second
   uint64_t delivered_ = 0;  // bytes since the lock
-  uint8_t packet_[kTsPacketSize] = {};
-  uint32_t packetUsed_ = kTsPacketSize;  // bytes of packet_ already handed out
+  uint8_t packet_[tsview::kPacketSize] = {};
+  uint32_t packetUsed_ = tsview::kPacketSize;  // bytes of packet_ already handed out
 };
 
 }  // namespace sat

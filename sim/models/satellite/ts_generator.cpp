@@ -16,12 +16,12 @@ constexpr uint64_t kAudioFramePeriod = kClockHz * 24 / 1000;  // 1152 samples at
 constexpr uint64_t kPresentationDelay = kClockHz * 7 / 10;    // PTS runs 700 ms ahead of the PCR
 constexpr uint32_t kAudioFrameBytes = 576;                    // 192 kbit/s Layer II at 48 kHz
 constexpr uint32_t kAudioBitRate = 192000;
-constexpr int kPayload = kTsPacketSize - 4;
+constexpr int kPayload = tsview::kPacketSize - 4;
 constexpr uint8_t kStreamTypeMpeg2Video = 0x02;
 constexpr uint8_t kStreamTypeMpeg1Audio = 0x03;
 
 void PutPid(uint8_t* p, uint16_t pid, bool unitStart) {
-  p[0] = 0x47;
+  p[0] = tsview::kSyncByte;
   p[1] = static_cast<uint8_t>((unitStart ? 0x40 : 0) | (pid >> 8));
   p[2] = static_cast<uint8_t>(pid);
 }
@@ -270,7 +270,7 @@ void PutPcr(uint8_t* at, uint64_t ticks) {
 }
 
 void WriteNull(uint8_t* p) {
-  PutPid(p, kNullPid, false);
+  PutPid(p, tsview::kNullPid, false);
   p[3] = 0x10;
   std::memset(p + 4, 0xFF, kPayload);
 }
@@ -348,7 +348,7 @@ void TsGenerator::AddTable(uint16_t pid, uint64_t period, const std::vector<std:
 }
 
 uint64_t TsGenerator::PacketTime(uint64_t n) const {
-  return n * kTsPacketSize * 8 * (kClockHz / 1000) / bitRateKbps_;
+  return n * tsview::kPacketSize * 8 * (kClockHz / 1000) / bitRateKbps_;
 }
 
 void TsGenerator::NextPacket(uint8_t* packet) {
@@ -394,7 +394,7 @@ bool TsGenerator::SendOverduePcr(uint64_t now, uint8_t* packet) {
     packet[4] = kPayload - 1;
     packet[5] = 0x10;
     PutPcr(packet + 6, now);
-    std::memset(packet + 12, 0xFF, kTsPacketSize - 12);
+    std::memset(packet + 12, 0xFF, tsview::kPacketSize - 12);
     es.lastPcr = now;
     es.pcrSent = true;
     return true;

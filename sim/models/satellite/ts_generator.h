@@ -9,11 +9,10 @@
 #include <vector>
 
 #include "transponder_table.h"
+#include "views/ts_view.h"
 
 namespace sat {
 
-constexpr int kTsPacketSize = 188;
-constexpr uint16_t kNullPid = 0x1FFF;
 constexpr uint64_t kClockHz = 27000000;  // the system clock PCRs count
 
 class TsGenerator {

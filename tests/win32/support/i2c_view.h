@@ -1,26 +1,13 @@
 #pragma once
-// I2C.dll as a client program sees it: its eight exports, each declared the way a client
-// declares them (stdcall, 32-bit arguments), loaded by name with LoadLibrary.
+// I2C.dll loaded by name for a test's lifetime and held through a client's view of it
+// (views/i2c_library.h), never through the library's own headers.
 #include <windows.h>
 
-#include <stdint.h>
+#include "views/i2c_library.h"
 
 namespace client {
 
-typedef int32_t(__stdcall* TransferFn)(uint32_t address, uint8_t* buffer, uint32_t count);
-typedef int32_t(__stdcall* SubAddressFn)(uint32_t address, uint32_t subAddress, uint8_t* buffer, uint32_t count);
-typedef int32_t(__stdcall* InitFn)();
-
-struct I2cExports {
-  TransferFn Mp_WriteToIIC;
-  TransferFn Mp_DirectReadIIC;
-  SubAddressFn Mp_WrRdMultiIIC;
-  InitFn GPIO_InitI2C;
-  SubAddressFn GPIO_WriteI2C;
-  SubAddressFn GPIO_ReadI2C;
-  TransferFn GPIO_DirectWriteI2C;
-  TransferFn GPIO_DirectReadI2C;
-};
+using i2cview::I2cExports;
 
 // Loads I2C.dll for its lifetime (Hal.dll must already be in place); aborts when it cannot.
 class I2cLibrary {

@@ -6,35 +6,20 @@
 #include <thread>
 
 namespace simtest {
-namespace {
-
-void Put32(uint8_t* at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-}  // namespace
-
 TuneRequest MakeTuneRequest(int32_t frequencyKHz, uint8_t polarity, int32_t symbolRate, int32_t lofKHz) {
+  namespace at = hostview::tune_request;
   TuneRequest r;
   memset(r.bytes, 0xEE, sizeof r.bytes);
-  Put32(r.bytes + 8, static_cast<uint32_t>(frequencyKHz));
-  r.bytes[12] = polarity;
-  Put32(r.bytes + 13, static_cast<uint32_t>(symbolRate));
-  Put32(r.bytes + 17, static_cast<uint32_t>(lofKHz));
+  lockview::WriteU32(r.bytes + at::kFrequencyKHz, static_cast<uint32_t>(frequencyKHz));
+  r.bytes[at::kPolarity] = polarity;
+  lockview::WriteU32(r.bytes + at::kSymbolRate, static_cast<uint32_t>(symbolRate));
+  lockview::WriteU32(r.bytes + at::kLofKHz, static_cast<uint32_t>(lofKHz));
   return r;
 }
 
 Block BlockBytes(const LockFields& f) {
   Block b{};
-  Put32(&b[0], f.frequencyMHz);
-  Put32(&b[4], f.symbolRateKsps);
-  Put32(&b[8], f.switchMHz);
-  Put32(&b[12], f.lofHighMHz);
-  Put32(&b[16], f.lofLowMHz);
-  b[24] = f.diseqcPort;
-  b[25] = f.kuBand;
-  b[26] = f.highBand;
-  b[29] = f.polarity;
+  lockview::WriteLockFields(f, b.data());
   return b;
 }
 
@@ -49,13 +34,14 @@ std::string Hex(const Block& block) {
 }
 
 DiseqcMessage MakeDiseqc(uint8_t length, uint8_t command, uint8_t data) {
+  namespace at = hostview::diseqc_message;
   DiseqcMessage m;
   memset(m.bytes, 0xDD, sizeof m.bytes);
-  m.bytes[4] = length;
-  m.bytes[5] = 0xE0;  // framing: command from the master, no reply
-  m.bytes[6] = 0x10;  // address: any LNB or switch
-  m.bytes[7] = command;
-  m.bytes[8] = data;
+  m.bytes[at::kLength] = length;
+  m.bytes[at::kFraming] = 0xE0;  // command from the master, no reply
+  m.bytes[at::kAddress] = 0x10;  // any LNB or switch
+  m.bytes[at::kCommand] = command;
+  m.bytes[at::kData] = data;
   return m;
 }
 
