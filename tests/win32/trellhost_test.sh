@@ -212,7 +212,7 @@ fi
 
 # ---- interrupted and killed runs ----
 # The running tool's own process, for a signal: Wine runs it under its Windows name.
-tool_pid() { pgrep -f "$tool capture .*$1" | head -1; }
+tool_pid() { pgrep -f "$tool .*$1" | head -1; }
 interrupt_after() {  # SECONDS MARK: SIGINT, which Wine hands the tool as Ctrl+C
   sleep "$1"
   kill -INT "$(tool_pid "$2")" 2>/dev/null
@@ -227,6 +227,9 @@ check "Ctrl+C during a capture: 130, what came is kept" 130 '^capture: [0-9]+ pa
   -- capture --freq 12188 --pol H --sr 27500 --port 2 --seconds 0 -o "$(W ctrlc-run.ts)"
 [ -s "$work/ctrlc-run.ts" ] && [ $(( $(stat -c %s "$work/ctrlc-run.ts") % 188 )) -eq 0 ] ||
   { failures=$((failures + 1)); echo "FAIL the interrupted capture is not a whole number of packets"; }
+(interrupt_after 1.5 "interval 77" &)
+check "Ctrl+C ends a watch with 130" 130 '^locked +quality 180' \
+  -- signal --freq 11778 --pol V --sr 27500 --port 1 --watch --interval 77
 # Killed hard, the tool leaves its .part: whole packets, as each write is of whole packets.
 (cd "$demo" && TRELL_SIM_STREAM_PACE=fast "$run" "$prefix" ./$tool capture --freq 11778 --pol V --sr 27500 --port 1 \
   --seconds 60 -o "$(W killed.ts)" -q >/dev/null 2>&1 &)
