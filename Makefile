@@ -27,8 +27,14 @@ soak: build
 	cmake --build --preset native --target fuzz_ts_realigner_long
 
 # The tools in build/win32/demo/ against the simulated card, in a Wine prefix of their own.
-demo: build
-	scripts/demo.sh
+# The build's own output goes to a log, shown only when the build fails.
+DEMO_LOG = build/demo-build.log
+demo:
+	@mkdir -p build
+	@echo "make demo: building (output in $(DEMO_LOG))"
+	@$(MAKE) --no-print-directory build >$(DEMO_LOG) 2>&1 || \
+	  { tail -n 60 $(DEMO_LOG); echo "make demo: the build failed; the last lines above, all of it in $(DEMO_LOG)"; exit 1; }
+	@scripts/demo.sh
 
 dist: bootstrap
 	cmake --preset win32

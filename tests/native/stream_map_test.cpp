@@ -222,6 +222,21 @@ TEST(PidFilter, KeepsWhatWasAskedForAndTheTablesThatDescribeIt) {
     EXPECT_EQ(kept, c.kept) << c.what;
     EXPECT_TRUE(filter.MissingPrograms().empty()) << c.what;
   }
+  // What a program's capture holds reads as that program alone: its PAT lists no other.
+  sat::TsGenerator gen2(TwoPrograms(), Sky());
+  hostcore::PidFilter one({}, {102});
+  hostcore::StreamMap kept;
+  uint8_t p2[188];
+  for (int i = 0; i < 3000; ++i) {
+    gen2.NextPacket(p2);
+    if (one.Keep(p2)) kept.Add(p2);
+  }
+  ASSERT_TRUE(kept.programsKnown()) << "the rewritten PAT passes its CRC";
+  ASSERT_EQ(kept.programs().size(), 1u);
+  EXPECT_EQ(kept.programs().begin()->first, 102);
+  EXPECT_EQ(kept.programs().at(102).name, "Trell Two");
+  EXPECT_TRUE(kept.sdtSeen()) << "the rewritten SDT passes its CRC";
+
   hostcore::PidFilter absent({}, {999});
   sat::TsGenerator gen(TwoPrograms(), Sky());
   uint8_t packet[188];

@@ -9,6 +9,7 @@
 #include "core/channel_choice.h"
 #include "core/eeprom_identity.h"
 #include "core/i2c_text.h"
+#include "core/scan_list.h"
 #include "core/signal_line.h"
 #include "core/ts_stats.h"
 #include "core/tune_choice.h"
@@ -422,6 +423,55 @@ TEST(ChannelChoice, AScannedServiceTunesBackToTheSameChoice) {
   common::TuningEntry odd = hostcore::EntryFromChoice(unused, "odd");
   odd.lnb = "L10750";
   EXPECT_NE(hostcore::ChoiceFromEntry(odd, &unused).find("LNB L10750"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ScanList, ReadsBothListFormsAndMarksWhatTheCardCannotReceive) {
+  struct Want {
+    const char* label;
+    hostcore::LnbPreset lnb;
+    int port;
+    const char* skipped;
+  };
+  struct Case {
+    const char* what;
+    const char* text;
+    std::vector<Want> want;
+  } cases[] = {
+      {"a dvbv5 table, tuned with the given LNB and port unless an entry names its own",
+       "# sat\n[CHANNEL]\n\tFREQUENCY = 11778000\n\tPOLARIZATION = VERTICAL\n\tSYMBOL_RATE = 27500000\n"
+       "[CHANNEL]\n\tDELIVERY_SYSTEM = DVBS2\n\tFREQUENCY = 11919500\n\tPOLARIZATION = H\n\tSYMBOL_RATE = 27500000\n"
+       "[C]\n\tFREQUENCY = 3840000\n\tPOLARIZATION = H\n\tSYMBOL_RATE = 3000000\n\tLNB = C-BAND\n\tSAT_NUMBER = 2\n",
+       {{"11778.000 MHz V 27500 ksym/s", hostcore::LnbPreset::k11250, 4, ""},
+        {"11919.500 MHz H 27500 ksym/s", hostcore::LnbPreset::k11250, 4, "delivery system DVBS2"},
+        {"3840.000 MHz H 3000 ksym/s", hostcore::LnbPreset::kCBand, 3, ""}}},
+      {"the satellite table: each transponder on its port, through that port's LNB",
+       "lnb 1 universal\nlnb 3 c-band\n"
+       "tp 11778 V 27500 1 200 180 4000 101:0x100:0x101:0x102\n"
+       "tp 3840 H 3000 3 140 120 1500 501:0x500:0x501:0x502\n"
+       "tp 11919 V 27500 1 180 160 3000 601:0x600:0x601:0x602 system=DVB-S2 modulation=8PSK fec=2/3\n",
+       {{"11778.000 MHz V 27500 ksym/s", hostcore::LnbPreset::kUniversal, 1, ""},
+        {"3840.000 MHz H 3000 ksym/s", hostcore::LnbPreset::kCBand, 3, ""},
+        {"11919.000 MHz V 27500 ksym/s", hostcore::LnbPreset::kUniversal, 1, "delivery system DVBS2"}}},
+  };
+  for (const Case& c : cases) {
+    const hostcore::ScanList list = hostcore::ReadScanList(c.text, hostcore::LnbPreset::k11250, 4);
+    ASSERT_TRUE(list.ok) << c.what << ": line " << list.errorLine << ": " << list.error;
+    ASSERT_EQ(list.entries.size(), c.want.size()) << c.what;
+    for (size_t i = 0; i < c.want.size(); ++i) {
+      const hostcore::ScanEntry& e = list.entries[i];
+      EXPECT_EQ(e.label, c.want[i].label) << c.what;
+      EXPECT_EQ(e.choice.lnb, c.want[i].lnb) << c.what << " " << e.label;
+      EXPECT_EQ(e.choice.port, c.want[i].port) << c.what << " " << e.label;
+      EXPECT_EQ(e.skipped, c.want[i].skipped) << c.what << " " << e.label;
+    }
+  }
+  const hostcore::ScanList bad = hostcore::ReadScanList("lnb 1 universal\ntp 11778 X\n", hostcore::LnbPreset::kUniversal, 0);
+  EXPECT_FALSE(bad.ok);
+  EXPECT_EQ(bad.errorLine, 2);
 }
 
 }  // namespace

@@ -176,6 +176,11 @@ same_packets "capture of a two-program transponder" "$work/two.ts" 12188 3000
 probe_has "capture of a two-program transponder" "$work/two.ts" 'program_id=301' 'program_id=302' \
   'service_name=Kavelo Film' 'codec_name=mpeg2video|id=0x301' 'codec_name=mp2|id=0x312'
 probe_has "capture of one program by name" "$work/film.ts" 'program_id=302|tag:service_name=Kavelo Film'
+# Its PAT and SDT list that program alone, so a player sees no other without its tables.
+if ffprobe -v error -show_entries program=program_id -of compact "$work/film.ts" 2>&1 | grep -q 'program_id=301'; then
+  failures=$((failures + 1))
+  echo "FAIL capture of one program by name: another program is still listed"
+fi
 TRELL_SIM_STREAM_PACE=fast \
   check "capture as fast as the graph goes" 0 '^capture: 40000 packets|^continuity errors: 0, sync errors: 0' \
   -- capture --freq 11778 --pol V --sr 27500 --port 1 -o "$(W fast.ts)" --packets 40000
@@ -207,9 +212,7 @@ fi
 
 # ---- interrupted and killed runs ----
 # The running tool's own process, for a signal: Wine runs it under its Windows name.
-# The Windows process itself (not the runner script around it), and only this run's: the
-# output path names the work folder.
-tool_pid() { pgrep -f "^[^ ]*$tool capture .*$(basename "$work").$1" | head -1; }
+tool_pid() { pgrep -f "$tool .*$1" | head -1; }
 interrupt_after() {  # SECONDS MARK: SIGINT, which Wine hands the tool as Ctrl+C
   sleep "$1"
   kill -INT "$(tool_pid "$2")" 2>/dev/null
@@ -224,6 +227,9 @@ check "Ctrl+C during a capture: 130, what came is kept" 130 '^capture: [0-9]+ pa
   -- capture --freq 12188 --pol H --sr 27500 --port 2 --seconds 0 -o "$(W ctrlc-run.ts)"
 [ -s "$work/ctrlc-run.ts" ] && [ $(( $(stat -c %s "$work/ctrlc-run.ts") % 188 )) -eq 0 ] ||
   { failures=$((failures + 1)); echo "FAIL the interrupted capture is not a whole number of packets"; }
+(interrupt_after 1.5 "interval 77" &)
+check "Ctrl+C ends a watch with 130" 130 '^locked +quality 180' \
+  -- signal --freq 11778 --pol V --sr 27500 --port 1 --watch --interval 77
 # Killed hard, the tool leaves its .part: whole packets, as each write is of whole packets.
 (cd "$demo" && TRELL_SIM_STREAM_PACE=fast "$run" "$prefix" ./$tool capture --freq 11778 --pol V --sr 27500 --port 1 \
   --seconds 60 -o "$(W killed.ts)" -q >/dev/null 2>&1 &)

@@ -1,11 +1,12 @@
 #include "core/psi.h"
 
 #include "common/section_crc.h"
+#include "views/ts_view.h"
 
 namespace hostcore {
 namespace {
 
-constexpr size_t kPacketSize = 188;
+constexpr size_t kPacketSize = tsview::kPacketSize;
 constexpr size_t kSectionHeader = 3;  // table_id and the 12-bit section_length
 constexpr size_t kLongHeader = 8;     // up to last_section_number
 constexpr size_t kCrcSize = 4;
@@ -56,7 +57,7 @@ bool ForEachDescriptor(const uint8_t* p, const uint8_t* end, Visit visit) {
 
 std::vector<std::vector<uint8_t>> SectionAssembler::Add(const uint8_t* packet) {
   std::vector<std::vector<uint8_t>> done;
-  if (packet[0] != 0x47 || (packet[1] & 0x80) != 0 || (packet[3] & 0x10) == 0) return done;
+  if (packet[0] != tsview::kSyncByte || (packet[1] & 0x80) != 0 || (packet[3] & 0x10) == 0) return done;
   const uint8_t counter = packet[3] & 0x0F;
   // A lost packet breaks the section it was part of.
   if (lastCounter_ != 0xFF && counter != ((lastCounter_ + 1) & 0x0F) && counter != lastCounter_) {

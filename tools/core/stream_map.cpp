@@ -1,9 +1,9 @@
 #include "core/stream_map.h"
 
+#include "views/ts_view.h"
+
 namespace hostcore {
 namespace {
-
-uint16_t PidOf(const uint8_t* p) { return static_cast<uint16_t>(((p[1] & 0x1F) << 8) | p[2]); }
 
 void Name(ProgramInfo& p, const SdtService& s) {
   p.named = true;
@@ -15,7 +15,7 @@ void Name(ProgramInfo& p, const SdtService& s) {
 }  // namespace
 
 void StreamMap::Add(const uint8_t* packet) {
-  const uint16_t pid = PidOf(packet);
+  const uint16_t pid = tsview::Pid(packet);
   const bool table = pid == kPatPid || pid == kSdtPid || pid == nitPid_ || pmtOwner_.count(pid) != 0;
   if (!table) return;
   for (const std::vector<uint8_t>& section : assemblers_[pid].Add(packet)) OnSection(pid, section);
@@ -74,7 +74,7 @@ std::string StreamMap::KindOf(uint16_t pid) const {
   if (pid == kPatPid) return "PAT";
   if (pid == kSdtPid) return "SDT";
   if (pid == nitPid_) return "NIT";
-  if (pid == 0x1FFF) return "null";
+  if (pid == tsview::kNullPid) return "null";
   if (pmtOwner_.count(pid)) return "PMT";
   for (const auto& entry : programs_) {
     for (const PmtStream& s : entry.second.streams) {

@@ -3,10 +3,12 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "views/ts_view.h"
+
 namespace hostcore {
 namespace {
 
-double Kbps(uint64_t packets, double seconds) { return seconds > 0 ? static_cast<double>(packets) * 188 * 8 / seconds / 1000 : 0; }
+double Kbps(uint64_t packets, double seconds) { return seconds > 0 ? static_cast<double>(packets) * tsview::kPacketSize * 8 / seconds / 1000 : 0; }
 
 // The program a PID belongs to, 0 for none (a table of the whole stream, or unknown).
 uint16_t ProgramOf(const StreamMap& map, uint16_t pid) {

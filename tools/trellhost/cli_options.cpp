@@ -53,7 +53,9 @@ void AddOutputOptions(CLI::App* sub, Output* out, bool json) {
 const char kTuneOptionsNote[] =
     "Tuning: a channel NAME from the channel file (-c, as dvbv5-zap), or --freq, --pol and --sr.\n"
     "The lock is awaited up to --timeout seconds (as dvbv5-zap -t), polling the signal: the\n"
-    "plug-in itself answers 300 ms after the tune, which a slow demodulator does not meet.";
+    "plug-in itself answers 300 ms after the tune, which a slow demodulator does not meet.\n"
+    "--port numbers the switch's ports 1-4 as its DiSEqC message does (dvbv5's -S counts from 0;\n"
+    "a channel file's SAT_NUMBER is read as dvbv5 writes it).";
 
 void AddTuneOptions(CLI::App* sub, TuneArgs* a) {
   sub->add_option("channel", a->channel, "service name in the channel file")->type_name("NAME");

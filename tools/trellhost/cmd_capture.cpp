@@ -10,10 +10,10 @@
 #include "core/pid_filter.h"
 #include "core/stream_map.h"
 #include "core/stream_summary.h"
-#include "views/ts_view.h"
 #include "core/ts_stats.h"
 #include "packet_sink.h"
 #include "stream_output.h"
+#include "views/ts_view.h"
 
 namespace trellhost {
 namespace {
@@ -185,6 +185,8 @@ void AddCapture(CLI::App& app, int* exitCode) {
               "\nThe stream goes to FILE.part, renamed FILE when done; '-o -' writes it to standard\n"
               "output (messages then go to standard error) and runs until Ctrl+C unless limited.\n"
               "A channel named by NAME keeps its own program (as dvbv5-zap); -P keeps every PID.\n"
+              "--program rewrites the PAT and SDT to the kept programs, as tsp's zap does. Unlike\n"
+              "dvbv5-zap, -t bounds the wait for the lock only; the length is --seconds/--packets.\n"
               "Exit 0 done, 1 no lock, 4 no packet or a failed write, 5 output not writable (checked\n"
               "before the card is opened), 130 Ctrl+C (what came until then is kept).");
   AddTuneOptions(sub, &cmd.args);

@@ -32,8 +32,7 @@ int Run(KeysCommand& cmd) {
     fflush(stdout);
   }
   if (cmd.out.Says(1)) printf("keys: %llu received\n", static_cast<unsigned long long>(received));
-  // Without a limit Ctrl+C is the way to stop: that is a normal end.
-  return Interrupted() && (count != 0 || seconds != 0) ? kExitInterrupted : kExitOk;
+  return Interrupted() ? kExitInterrupted : kExitOk;
 }
 
 }  // namespace
@@ -41,7 +40,9 @@ int Run(KeysCommand& cmd) {
 void AddKeys(CLI::App& app, int* exitCode) {
   static KeysCommand cmd;
   CLI::App* sub = app.add_subcommand("keys", "print the host command of each remote-control key");
-  sub->footer("Opens the card and prints the host command of every key until Ctrl+C, N keys or S seconds.");
+  sub->footer(
+      "Opens the card and prints the host command of every key until Ctrl+C, N keys or S seconds.\n"
+      "Exit 0, or 130 when ended by Ctrl+C.");
   AddOutputOptions(sub, &cmd.out, false);
   sub->add_option("--count", cmd.count, "stop after N keys")->type_name("N")->check(NumberIn(1, 1000000));
   sub->add_option("--seconds", cmd.seconds, "stop after S seconds")->type_name("S")->check(NumberIn(1, 86400, "s"));

@@ -11,11 +11,11 @@
 #include "common/dvbv5_file.h"
 #include "console.h"
 #include "core/channel_choice.h"
+#include "core/scan_list.h"
 #include "core/stream_map.h"
-#include "views/ts_view.h"
 #include "packet_sink.h"
 #include "stream_output.h"
-#include "transponder_table.h"
+#include "views/ts_view.h"
 
 namespace trellhost {
 namespace {
@@ -32,12 +32,7 @@ struct ScanCommand {
   std::string tablesTimeout = "3";
 };
 
-// One entry of the list: a tune, or why the card cannot make it.
-struct Candidate {
-  hostcore::TuneChoice choice;
-  std::string skipped;  // empty when the card can tune it
-  std::string label;
-};
+using Candidate = hostcore::ScanEntry;
 
 bool ReadText(const std::string& path, std::string* text) {
   std::ifstream in(path, std::ios::binary);
@@ -48,26 +43,6 @@ bool ReadText(const std::string& path, std::string* text) {
   return true;
 }
 
-// dvbv5 files start their entries with "[NAME]" lines; the satellite table has none.
-bool IsDvbv5(const std::string& text) {
-  std::istringstream lines(text);
-  std::string line;
-  while (std::getline(lines, line)) {
-    const size_t at = line.find_first_not_of(" \t");
-    if (at != std::string::npos && line[at] == '[') return true;
-  }
-  return false;
-}
-
-std::string Label(uint32_t kHz, bool horizontal, uint32_t symbolRate) {
-  char text[64];
-  snprintf(text, sizeof text, "%u.%03u MHz %c %u ksym/s", kHz / 1000, kHz % 1000, horizontal ? 'H' : 'V',
-           symbolRate / 1000);
-  return text;
-}
-
-// The list as a dvbv5 scan table (its entries tuned with --lnb/--port), or as the simulated
-// satellite's own transponders.txt (each transponder on its port, through that port's LNB).
 bool ReadCandidates(const ScanCommand& cmd, std::vector<Candidate>* out) {
   std::string text;
   if (!ReadText(cmd.list, &text)) {
@@ -83,48 +58,12 @@ bool ReadCandidates(const ScanCommand& cmd, std::vector<Candidate>* out) {
     }
   }
   const int port = cmd.port.empty() ? 0 : static_cast<int>(NumberOf(cmd.port));
-  if (IsDvbv5(text)) {
-    const common::TuningFile file = common::ParseTuningFile(text);
-    if (!file.ok) {
-      fprintf(stderr, "trellhost: %s line %d: %s\n", cmd.list.c_str(), file.errorLine, file.error.c_str());
-      return false;
-    }
-    for (const common::TuningEntry& e : file.entries) {
-      Candidate c;
-      c.label = Label(e.frequencyKHz, e.polarization == common::Polarization::kHorizontal, e.symbolRate);
-      c.skipped = common::WhyNotReceivable(e);
-      // Shown as the table has it, tuned or not.
-      c.choice.frequencyKHz = e.frequencyKHz;
-      c.choice.horizontal = e.polarization == common::Polarization::kHorizontal;
-      c.choice.symbolRate = e.symbolRate;
-      if (c.skipped.empty()) c.skipped = hostcore::ChoiceFromEntry(e, &c.choice);
-      if (e.lnb.empty()) c.choice.lnb = lnb;
-      if (e.satNumber < 0) c.choice.port = port;
-      out->push_back(c);
-    }
-    return true;
-  }
-  const sat::ParseResult table = sat::ParseSatelliteTable(text);
-  if (!table.ok) {
-    fprintf(stderr, "trellhost: %s line %d: %s\n", cmd.list.c_str(), table.errorLine, table.error.c_str());
+  hostcore::ScanList list = hostcore::ReadScanList(text, lnb, port);
+  if (!list.ok) {
+    fprintf(stderr, "trellhost: %s line %d: %s\n", cmd.list.c_str(), list.errorLine, list.error.c_str());
     return false;
   }
-  for (const sat::Transponder& t : table.table.transponders) {
-    Candidate c;
-    c.choice.frequencyKHz = t.frequencyMHz * 1000;
-    c.choice.horizontal = t.polarization == sat::Polarization::Horizontal;
-    c.choice.symbolRate = t.symbolRateKsps * 1000;
-    c.choice.port = t.port;
-    c.choice.lnb = table.table.lnb[t.port - 1] == sat::LnbType::CBand ? hostcore::LnbPreset::kCBand
-                                                                       : hostcore::LnbPreset::kUniversal;
-    c.label = Label(c.choice.frequencyKHz, c.choice.horizontal, c.choice.symbolRate);
-    if (t.system != sat::DeliverySystem::DvbS) {
-      c.skipped = "delivery system DVBS2";
-    } else if (t.modulation != sat::Modulation::Qpsk) {
-      c.skipped = "modulation other than QPSK";
-    }
-    out->push_back(c);
-  }
+  *out = std::move(list.entries);
   return true;
 }
 

@@ -42,8 +42,8 @@ int Watch(SignalCommand& cmd, CardSession& card) {
     PrintReading(cmd, s, NowMs() - start, live);
   }
   if (live) printf("\n");
-  if (Interrupted() && count != 0) return kExitInterrupted;
-  // Without --count only Ctrl+C ends the watch: that is its normal end.
+  // Ctrl+C ends a run with 130 however it was meant to end, as a shell reports SIGINT.
+  if (Interrupted()) return kExitInterrupted;
   return lastLocked ? kExitOk : kExitNoLock;
 }
 
@@ -84,7 +84,7 @@ void AddSignal(CLI::App& app, int* exitCode) {
   sub->footer(std::string(kTuneOptionsNote) +
               "\n--watch prints a reading every --interval ms until Ctrl+C or --count readings; with\n"
               "--json one object per reading with its time stamp. Exit 0 locked at the last reading,\n"
-              "1 not, 130 interrupted before --count readings.");
+              "1 not, 130 ended by Ctrl+C.");
   AddTuneOptions(sub, &cmd.args);
   AddOutputOptions(sub, &cmd.out, true);
   CLI::Option* watch = sub->add_flag("-w,--watch", cmd.watch, "keep reading");

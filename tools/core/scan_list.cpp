@@ -1,0 +1,90 @@
+#include "core/scan_list.h"
+
+#include <cstdio>
+#include <sstream>
+
+#include "common/dvbv5_file.h"
+#include "core/channel_choice.h"
+#include "transponder_table.h"
+
+namespace hostcore {
+namespace {
+
+// dvbv5 files start their entries with "[NAME]" lines; the satellite table has none.
+bool IsDvbv5(const std::string& text) {
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const size_t at = line.find_first_not_of(" \t");
+    if (at != std::string::npos && line[at] == '[') return true;
+  }
+  return false;
+}
+
+std::string Label(const TuneChoice& c) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%u.%03u MHz %c %u ksym/s", c.frequencyKHz / 1000, c.frequencyKHz % 1000,
+                c.horizontal ? 'H' : 'V', c.symbolRate / 1000);
+  return text;
+}
+
+ScanList FromDvbv5(const std::string& text, LnbPreset lnb, int port) {
+  ScanList list;
+  const common::TuningFile file = common::ParseTuningFile(text);
+  if (!file.ok) {
+    list.errorLine = file.errorLine;
+    list.error = file.error;
+    return list;
+  }
+  for (const common::TuningEntry& e : file.entries) {
+    ScanEntry s;
+    s.choice.frequencyKHz = e.frequencyKHz;
+    s.choice.horizontal = e.polarization == common::Polarization::kHorizontal;
+    s.choice.symbolRate = e.symbolRate;
+    s.choice.lnb = lnb;
+    s.choice.port = port;
+    s.skipped = common::WhyNotReceivable(e);
+    if (s.skipped.empty()) s.skipped = ChoiceFromEntry(e, &s.choice);
+    if (e.lnb.empty()) s.choice.lnb = lnb;
+    if (e.satNumber < 0) s.choice.port = port;
+    s.label = Label(s.choice);
+    list.entries.push_back(s);
+  }
+  list.ok = true;
+  return list;
+}
+
+ScanList FromSatelliteTable(const std::string& text) {
+  ScanList list;
+  const sat::ParseResult table = sat::ParseSatelliteTable(text);
+  if (!table.ok) {
+    list.errorLine = table.errorLine;
+    list.error = table.error;
+    return list;
+  }
+  for (const sat::Transponder& t : table.table.transponders) {
+    ScanEntry s;
+    s.choice.frequencyKHz = t.frequencyMHz * 1000;
+    s.choice.horizontal = t.polarization == sat::Polarization::Horizontal;
+    s.choice.symbolRate = t.symbolRateKsps * 1000;
+    s.choice.port = t.port;
+    s.choice.lnb = table.table.lnb[t.port - 1] == sat::LnbType::CBand ? LnbPreset::kCBand : LnbPreset::kUniversal;
+    if (t.system != sat::DeliverySystem::DvbS) {
+      s.skipped = "delivery system DVBS2";
+    } else if (t.modulation != sat::Modulation::Qpsk) {
+      s.skipped = "modulation other than QPSK";
+    }
+    s.label = Label(s.choice);
+    list.entries.push_back(s);
+  }
+  list.ok = true;
+  return list;
+}
+
+}  // namespace
+
+ScanList ReadScanList(const std::string& text, LnbPreset lnb, int port) {
+  return IsDvbv5(text) ? FromDvbv5(text, lnb, port) : FromSatelliteTable(text);
+}
+
+}  // namespace hostcore

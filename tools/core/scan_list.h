@@ -1,0 +1,28 @@
+#pragma once
+// The transponders a scan tunes: a dvbv5 scan table (as dtv-scan-tables installs them), or the
+// simulated satellite's transponders.txt, with each entry the card cannot receive marked so.
+#include <string>
+#include <vector>
+
+#include "core/tune_choice.h"
+
+namespace hostcore {
+
+struct ScanEntry {
+  TuneChoice choice;    // as the list gives it, also when skipped
+  std::string skipped;  // why the card cannot receive it; empty when it can
+  std::string label;    // "11778.000 MHz V 27500 ksym/s"
+};
+
+struct ScanList {
+  bool ok = false;
+  std::vector<ScanEntry> entries;
+  int errorLine = 0;
+  std::string error;
+};
+
+// lnb and port are for a dvbv5 table's entries that name none (port 0: no DiSEqC message); the
+// satellite table names each transponder's port and that port's LNB.
+ScanList ReadScanList(const std::string& text, LnbPreset lnb, int port);
+
+}  // namespace hostcore
