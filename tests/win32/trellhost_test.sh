@@ -211,8 +211,14 @@ else
 fi
 
 # ---- interrupted and killed runs ----
-# The running tool's own process, for a signal: Wine runs it under its Windows name.
-tool_pid() { pgrep -f "$tool .*$1" | head -1; }
+# The running tool's own process, for a signal: Wine runs it under its Windows name, and only
+# one of this run's prefix is ours (other worktrees run the same test at the same time).
+tool_pid() {
+  local p
+  for p in $(pgrep -f "$tool .*$1"); do
+    tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$prefix" && { echo "$p"; return; }
+  done
+}
 interrupt_after() {  # SECONDS MARK: SIGINT, which Wine hands the tool as Ctrl+C
   sleep "$1"
   kill -INT "$(tool_pid "$2")" 2>/dev/null
