@@ -211,11 +211,12 @@ else
 fi
 
 # ---- interrupted and killed runs ----
-# The running tool's own process, for a signal: Wine runs it under its Windows name, and only
-# one of this run's prefix is ours (other worktrees run the same test at the same time).
+# The running tool's own process, for a signal: Wine runs it under its Windows name. Only the
+# Windows process itself (its command line begins with the tool, unlike the runner script
+# around it), and only one of this run's prefix (other trees run the same test at once).
 tool_pid() {
   local p
-  for p in $(pgrep -f "$tool .*$1"); do
+  for p in $(pgrep -f "^[^ ]*$tool .*$1"); do
     tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$prefix" && { echo "$p"; return; }
   done
 }
