@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/section_crc.h"
 #include "core/ts_stats.h"
 #include "transponder_table.h"
 #include "transponder_feed.h"
@@ -46,7 +47,7 @@ class SectionReader {
     if (partial_.size() < 3) return;
     const size_t length = 3 + Low12(&partial_[1]);
     if (partial_.size() < length) return;
-    EXPECT_EQ(sat::SectionCrc32(partial_.data(), length), 0u) << "a section with its CRC checks to 0";
+    EXPECT_EQ(common::SectionCrc32(partial_.data(), length), 0u) << "a section with its CRC checks to 0";
     EXPECT_TRUE(std::all_of(partial_.begin() + length, partial_.end(), [](uint8_t b) { return b == 0xFF; }))
         << "stuffing after the section";
     sections.emplace_back(partial_.begin(), partial_.begin() + length);

@@ -53,7 +53,7 @@ LRESULT CALLBACK KeyWindow::Procedure(HWND window, UINT message, WPARAM wParam, 
   if (message != kRemoteKeyMessage) return DefWindowProcA(window, message, wParam, lParam);
   KeyWindow* self = reinterpret_cast<KeyWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
   {
-    Hold hold(self->lock_);
+    winsync::SectionHold hold(self->lock_);
     self->commands_.push_back(static_cast<uint32_t>(lParam));
   }
   SetEvent(self->arrived_);
@@ -61,7 +61,7 @@ LRESULT CALLBACK KeyWindow::Procedure(HWND window, UINT message, WPARAM wParam, 
 }
 
 bool KeyWindow::TakeCommand(uint32_t* command) {
-  Hold hold(lock_);
+  winsync::SectionHold hold(lock_);
   if (commands_.empty()) return false;
   *command = commands_.front();
   commands_.pop_front();

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "critical_section.h"
+#include "win32/critical_section.h"
 #include "sim_card.h"
 
 namespace sim {
@@ -22,7 +22,7 @@ class CallLog {
  private:
   int CountNamedLocked(const char* name) const;
 
-  CriticalSection lock_;
+  winsync::CriticalSection lock_;
   CONDITION_VARIABLE recorded_;
   std::vector<SimCall> calls_;
 };

@@ -9,7 +9,7 @@
 
 #include "eeprom.h"
 #include "card_clock.h"
-#include "critical_section.h"
+#include "win32/critical_section.h"
 #include "gpio_bus.h"
 #include "hardware_i2c.h"
 #include "shared_eeprom.h"
@@ -33,7 +33,7 @@ class CardBus {
   // Runs f on the bus under the lock, with the EEPROM as every program has it.
   template <typename F>
   auto Locked(F f) {
-    sim::SectionHold hold(lock_);
+    winsync::SectionHold hold(lock_);
     if (kept_) kept_->TakeOthersWrites(eeprom_);
     auto result = f();
     if (kept_) kept_->PublishWrites(eeprom_);
@@ -98,7 +98,7 @@ class CardBus {
     if (firstStamp_ == 0) firstStamp_ = lastStamp_;
   }
 
-  sim::CriticalSection lock_;
+  winsync::CriticalSection lock_;
   HANDLE holdLifted_;
   HANDLE transferHeld_;
   simbus::SlaveSet slaves_;

@@ -32,13 +32,13 @@ RemoteKeyThread::RemoteKeyThread()
 }
 
 void RemoteKeyThread::Register(KeyCallback callback) {
-  SectionHold hold(lock_);
+  winsync::SectionHold hold(lock_);
   callback_ = callback;
 }
 
 void RemoteKeyThread::Unregister() {
   {
-    SectionHold hold(lock_);
+    winsync::SectionHold hold(lock_);
     callback_ = nullptr;
   }
   // The key thread took the callback under the lock, so a report still running began before
@@ -57,7 +57,7 @@ void RemoteKeyThread::Unregister() {
 void RemoteKeyThread::SetUnregisterKind(uint32_t kind) { unregisterKind_.store(kind); }
 
 void RemoteKeyThread::Press(uint32_t group, uint32_t code) {
-  SectionHold hold(lock_);
+  winsync::SectionHold hold(lock_);
   queue_.push_back(KeyPress{group, code});
   ResetEvent(idle_);
   StartLocked();
@@ -78,7 +78,7 @@ DWORD WINAPI RemoteKeyThread::Run(void* self) {
 }
 
 void RemoteKeyThread::ReportKeys() {
-  SectionHold hold(lock_);
+  winsync::SectionHold hold(lock_);
   for (;;) {
     while (queue_.empty()) SleepConditionVariableCS(&pressed_, lock_.native(), INFINITE);
     const KeyPress key = queue_.front();
@@ -87,7 +87,7 @@ void RemoteKeyThread::ReportKeys() {
     if (callback) ResetEvent(notReporting_);
     {
       // The callback runs without the lock: it may press, register or unregister.
-      SectionLetGo letGo(lock_);
+      winsync::SectionLetGo letGo(lock_);
       Report(key, callback);
     }
     if (callback) SetEvent(notReporting_);

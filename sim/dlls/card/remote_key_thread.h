@@ -10,7 +10,7 @@
 #include <deque>
 #include <stdint.h>
 
-#include "critical_section.h"
+#include "win32/critical_section.h"
 
 namespace sim {
 
@@ -41,7 +41,7 @@ class RemoteKeyThread {
   void StartLocked();
   void Report(KeyPress key, KeyCallback callback);
 
-  CriticalSection lock_;
+  winsync::CriticalSection lock_;
   CONDITION_VARIABLE pressed_;
   std::deque<KeyPress> queue_;
   KeyCallback callback_ = nullptr;

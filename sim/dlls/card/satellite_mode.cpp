@@ -49,7 +49,7 @@ void SatelliteMode::Sync() {
 }
 
 void SatelliteMode::Lock(const void* block) {
-  SectionHold hold(lock_);
+  winsync::SectionHold hold(lock_);
   SharedRecordBase::Hold shared(shared_);
   Sync();
   tuner_.Lock(static_cast<const uint8_t*>(block), NowMs());
@@ -57,7 +57,7 @@ void SatelliteMode::Lock(const void* block) {
 }
 
 void SatelliteMode::Cancel() {
-  SectionHold hold(lock_);
+  winsync::SectionHold hold(lock_);
   SharedRecordBase::Hold shared(shared_);
   Sync();
   tuner_.Cancel();
@@ -65,14 +65,14 @@ void SatelliteMode::Cancel() {
 }
 
 sat::TunerStatus SatelliteMode::Status() {
-  SectionHold hold(lock_);
+  winsync::SectionHold hold(lock_);
   SharedRecordBase::Hold shared(shared_);
   Sync();
   return tuner_.Status(NowMs());
 }
 
 SatelliteMode::Locked SatelliteMode::LockedNow() {
-  SectionHold hold(lock_);
+  winsync::SectionHold hold(lock_);
   SharedRecordBase::Hold shared(shared_);
   Sync();
   return Locked{tuner_.LockedTransponder(NowMs()), tuner_.lockNumber()};

@@ -8,7 +8,7 @@
 
 #include <stdint.h>
 
-#include "critical_section.h"
+#include "win32/critical_section.h"
 #include "satellite_tuner.h"
 #include "shared_record.h"
 
@@ -33,7 +33,7 @@ class SatelliteMode {
   // Takes the state another program left; call under lock_ and a hold of shared_.
   void Sync();
 
-  CriticalSection lock_;
+  winsync::CriticalSection lock_;
   sat::SatelliteTuner tuner_;
   SharedRecord<sat::TunerState> shared_;
 };

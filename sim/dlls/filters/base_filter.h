@@ -9,7 +9,7 @@
 #include <stdint.h>
 
 #include "base_pin.h"
-#include "critical_section.h"
+#include "win32/critical_section.h"
 #include "filter_states.h"
 #include "live_count.h"
 
@@ -49,7 +49,7 @@ class BaseFilter : public IBaseFilter {
   LiveCount live_;
   const CLSID id_;
   const uint32_t refusesGraph_;
-  CriticalSection lock_;  // the graph, the name and the clock
+  winsync::CriticalSection lock_;  // the graph, the name and the clock
   IFilterGraph* graph_ = nullptr;
   WCHAR name_[MAX_FILTER_NAME] = {};
   IReferenceClock* clock_ = nullptr;  // one reference held

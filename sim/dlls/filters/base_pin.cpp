@@ -13,7 +13,7 @@ BasePin::~BasePin() {
 }
 
 STDMETHODIMP BasePin::Disconnect() {
-  Lock hold(lock_);
+  winsync::SectionHold hold(lock_);
   if (!filter_->Settled()) return VFW_E_NOT_STOPPED;
   if (!peer_) return S_FALSE;
   DropConnection();
@@ -24,7 +24,7 @@ STDMETHODIMP BasePin::Disconnect() {
 
 STDMETHODIMP BasePin::ConnectedTo(IPin** peer) {
   if (!peer) return E_POINTER;
-  Lock hold(lock_);
+  winsync::SectionHold hold(lock_);
   *peer = peer_;
   if (!peer_) return VFW_E_NOT_CONNECTED;
   peer_->AddRef();
@@ -33,7 +33,7 @@ STDMETHODIMP BasePin::ConnectedTo(IPin** peer) {
 
 STDMETHODIMP BasePin::ConnectionMediaType(AM_MEDIA_TYPE* type) {
   if (!type) return E_POINTER;
-  Lock hold(lock_);
+  winsync::SectionHold hold(lock_);
   if (!peer_) return VFW_E_NOT_CONNECTED;
   return CopyBareType(type, type_);
 }

@@ -7,7 +7,7 @@
 #include <dshow.h>
 
 #include "com_object.h"
-#include "critical_section.h"
+#include "win32/critical_section.h"
 #include "live_count.h"
 
 namespace simfilters {
@@ -44,7 +44,7 @@ class BasePin : public IPin {
   ULONG ReleaseFilterReference();
 
   BaseFilter* const filter_;
-  CriticalSection lock_;  // the connection
+  winsync::CriticalSection lock_;  // the connection
   IPin* peer_ = nullptr;  // one reference held
   AM_MEDIA_TYPE type_{};
 

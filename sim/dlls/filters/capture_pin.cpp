@@ -51,7 +51,7 @@ HRESULT CapturePin::NegotiateAllocator(IMemInputPin* input, IMemAllocator** out)
 
 STDMETHODIMP CapturePin::Connect(IPin* receiver, const AM_MEDIA_TYPE* type) {
   if (!receiver) return E_POINTER;
-  Lock hold(lock_);
+  winsync::SectionHold hold(lock_);
   if (peer_ || fakePeer_) return VFW_E_ALREADY_CONNECTED;
   if (!filter_->Stopped()) return VFW_E_NOT_STOPPED;
   if (SimFilters_Faults() & SIM_FAULT_PINS_REFUSE) return VFW_E_NO_ACCEPTABLE_TYPES;

@@ -11,7 +11,7 @@ FilterStates::~FilterStates() { CloseHandle(settled_); }
 
 HRESULT FilterStates::Change(FILTER_STATE next) {
   {
-    Lock hold(lock_);
+    winsync::SectionHold hold(lock_);
     FILTER_STATE was = target_;
     target_ = next;
     if (lingering_) return S_FALSE;  // the worker applies the latest target when its delay is over
@@ -39,12 +39,12 @@ bool FilterStates::StartLingering() {
 
 void FilterStates::ApplyNow(FILTER_STATE state) {
   apply_(context_, state);
-  Lock hold(lock_);
+  winsync::SectionHold hold(lock_);
   applied_ = state;
 }
 
 bool FilterStates::NextLingering(FILTER_STATE* wanted) {
-  Lock hold(lock_);
+  winsync::SectionHold hold(lock_);
   *wanted = target_;
   if (target_ != applied_) return true;
   lingering_ = false;
@@ -66,13 +66,13 @@ DWORD WINAPI FilterStates::Linger(void* self) {
 HRESULT FilterStates::Get(DWORD ms, FILTER_STATE* state) {
   if (!state) return E_POINTER;
   WaitForSingleObject(settled_, ms);
-  Lock hold(lock_);
+  winsync::SectionHold hold(lock_);
   *state = target_;
   return lingering_ ? VFW_S_STATE_INTERMEDIATE : S_OK;
 }
 
 bool FilterStates::Settled() {
-  Lock hold(lock_);
+  winsync::SectionHold hold(lock_);
   return !lingering_ && applied_ == State_Stopped;
 }
 

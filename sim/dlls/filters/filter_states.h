@@ -8,7 +8,7 @@
 #include <windows.h>
 #include <dshow.h>
 
-#include "critical_section.h"
+#include "win32/critical_section.h"
 
 namespace simfilters {
 
@@ -39,7 +39,7 @@ class FilterStates {
   // For the worker: the target still to apply, or false (and settled) once none is left.
   bool NextLingering(FILTER_STATE* wanted);
 
-  CriticalSection lock_;
+  winsync::CriticalSection lock_;
   IUnknown* owner_;
   Apply apply_;
   void* context_;

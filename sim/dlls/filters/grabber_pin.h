@@ -8,7 +8,7 @@
 #include <atomic>
 
 #include "base_pin.h"
-#include "critical_section.h"
+#include "win32/critical_section.h"
 #include "filter_ids.h"
 
 namespace simfilters {
@@ -39,7 +39,7 @@ class GrabberPin final : public PinObject<GrabberPin, IMemInputPin> {
  private:
   void DropConnection() override;
 
-  CriticalSection receive_;  // held while a sample is handed on
+  winsync::CriticalSection receive_;  // held while a sample is handed on
   bool accepting_ = false;
   std::atomic<GrabberCallback> callback_{nullptr};
   IMemAllocator* allocator_ = nullptr;

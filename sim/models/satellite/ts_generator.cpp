@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "common/section_crc.h"
+
 namespace sat {
 namespace {
 
@@ -71,7 +73,7 @@ std::vector<std::vector<uint8_t>> MakeSections(uint8_t tableId, bool dvbSi, uint
     const size_t length = s.size() - 3 + kCrcBytes;
     s[1] = static_cast<uint8_t>((dvbSi ? 0xF0 : 0xB0) | (length >> 8));
     s[2] = static_cast<uint8_t>(length);
-    const uint32_t crc = SectionCrc32(s.data(), s.size());
+    const uint32_t crc = common::SectionCrc32(s.data(), s.size());
     for (int shift = 24; shift >= 0; shift -= 8) s.push_back(static_cast<uint8_t>(crc >> shift));
   }
   return sections;
@@ -275,15 +277,6 @@ void WriteNull(uint8_t* p) {
 }
 
 }  // namespace
-
-uint32_t SectionCrc32(const uint8_t* data, size_t length) {
-  uint32_t crc = 0xFFFFFFFF;
-  for (size_t i = 0; i < length; ++i) {
-    crc ^= static_cast<uint32_t>(data[i]) << 24;
-    for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x80000000) ? (crc << 1) ^ 0x04C11DB7 : crc << 1;
-  }
-  return crc;
-}
 
 TsGenerator::TsGenerator(const Transponder& t, const SatelliteTable& sky) : bitRateKbps_(t.bitRateKbps) {
   BuildTables(t, sky);

@@ -69,7 +69,4 @@ constexpr uint16_t kPatPid = 0x0000;
 constexpr uint16_t kNitPid = 0x0010;
 constexpr uint16_t kSdtPid = 0x0011;
 
-// The CRC of MPEG-2 sections (polynomial 0x04C11DB7, no reflection).
-uint32_t SectionCrc32(const uint8_t* data, size_t length);
-
 }  // namespace sat

@@ -1,8 +1,9 @@
 #pragma once
-// A critical section of the card's own, held only through the scopes below.
+// A critical section of the simulated card's or a tool's own, only ever held through the
+// scopes below, so that every way out of a held region leaves it.
 #include <windows.h>
 
-namespace sim {
+namespace winsync {
 
 class CriticalSection {
  public:
@@ -29,8 +30,8 @@ class SectionHold {
   CriticalSection& section_;
 };
 
-// Inside a SectionHold: lets the section go for one scope, so that a call out of the card
-// runs without it, and takes it back at the scope's end.
+// Inside a SectionHold: lets the section go for one scope, so that a call out (a callback,
+// a wait) runs without it, and takes it back at the scope's end.
 class SectionLetGo {
  public:
   explicit SectionLetGo(CriticalSection& section) : section_(section) { LeaveCriticalSection(section_.native()); }
@@ -42,4 +43,4 @@ class SectionLetGo {
   CriticalSection& section_;
 };
 
-}  // namespace sim
+}  // namespace winsync
