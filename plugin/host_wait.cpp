@@ -23,4 +23,13 @@ void WaitUntilNoneInProgress(const CallsInProgress& calls) {
   }
 }
 
+bool WaitForEventDispatchingSentMessages(HANDLE event) {
+  for (;;) {
+    const DWORD woke = MsgWaitForMultipleObjects(1, &event, FALSE, INFINITE, QS_SENDMESSAGE);
+    if (woke == WAIT_OBJECT_0) return true;
+    if (woke != WAIT_OBJECT_0 + 1) return false;
+    DispatchSentMessages();
+  }
+}
+
 }  // namespace trell

@@ -1,9 +1,9 @@
 #pragma once
-// Waits of a closing host thread for calls that other threads make into the plug-in (a key
-// sent to the host window, a packet handed to the host). Such a call may itself wait for the
-// closing thread: the key's SendMessage for the host's window procedure, a host packet
-// callback that sends to its own window. So these waits dispatch the messages sent to the
-// closing thread's windows meanwhile.
+// Waits of a host thread inside the plug-in: a close for calls that other threads make into
+// it (a key sent to the host window, a packet handed to the host), an open or close for its
+// turn. What is waited for may itself wait for this thread: the key's SendMessage for the
+// host's window procedure, a host packet callback that sends to its own window. So these
+// waits dispatch the messages sent to the waiting thread's windows meanwhile.
 #include <windows.h>
 
 #include <atomic>
@@ -42,5 +42,9 @@ void DispatchSentMessages();
 
 // Returns once no call of the kind is in progress, dispatching sent messages meanwhile.
 void WaitUntilNoneInProgress(const CallsInProgress& calls);
+
+// Waits for the event, dispatching sent messages meanwhile. True once the event is signalled
+// (an auto-reset event is then taken); false when the wait itself failed.
+bool WaitForEventDispatchingSentMessages(HANDLE event);
 
 }  // namespace trell

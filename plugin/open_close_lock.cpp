@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+#include "host_wait.h"
+
 namespace trell {
 namespace {
 
@@ -17,17 +19,6 @@ BOOL CALLBACK MakeTurn(PINIT_ONCE, PVOID, PVOID*) {
   return turnFree != nullptr;  // on failure a later call tries again
 }
 
-// True once the event is taken; false when the wait itself failed.
-bool WaitDispatchingSentMessages(HANDLE event) {
-  for (;;) {
-    const DWORD woke = MsgWaitForMultipleObjects(1, &event, FALSE, INFINITE, QS_SENDMESSAGE);
-    if (woke == WAIT_OBJECT_0) return true;
-    if (woke != WAIT_OBJECT_0 + 1) return false;
-    MSG msg;
-    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-  }
-}
-
 }  // namespace
 
 OpenCloseTurn::OpenCloseTurn() {
@@ -37,7 +28,7 @@ OpenCloseTurn::OpenCloseTurn() {
     return;
   }
   if (!InitOnceExecuteOnce(&turnMade, MakeTurn, nullptr, nullptr)) return;
-  if (!WaitDispatchingSentMessages(turnFree)) return;
+  if (!WaitForEventDispatchingSentMessages(turnFree)) return;
   turnOwner.store(self);
   held_ = true;
 }

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "crash_exit.h"
 #include "eventually.h"
 #include "host_view.h"
 #include "host_window.h"
@@ -25,9 +24,6 @@ using simtest::SimDrivers;
 namespace {
 
 const char kPlugin[] = "Kavelo_Trell.dll";
-
-// The faults these tests provoke are on the key and streaming threads.
-const bool kFaultsFail = (simtest::FailOnUnhandledFault(), true);
 
 // The plug-in loaded by name for one test, its operations taken as a host takes them.
 class LoadedPlugin {
