@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The release archive as a user unpacks it: its name and files, the manifest's sums against
 # the unpacked files, and the one version in every shipped program's version resource (and the
-# installer's), read by Debian's pefile.
-# Usage: release_archive_test.sh ARCHIVE.zip VERSION SETUP.exe
+# installer's), read by Debian's pefile; every program and DLL stripped, its debugging information
+# kept in the build's DEBUG_DIR, and the archive's and the installer's sizes.
+# Usage: release_archive_test.sh ARCHIVE.zip VERSION SETUP.exe DEBUG_DIR
 set -u
-archive="$1" version="$2" setup="$3"
+archive="$1" version="$2" setup="$3" debug_dir="$4"
 top="Kavelo_Trell-$version-win32"
 pe_version="$(dirname "$0")/pe_version.py"
+pe_stripped="$(dirname "$0")/pe_stripped.py"
 work="$(mktemp -d "${TMPDIR:-/tmp}/release_archive_test.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -55,6 +57,18 @@ $out"
 }
 for f in Kavelo_Trell.dll I2C.dll trellhost.exe trelli2c.exe; do check_resource "$dir/$f" "$f"; done
 check_resource "$setup" ""
+
+# Stripped, the programs are a tenth of their size with the debugging information (trellhost.exe
+# 2 MB of 59 MB), and so are the archive and the installer.
+for f in Kavelo_Trell.dll I2C.dll trellhost.exe trelli2c.exe; do
+  out="$("$pe_stripped" "$dir/$f" "$debug_dir" 2>&1)" && ok "$out" || fail "$out"
+done
+MAX_BYTES=$((4 * 1024 * 1024))
+for f in "$archive" "$setup"; do
+  size="$(stat -c %s "$f")"
+  line="$(basename "$f"): $size bytes ($(numfmt --to=iec --format=%.1f "$size")), at most $(numfmt --to=iec "$MAX_BYTES")"
+  [ "$size" -le "$MAX_BYTES" ] && ok "$line" || fail "$line"
+done
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures case(s) failed"
