@@ -2,8 +2,9 @@
 # `make soak` runs the long figures: the same reliability programs with TRELL_SOAK=1 (about
 # half an hour: 10,000 card open/close cycles pause 100 ms each), then the realigner fuzzer
 # for 10^7 executions. `make dist` makes the Windows installer and the release archive in
-# build/win32/dist-release/.
-.PHONY: all bootstrap build test soak demo dist clean
+# build/win32/dist-release/; `make demo-install` runs that installer under Wine and the installed
+# tools against the simulated card.
+.PHONY: all bootstrap build test soak demo-build demo demo-install dist clean
 
 all: build
 
@@ -26,15 +27,22 @@ soak: build
 	TRELL_SOAK=1 ctest --preset win32 -R '$(SOAK_PROGRAMS)' --timeout 7200 --output-on-failure -V
 	cmake --build --preset native --target fuzz_ts_realigner_long
 
-# The tools in build/win32/demo/ against the simulated card, in a Wine prefix of their own.
-# The build's own output goes to a log, shown only when the build fails.
+# The tools in build/win32/demo/ against the simulated card, in a Wine prefix of their own;
+# demo-install: the release's installer into a Wine prefix of its own and the installed tools
+# against the simulated card put beside them. The build's own output goes to a log, shown only
+# when the build fails.
 DEMO_LOG = build/demo-build.log
-demo:
+demo-build:
 	@mkdir -p build
-	@echo "make demo: building (output in $(DEMO_LOG))"
+	@echo "make: building (output in $(DEMO_LOG))"
 	@$(MAKE) --no-print-directory build >$(DEMO_LOG) 2>&1 || \
-	  { tail -n 60 $(DEMO_LOG); echo "make demo: the build failed; the last lines above, all of it in $(DEMO_LOG)"; exit 1; }
+	  { tail -n 60 $(DEMO_LOG); echo "make: the build failed; the last lines above, all of it in $(DEMO_LOG)"; exit 1; }
+
+demo: demo-build
 	@scripts/demo.sh
+
+demo-install: demo-build
+	@scripts/demo-install.sh
 
 dist: bootstrap
 	cmake --preset win32

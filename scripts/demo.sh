@@ -14,20 +14,8 @@ export WINEPREFIX="$build/demo-wineprefix"
 shopt -s nullglob
 "$root/scripts/wine-prefix.sh" up "$WINEPREFIX" "$build/wine-overrides.reg" "$demo"/*.ax || exit 1
 trap '"$root/scripts/wine-prefix.sh" down "$WINEPREFIX"' EXIT
+. "$root/scripts/transcript.sh"
 
-# The words as bash reads them back: each one quoted only when it must be.
-shell_words() {
-  local word out=()
-  for word in "$@"; do
-    if [[ $word =~ ^[A-Za-z0-9_./:=,+@%-]+$ ]]; then
-      out+=("$word")
-    else
-      out+=("'${word//\'/\'\\\'\'}'")
-    fi
-  done
-  printf '%s' "${out[*]}"
-}
-title() { printf '\n\033[1m== %s\033[0m\n' "$1"; }
 # wine_in_demo [NAME=VALUE...] PROGRAM ARGS...: one Windows program in the demo folder.
 wine_in_demo() {
   local vars=()
