@@ -47,7 +47,7 @@ demo-install: demo-build
 dist: bootstrap
 	cmake --preset win32
 	cmake --build --preset win32 --target dist
-	@ls -1 build/win32/dist-release/
+	@ls -lh build/win32/dist-release/
 
 clean:
 	rm -rf build
