@@ -59,8 +59,8 @@ if ! grep -q '^4b 54 44 4d 31 31 30 35 53 4e 20 30 30 30 30 34$' "$work/backup.t
   echo "FAIL backup.txt does not hold the factory's first row"
 fi
 # A backup cut short is refused whole, before the bus is touched.
-head -n 5 "$work/backup.txt" >"$work/short.txt"
-printf '# a byte too odd\n%s\n' "$(sed -n 2,17p "$work/backup.txt" | sed '1s/^4b/4g/')" >"$work/odd.txt"
+head -n 7 "$work/backup.txt" >"$work/short.txt"
+printf '# a byte too odd\n%s\n' "$(grep -v '^#' "$work/backup.txt" | sed '1s/^4b/4g/')" >"$work/odd.txt"
 short="$(winpath "$work/short.txt")"
 odd="$(winpath "$work/odd.txt")"
 

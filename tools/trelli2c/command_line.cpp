@@ -12,7 +12,8 @@ const char kCommon[] =
     "is ever asked, so -y changes nothing.\n"
     "'trelli2c help COMMAND' or 'trelli2c COMMAND --help' for a command.\n"
     "Exit codes: 0 ok, 1 the device did not answer, 2 bad command line, 3 I2C.dll failed,\n"
-    "4 read back differs from what was written, 5 FILE cannot be read or written.";
+    "4 read back differs from what was written, 5 FILE cannot be read or written, or restore\n"
+    "refuses it.";
 
 CLI::Validator ByteIn(unsigned long low, unsigned long high, const std::string& what) {
   return CLI::Validator(
@@ -57,13 +58,16 @@ const Spec kCommands[] = {
      "matched, as i2cset -r does (always here).",
      RunSet, true, true, true, false},
     {"backup", "the 256 bytes of an EEPROM to a file",
-     "Reads registers 0x00-0xff of the EEPROM at ADDRESS into FILE: a comment line, then 16 bytes\n"
+     "Reads registers 0x00-0xff of the EEPROM at ADDRESS into FILE: a comment line, the lines\n"
+     "'# address: 0xNN' and '# crc32: 0xNNNNNNNN' (zip's CRC-32 of the 256 bytes), then 16 bytes\n"
      "to a line as hex pairs (the simulated card's eeprom.txt has the same form). FILE is made\n"
      "before the bus is touched and is not left behind when the read fails.",
      RunBackup, true, false, false, true},
     {"restore", "write a backup's 256 bytes back and check them",
      "Reads FILE (256 hex pairs; '#' starts a comment) before the bus is touched, writes each byte\n"
-     "to the EEPROM at ADDRESS, reads all back and says whether they matched.",
+     "to the EEPROM at ADDRESS, reads all back and says whether they matched. A backup of another\n"
+     "address, or one without its address or crc32 line, is refused unless --force; one whose\n"
+     "bytes do not give its crc32 is refused always.",
      RunRestore, true, false, false, true},
 };
 
@@ -81,6 +85,9 @@ void AddCommand(CLI::App& app, const Spec& spec, CommandLine* line) {
   if (spec.reg) sub->add_option("REG", line->reg, "register 0-255")->type_name("")->required()->check(ByteIn(0, 255, "a register 0 to 255"));
   if (spec.value) sub->add_option("VALUE", line->value, "byte 0-255")->type_name("")->required()->check(ByteIn(0, 255, "a byte 0 to 255"));
   if (spec.file) sub->add_option("FILE", line->args.file, "the image file")->type_name("")->required();
+  if (spec.run == RunRestore) {
+    sub->add_flag("--force", line->args.force, "write a backup of another address, or one without its address or crc32 line");
+  }
   if (spec.run == RunDump) {
     sub->add_option("-r", line->range, "only registers FIRST to LAST, as i2cdump -r")->type_name("FIRST-LAST")->check(RegisterRange());
   }

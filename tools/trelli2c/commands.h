@@ -18,6 +18,7 @@ struct Arguments {
   uint8_t first = 0x00;  // dump's -r range
   uint8_t last = 0xFF;
   std::string file;  // backup and restore
+  bool force = false;  // restore: to another device than the backup's, or unchecked
 };
 
 int RunDetect(const Arguments& a);
