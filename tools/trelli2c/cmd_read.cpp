@@ -44,7 +44,12 @@ int RunGet(const Arguments& a) {
   I2cLibrary i2c;
   if (!OpenBus(a, i2c)) return ExitCode::kLibrary;
   uint8_t value = 0;
-  if (!i2c.ReadRegisters(a.address, a.reg, &value, 1)) {
+  if (!a.hasReg) {
+    if (!i2c.ReadCurrent(a.address, &value)) {
+      fprintf(stderr, "trelli2c: no answer from 0x%02x reading at its current address\n", a.address);
+      return ExitCode::kNoAnswer;
+    }
+  } else if (!i2c.ReadRegisters(a.address, a.reg, &value, 1)) {
     fprintf(stderr, "trelli2c: no answer from 0x%02x reading register 0x%02x\n", a.address, a.reg);
     return ExitCode::kNoAnswer;
   }

@@ -50,8 +50,12 @@ bool I2cLibrary::UseGpio(std::string* error) {
 // A one-byte read, as i2cdetect -r does: safe for memories, which a quick write could disturb.
 bool I2cLibrary::Probe(int address) {
   uint8_t byte = 0;
-  return gpio_ ? exports_.GPIO_DirectReadI2C(ReadAddress(address), &byte, 1) == 1
-               : exports_.Mp_DirectReadIIC(ReadAddress(address), &byte, 1) == 1;
+  return ReadCurrent(address, &byte);
+}
+
+bool I2cLibrary::ReadCurrent(int address, uint8_t* value) {
+  return gpio_ ? exports_.GPIO_DirectReadI2C(ReadAddress(address), value, 1) == 1
+               : exports_.Mp_DirectReadIIC(ReadAddress(address), value, 1) == 1;
 }
 
 bool I2cLibrary::ReadRegisters(int address, uint8_t first, uint8_t* buffer, uint32_t count) {
