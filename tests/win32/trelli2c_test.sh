@@ -59,8 +59,8 @@ if ! grep -q '^4b 54 44 4d 31 31 30 35 53 4e 20 30 30 30 30 34$' "$work/backup.t
   echo "FAIL backup.txt does not hold the factory's first row"
 fi
 # A backup cut short is refused whole, before the bus is touched.
-head -n 5 "$work/backup.txt" >"$work/short.txt"
-printf '# a byte too odd\n%s\n' "$(sed -n 2,17p "$work/backup.txt" | sed '1s/^4b/4g/')" >"$work/odd.txt"
+head -n 7 "$work/backup.txt" >"$work/short.txt"
+printf '# a byte too odd\n%s\n' "$(grep -v '^#' "$work/backup.txt" | sed '1s/^4b/4g/')" >"$work/odd.txt"
 short="$(winpath "$work/short.txt")"
 odd="$(winpath "$work/odd.txt")"
 
@@ -83,8 +83,8 @@ SUB -h	0	^Usage: trelli2c backup \[OPTIONS\] ADDRESS FILE$|is not left behind	ba
 help of an unknown command	2	unknown command 'scan'	help scan
 unknown command	2	unknown command 'scan'	scan
 unknown command after a flag	2	unknown command 'scan'	--gpio scan 1
-missing register	2	REG is required|Run 'trelli2c get --help'	get 0x50
-detect takes none	2	not expected: 0x50	detect 0x50
+missing value	2	VALUE is required|Run 'trelli2c set --help'	set 0x50 0
+detect takes no address	2	not expected: 0x50	detect 0 0x50
 address beyond 7 bits	2	ADDRESS: '0x78' is not a 7-bit address 0x03 to 0x77 \(decimal or 0x hex\)	get 0x78 0
 address byte form refused	2	ADDRESS: '0xA0' is not	get 0xA0 0
 register beyond a byte	2	REG: '0x100' is not a register 0 to 255	get 0x50 0x100

@@ -90,6 +90,28 @@ std::string EepromImageText(const uint8_t bytes[256], const std::string& comment
   return out;
 }
 
+namespace {
+
+// A word of a file as a message shows it: quoted, at most 16 bytes, each byte that does not
+// print as \xNN, so that a binary file's bytes never reach the terminal.
+std::string QuotedWord(const std::string& word) {
+  constexpr size_t kShown = 16;
+  std::string out = "'";
+  char escape[8];
+  for (size_t i = 0; i < word.size() && i < kShown; ++i) {
+    const unsigned char c = static_cast<unsigned char>(word[i]);
+    if (c < 0x20 || c >= 0x7F || c == '\\' || c == '\'') {
+      std::snprintf(escape, sizeof escape, "\\x%02x", c);
+      out += escape;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + (word.size() > kShown ? "'..." : "'");
+}
+
+}  // namespace
+
 bool ParseEepromImage(const std::string& text, uint8_t bytes[256], std::string* error) {
   int count = 0;
   int line = 1;
@@ -105,8 +127,8 @@ bool ParseEepromImage(const std::string& text, uint8_t bytes[256], std::string* 
                       std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
                       (i + 2 == text.size() || std::isspace(static_cast<unsigned char>(text[i + 2])));
     if (!pair) {
-      *error = "line " + std::to_string(line) + ": '" + text.substr(i, text.find_first_of(" \t\r\n", i) - i) +
-               "' is not a byte as two hex digits";
+      *error = "line " + std::to_string(line) + ": " + QuotedWord(text.substr(i, text.find_first_of(" \t\r\n", i) - i)) +
+               " is not a byte as two hex digits";
       return false;
     }
     if (count == 256) {

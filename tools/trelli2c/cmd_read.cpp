@@ -5,6 +5,7 @@
 
 #include "bus_session.h"
 #include "commands.h"
+#include "core/eeprom_backup.h"
 #include "core/i2c_text.h"
 
 namespace trelli2c {
@@ -43,7 +44,12 @@ int RunGet(const Arguments& a) {
   I2cLibrary i2c;
   if (!OpenBus(a, i2c)) return ExitCode::kLibrary;
   uint8_t value = 0;
-  if (!i2c.ReadRegisters(a.address, a.reg, &value, 1)) {
+  if (!a.hasReg) {
+    if (!i2c.ReadCurrent(a.address, &value)) {
+      fprintf(stderr, "trelli2c: no answer from 0x%02x reading at its current address\n", a.address);
+      return ExitCode::kNoAnswer;
+    }
+  } else if (!i2c.ReadRegisters(a.address, a.reg, &value, 1)) {
     fprintf(stderr, "trelli2c: no answer from 0x%02x reading register 0x%02x\n", a.address, a.reg);
     return ExitCode::kNoAnswer;
   }
@@ -68,9 +74,7 @@ int RunBackup(const Arguments& a) {
     ReadAll(i2c, a.address, bytes, rowRead);
     for (int row = 0; row < 16 && failed < 0; ++row) failed = rowRead[row] ? -1 : row;
   }
-  char comment[80];
-  snprintf(comment, sizeof comment, "EEPROM at 0x%02x: 256 bytes, 16 to a line", a.address);
-  const std::string text = hostcore::EepromImageText(bytes, comment);
+  const std::string text = hostcore::EepromBackupText(bytes, a.address);
   const bool written = opened && failed < 0 && fwrite(text.data(), 1, text.size(), out) == text.size();
   if (fclose(out) != 0 || !written) {
     remove(a.file.c_str());

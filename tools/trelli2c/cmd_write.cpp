@@ -5,7 +5,7 @@
 
 #include "bus_session.h"
 #include "commands.h"
-#include "core/i2c_text.h"
+#include "core/eeprom_backup.h"
 
 namespace trelli2c {
 namespace {
@@ -45,19 +45,26 @@ int RunSet(const Arguments& a) {
   return ExitCode::kOk;
 }
 
-// The whole file is read and checked before the bus is touched: a bad backup writes nothing.
+// The whole file is read and checked before the bus is touched: a bad backup, or one of
+// another device, writes nothing.
 int RunRestore(const Arguments& a) {
   std::string text;
   if (!ReadFile(a.file, &text)) {
     fprintf(stderr, "trelli2c: cannot read %s\n", a.file.c_str());
     return ExitCode::kFile;
   }
-  uint8_t image[256];
+  hostcore::EepromBackup backup;
   std::string error;
-  if (!hostcore::ParseEepromImage(text, image, &error)) {
+  if (!hostcore::ParseEepromBackup(text, &backup, &error)) {
     fprintf(stderr, "trelli2c: %s: %s\n", a.file.c_str(), error.c_str());
     return ExitCode::kFile;
   }
+  const std::string refusal = hostcore::RestoreRefusal(backup, a.address, a.force);
+  if (!refusal.empty()) {
+    fprintf(stderr, "trelli2c: %s: %s\n", a.file.c_str(), refusal.c_str());
+    return ExitCode::kFile;
+  }
+  const uint8_t* image = backup.bytes;
   I2cLibrary i2c;
   if (!OpenBus(a, i2c)) return ExitCode::kLibrary;
   for (int reg = 0; reg < 256; ++reg) {

@@ -8,11 +8,13 @@ namespace {
 const char kCommon[] =
     "ADDRESS is a 7-bit address 0x03-0x77 (the EEPROM is 0x50); REG and VALUE are bytes 0-255.\n"
     "Numbers are decimal or 0x hex (never octal: 010 is ten).\n"
-    "Unlike i2c-tools there is no I2CBUS argument: the card has one bus; and no confirmation\n"
-    "is ever asked, so -y changes nothing.\n"
+    "i2c-tools' I2CBUS may come before ADDRESS: 0 (or i2c-0), the card's one bus. MODE b may end\n"
+    "get, set and dump, as trelli2c moves bytes; other modes are refused. No confirmation is\n"
+    "ever asked, so -y changes nothing.\n"
     "'trelli2c help COMMAND' or 'trelli2c COMMAND --help' for a command.\n"
     "Exit codes: 0 ok, 1 the device did not answer, 2 bad command line, 3 I2C.dll failed,\n"
-    "4 read back differs from what was written, 5 FILE cannot be read or written.";
+    "4 read back differs from what was written, 5 FILE cannot be read or written, or restore\n"
+    "refuses it.";
 
 CLI::Validator ByteIn(unsigned long low, unsigned long high, const std::string& what) {
   return CLI::Validator(
@@ -50,20 +52,25 @@ const Spec kCommands[] = {
      "Reads registers 0x00-0xff (or -r FIRST-LAST) of the device at ADDRESS and prints them as\n"
      "i2cdump does; a row that could not be read shows as XX.",
      RunDump, true, false, false, false},
-    {"get", "one register", "Reads register REG of the device at ADDRESS and prints it as 0xNN.", RunGet, true, true,
-     false, false},
+    {"get", "one register, or the byte at the current address",
+     "Reads register REG of the device at ADDRESS and prints it as 0xNN. Without REG it reads one\n"
+     "byte at the device's current address, as i2cget does (an EEPROM moves that address on).",
+     RunGet, true, true, false, false},
     {"set", "write one register and read it back",
      "Writes VALUE to register REG of the device at ADDRESS, reads it back and says whether it\n"
      "matched, as i2cset -r does (always here).",
      RunSet, true, true, true, false},
     {"backup", "the 256 bytes of an EEPROM to a file",
-     "Reads registers 0x00-0xff of the EEPROM at ADDRESS into FILE: a comment line, then 16 bytes\n"
+     "Reads registers 0x00-0xff of the EEPROM at ADDRESS into FILE: a comment line, the lines\n"
+     "'# address: 0xNN' and '# crc32: 0xNNNNNNNN' (zip's CRC-32 of the 256 bytes), then 16 bytes\n"
      "to a line as hex pairs (the simulated card's eeprom.txt has the same form). FILE is made\n"
      "before the bus is touched and is not left behind when the read fails.",
      RunBackup, true, false, false, true},
     {"restore", "write a backup's 256 bytes back and check them",
      "Reads FILE (256 hex pairs; '#' starts a comment) before the bus is touched, writes each byte\n"
-     "to the EEPROM at ADDRESS, reads all back and says whether they matched.",
+     "to the EEPROM at ADDRESS, reads all back and says whether they matched. A backup of another\n"
+     "address, or one without its address or crc32 line, is refused unless --force; one whose\n"
+     "bytes do not give its crc32 is refused always.",
      RunRestore, true, false, false, true},
 };
 
@@ -78,9 +85,17 @@ void AddCommand(CLI::App& app, const Spec& spec, CommandLine* line) {
         ->required()
         ->check(ByteIn(hostcore::kFirstProbeAddress, hostcore::kLastProbeAddress, "a 7-bit address 0x03 to 0x77"));
   }
-  if (spec.reg) sub->add_option("REG", line->reg, "register 0-255")->type_name("")->required()->check(ByteIn(0, 255, "a register 0 to 255"));
+  if (spec.reg) {
+    CLI::Option* reg = sub->add_option("REG", line->reg, "register 0-255")->type_name("")->check(ByteIn(0, 255, "a register 0 to 255"));
+    if (spec.run != RunGet) reg->required();
+  }
   if (spec.value) sub->add_option("VALUE", line->value, "byte 0-255")->type_name("")->required()->check(ByteIn(0, 255, "a byte 0 to 255"));
   if (spec.file) sub->add_option("FILE", line->args.file, "the image file")->type_name("")->required();
+  if (spec.run == RunSet) sub->add_flag("-r", "read back, as i2cset -r (always done)");
+  if (spec.run == RunDetect) sub->add_flag("-r", "probe with a read, as i2cdetect -r (always done)");
+  if (spec.run == RunRestore) {
+    sub->add_flag("--force", line->args.force, "write a backup of another address, or one without its address or crc32 line");
+  }
   if (spec.run == RunDump) {
     sub->add_option("-r", line->range, "only registers FIRST to LAST, as i2cdump -r")->type_name("FIRST-LAST")->check(RegisterRange());
   }

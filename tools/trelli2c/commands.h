@@ -14,10 +14,12 @@ struct Arguments {
   bool gpio = false;
   int address = 0;
   uint8_t reg = 0;
+  bool hasReg = true;  // get without REG reads the current address
   uint8_t value = 0;
   uint8_t first = 0x00;  // dump's -r range
   uint8_t last = 0xFF;
   std::string file;  // backup and restore
+  bool force = false;  // restore: to another device than the backup's, or unchecked
 };
 
 int RunDetect(const Arguments& a);

@@ -4,6 +4,24 @@ namespace trelli2c {
 using i2cview::ReadAddress;
 using i2cview::WriteAddress;
 
+namespace {
+
+// I2C.dll fails to load when the card's Hal.dll is missing (not found) and when the Hal.dll
+// found is the platform's own (its start-up refuses it): to the user both are one fault.
+std::string LoadFailure(DWORD error) {
+  char found[MAX_PATH];
+  if (!SearchPathA(nullptr, i2cview::kLibraryFile, nullptr, MAX_PATH, found, nullptr)) {
+    return "cannot load I2C.dll: it is not beside trelli2c.exe nor on the PATH";
+  }
+  if (error == ERROR_MOD_NOT_FOUND || error == ERROR_DLL_INIT_FAILED) {
+    return "cannot load I2C.dll: the card's Hal.dll is not there (it comes with the card's driver and "
+           "belongs beside the program or on the PATH; the system's own hal.dll is not the card's)";
+  }
+  return "cannot load I2C.dll (error " + std::to_string(error) + ")";
+}
+
+}  // namespace
+
 I2cLibrary::~I2cLibrary() {
   if (module_) FreeLibrary(module_);
 }
@@ -11,7 +29,7 @@ I2cLibrary::~I2cLibrary() {
 bool I2cLibrary::Load(std::string* error) {
   module_ = LoadLibraryA(i2cview::kLibraryFile);
   if (!module_) {
-    *error = "cannot load I2C.dll (error " + std::to_string(GetLastError()) + "); it needs the card's Hal.dll";
+    *error = LoadFailure(GetLastError());
     return false;
   }
   const char* missing = i2cview::BindI2cExports(
@@ -32,8 +50,12 @@ bool I2cLibrary::UseGpio(std::string* error) {
 // A one-byte read, as i2cdetect -r does: safe for memories, which a quick write could disturb.
 bool I2cLibrary::Probe(int address) {
   uint8_t byte = 0;
-  return gpio_ ? exports_.GPIO_DirectReadI2C(ReadAddress(address), &byte, 1) == 1
-               : exports_.Mp_DirectReadIIC(ReadAddress(address), &byte, 1) == 1;
+  return ReadCurrent(address, &byte);
+}
+
+bool I2cLibrary::ReadCurrent(int address, uint8_t* value) {
+  return gpio_ ? exports_.GPIO_DirectReadI2C(ReadAddress(address), value, 1) == 1
+               : exports_.Mp_DirectReadIIC(ReadAddress(address), value, 1) == 1;
 }
 
 bool I2cLibrary::ReadRegisters(int address, uint8_t first, uint8_t* buffer, uint32_t count) {

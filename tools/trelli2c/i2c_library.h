@@ -19,6 +19,8 @@ class I2cLibrary {
   // One road: the driver's hardware transfer, or the bit-banged lines (after GPIO_InitI2C).
   bool UseGpio(std::string* error);
   bool Probe(int address);
+  // One byte with no register sent: a memory's current address, which the read moves on.
+  bool ReadCurrent(int address, uint8_t* value);
   bool ReadRegisters(int address, uint8_t firstRegister, uint8_t* buffer, uint32_t count);
   bool WriteRegister(int address, uint8_t reg, uint8_t value);
 

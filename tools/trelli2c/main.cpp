@@ -11,6 +11,7 @@
 
 #include "command_line.h"
 #include "core/i2c_text.h"
+#include "core/i2c_tools_words.h"
 #include "core/version_text.h"
 
 namespace {
@@ -18,24 +19,24 @@ namespace {
 namespace ExitCode = trelli2c::ExitCode;
 
 // "help COMMAND" as git and trellhost take it: the command's own --help.
-bool HelpWords(int argc, char** argv, std::vector<std::string>* args) {
-  if (argc < 2 || std::string(argv[1]) != "help") return false;
-  if (argc >= 3) args->push_back(argv[2]);
-  args->push_back("--help");
-  std::reverse(args->begin(), args->end());  // CLI11 takes a vector last word first
-  return true;
+std::vector<std::string> HelpWords(const std::vector<std::string>& words) {
+  if (words.empty() || words[0] != "help") return words;
+  std::vector<std::string> help;
+  if (words.size() >= 2) help.push_back(words[1]);
+  help.push_back("--help");
+  return help;
 }
 
 // Before the command's name only trelli2c's own flags; the first other word names the
 // command. CLI11 alone would call an unknown option or command "not expected".
-std::string UnknownWord(CLI::App& app, int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string word = argv[i];
+std::string UnknownWord(CLI::App& app, const std::vector<std::string>& words, size_t from = 0) {
+  for (size_t i = from; i < words.size(); ++i) {
+    const std::string& word = words[i];
     if (word == "--gpio" || word == "-y" || word == "-h" || word == "--help" || word == "-V" ||
         word == "--version")
       continue;
     if (word[0] == '-') return "unknown option " + word;
-    if (word == "help") return i + 1 < argc ? UnknownWord(app, argc - i, argv + i) : "";
+    if (word == "help") return i + 1 < words.size() ? UnknownWord(app, words, i + 1) : "";
     try {
       app.get_subcommand(word);
       return "";
@@ -52,6 +53,7 @@ trelli2c::Arguments Checked(const trelli2c::CommandLine& line) {
   uint8_t address = 0;
   hostcore::ParseByteArgument(line.address, 0, 255, &address);
   a.address = address;
+  a.hasReg = !line.reg.empty();
   hostcore::ParseByteArgument(line.reg, 0, 255, &a.reg);
   hostcore::ParseByteArgument(line.value, 0, 255, &a.value);
   std::string unused;
@@ -70,18 +72,21 @@ int main(int argc, char** argv) {
   trelli2c::CommandLine line;
   trelli2c::AddCommands(app, &line);
   app.add_subcommand("help", "a command's help: trelli2c help COMMAND");
-  const std::string unknown = UnknownWord(app, argc, argv);
+  std::vector<std::string> words(argv + 1, argv + argc);
+  std::string refused;
+  if (!hostcore::TakeI2cToolsWords(&words, &refused)) {
+    fprintf(stderr, "trelli2c: %s\n", refused.c_str());
+    return ExitCode::kUsage;
+  }
+  const std::string unknown = UnknownWord(app, words);
   if (!unknown.empty()) {
     fprintf(stderr, "trelli2c: %s\nRun 'trelli2c --help' for the commands and options.\n", unknown.c_str());
     return ExitCode::kUsage;
   }
   try {
-    std::vector<std::string> helpArgs;
-    if (HelpWords(argc, argv, &helpArgs)) {
-      app.parse(helpArgs);
-    } else {
-      app.parse(argc, argv);
-    }
+    std::vector<std::string> parsed = HelpWords(words);
+    std::reverse(parsed.begin(), parsed.end());  // CLI11 takes a vector last word first
+    app.parse(parsed);
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::CallForVersion&) {

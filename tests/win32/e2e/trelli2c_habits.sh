@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# trelli2c as i2c-tools' users type it: the I2CBUS 0 before the address, MODE b after the
+# registers, get without a register (the current address), -r where i2cdetect and i2cset take
+# it; and what means nothing here (another bus, another mode) refused with what to do instead.
+# The simulated bus has its EEPROM at 0x50; its contents are kept in a file of the test's own.
+# Usage: trelli2c_habits.sh PREFIX DEMO_DIR
+set -u
+tool=trelli2c.exe
+source "$(dirname "$0")/../cli_check.sh"
+
+cp "$(dirname "$0")/../../../sim/data/eeprom.txt" "$work/eeprom.txt"
+export TRELL_SIM_EEPROM="$(winpath "$work/eeprom.txt")"
+
+table <<'TABLE'
+i2cdetect -y 0	0	^50: 50( --){15}$	detect -y 0
+i2cdetect -y -r 0	0	^50: 50( --){15}$	detect -y -r 0
+the bus as i2c-0	0	^50: 50( --){15}$	--gpio detect i2c-0
+i2cget -y 0 ADDRESS REG	0	^0x32$	get -y 0 0x50 0x10
+i2cget with MODE b	0	^0x32$	get -y 0 0x50 0x10 b
+i2cget without REG reads the current address, 0 in a new program	0	^0x4b$	get -y 0 0x50
+the same on the bit-banged lines	0	^0x4b$	--gpio get 0x50
+the current address of nobody	1	no answer from 0x51 reading at its current address	get 0x51
+i2cset -y 0 ... b	0	^Value 0x41 written, readback matched$	set -y 0 0x50 0x44 0x41 b
+i2cset -r	0	^Value 0x07 written, readback matched$	set -y -r 0 0x50 0x45 7
+i2cdump -y 0 ADDRESS b	0	^00: 4b 54 44 4d	dump -y 0 0x50 b
+another bus	2	'1' is not the card's one I2C bus, 0 \(i2c-tools' I2CBUS, which may be left out\)	detect -y 1
+another bus before an address	2	'1' is neither a 7-bit address 0x03-0x77 nor the card's one I2C bus, 0|!no answer	get -y 1 0x50 0x10
+i2cget's word mode	2	MODE w \(a 16-bit word\) is not taken: trelli2c moves bytes \(MODE b, which may be left out\); get reads one register	get -y 0 0x50 0x10 w
+i2cset's byte command	2	MODE c \(a lone byte, with no VALUE\) is not taken	set -y 0 0x50 0x10 c
+i2cdump's block mode	2	MODE i \(an I2C block\) is not taken.*dump reads registers 16 at a time	dump -y 0 0x50 i
+the bus and MODE in the help	0	I2CBUS may come before ADDRESS: 0 \(or i2c-0\)|MODE b may end	get --help
+TABLE
+
+finish
