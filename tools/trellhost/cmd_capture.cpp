@@ -111,7 +111,7 @@ int Run(CaptureCommand& cmd) {
     return kExitOutput;
   }
   // The stream owns standard output: every word goes to standard error.
-  if (output.toStdout()) cmd.out.text = stderr;
+  if (output.toStdout()) cmd.out.GiveStdoutToStream();
   const uint64_t packetLimit = cmd.packets.empty() ? 0 : NumberOf(cmd.packets);
   // A file is five seconds unless told; the standard output runs until interrupted (as dvbv5-zap -r).
   const uint32_t limitMs = !cmd.seconds.empty()   ? MillisecondsOf(cmd.seconds)
@@ -165,7 +165,7 @@ int Run(CaptureCommand& cmd) {
   const hostcore::CaptureFacts facts{&r.stats, &r.map, seconds, firstAt - tunedAt, sink.wrongLengths(), r.stopped,
                                      cmd.path};
   if (cmd.out.json) {
-    fprintf(cmd.out.text, "%s\n", hostcore::SummaryJson(facts).dump().c_str());
+    fprintf(cmd.out.results, "%s\n", hostcore::SummaryJson(facts).dump().c_str());
   } else {
     fputs(hostcore::SummaryText(facts, cmd.out.verbose).c_str(), cmd.out.text);
     if (!output.toStdout()) fprintf(cmd.out.text, "written: %s\n", cmd.path.c_str());
