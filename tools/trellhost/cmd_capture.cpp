@@ -186,9 +186,8 @@ void AddCapture(CLI::App& app, int* exitCode) {
               "output (messages then go to standard error) and runs until Ctrl+C unless limited.\n"
               "A channel named by NAME keeps its own program (as dvbv5-zap); -P keeps every PID.\n"
               "--program rewrites the PAT and SDT to the kept programs, as tsp's zap does. Unlike\n"
-              "dvbv5-zap, -t bounds the wait for the lock only; the length is --seconds/--packets.\n"
-              "Exit 0 done, 1 no lock, 4 no packet or a failed write, 5 output not writable (checked\n"
-              "before the card is opened), 130 Ctrl+C (what came until then is kept).");
+              "dvbv5-zap, -t bounds the wait for the lock only; the length is --seconds/--packets.\n\n" +
+              ExitCodesText("capture"));
   AddTuneOptions(sub, &cmd.args);
   AddOutputOptions(sub, &cmd.out, true);
   sub->add_option("-o,--out", cmd.path, "the .ts file to write, or - for standard output")->type_name("FILE")->required();

@@ -22,6 +22,9 @@ enum ExitCode {
   kExitInterrupted = 130, // Ctrl+C, as a shell reports a program ended by SIGINT
 };
 
+// The exit codes a command returns (all of them for ""), one a line, for its help.
+std::string ExitCodesText(const std::string& command);
+
 // How much a subcommand says, and where: --json makes every result one JSON object per line;
 // -q keeps only results and errors, -v adds detail. Results go to stdout and prose with them;
 // with --json stdout holds the JSON lines alone and prose goes to stderr. When stdout carries
