@@ -48,6 +48,17 @@ TABLE
 [ -d "$work/adir" ] && [ -z "$(ls -A "$work/adir")" ] && absent "$work/adir.part" ||
   { failures=$((failures + 1)); echo "FAIL the folder given as output was changed"; }
 
+# The read-me shipped in the release lists the exit codes the tool's own table gives.
+codes() { sed -n '/^Exit codes/,/^[^ ]/p' | grep -E '^  [0-9]+ ' | tr -d '\r'; }
+readme="$(dirname "$0")/../../../packaging/README-Windows.txt.in"
+if diff <(codes <"$readme") <(cd "$demo" && "$run" "$prefix" ./$tool -h 2>&1 | codes) >"$work/codes.diff"; then
+  echo "ok   the release's read-me lists the exit codes of trellhost -h"
+else
+  failures=$((failures + 1))
+  echo "FAIL the release's read-me and trellhost -h differ in the exit codes:"
+  sed 's/^/  | /' "$work/codes.diff"
+fi
+
 # The stream to a terminal: refused, as gzip does; a pseudo-terminal stands for the console.
 tty_out="$(cd "$demo" && script -qec "'$run' '$prefix' ./$tool capture --freq 11778 --pol V --sr 27500 -o - --packets 10" /dev/null </dev/null 2>&1 | tr -d '\r'; echo "rc=${PIPESTATUS[0]}")"
 if grep -q 'the standard output is a terminal, and the stream is binary' <<<"$tty_out" && grep -q '^rc=5$' <<<"$tty_out" &&
