@@ -49,7 +49,17 @@ std::string HelpLayout::make_option_opts(const CLI::Option* o) const {
 
 std::string HelpLayout::make_option_desc(const CLI::Option* o) const {
   const std::string range = RangeOf(o);
-  return Wrapped(o->get_description() + (range.empty() ? "" : " (" + range + ")"));
+  std::string text = o->get_description();
+  if (!range.empty()) {
+    // One aside, not two: "(e.g. 27500; 1000 to 45000 ksym/s)".
+    if (!text.empty() && text.back() == ')') {
+      text.back() = ';';
+      text += " " + range + ")";
+    } else {
+      text += " (" + range + ")";
+    }
+  }
+  return Wrapped(text);
 }
 
 }  // namespace trellhost

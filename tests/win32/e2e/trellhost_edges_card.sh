@@ -90,4 +90,25 @@ else
   sed 's/^/  | /' "$work/first.out"
 fi
 
+# The file's place taken by a folder while the capture runs: the rename fails at the end, and
+# the stream stays whole in the .part, said so, rather than being deleted.
+(cd "$demo" && "$run" "$prefix" ./$tool capture --freq 11778 --pol V --sr 27500 --port 1 -o "$(W taken.ts)" \
+  --seconds 2 -q >"$work/taken.out" 2>&1 </dev/null; echo "rc=$?" >>"$work/taken.out") &
+taken=$!
+for _ in $(seq 1 200); do
+  [ -e "$work/taken.ts.part" ] && break
+  sleep 0.1
+done
+mkdir "$work/taken.ts"
+wait "$taken"
+part_size=$(stat -c %s "$work/taken.ts.part" 2>/dev/null || echo 0)
+if grep -q '^rc=5$' "$work/taken.out" && grep -q 'the stream is kept as .*taken.ts.part' "$work/taken.out" &&
+  [ "$part_size" -gt 0 ] && [ $((part_size % 188)) -eq 0 ]; then
+  echo "ok   a rename that fails at the end keeps the stream in its .part ($part_size bytes)"
+else
+  failures=$((failures + 1))
+  echo "FAIL a rename that fails at the end (.part of $part_size bytes):"
+  sed 's/^/  | /' "$work/taken.out"
+fi
+
 finish

@@ -33,7 +33,7 @@ an unknown command is named as one	2	^trellhost: unknown command 'frobnicate' \(
 and so is one asked help for	2	^trellhost: unknown command 'frobnicate'|!^Usage	help frobnicate
 -V gives the version	0	^trellhost [0-9]+\.[0-9]+	-V
 --version too, and -h lists it	0	^  -V,--version +the release	-h
-an option's words and its description share a line, its range beside it	0	^  --sr KSYM +symbol rate, ksym/s \(e\.g\. 27500\) \(1000 to 45000 ksym/s\)$|^  -q,--quiet +results and errors only$|!Excludes|!^ {20,}symbol rate	tune --help
+an option's words and its description share a line, its range beside it	0	^  --sr KSYM +symbol rate, ksym/s \(e\.g\. 27500; 1000 to 45000 ksym/s\)$|^  -q,--quiet +results and errors only$|!Excludes|!^ {20,}symbol rate	tune --help
 a command's help lists the exit codes it returns	0	^Exit codes:$|^  0 +ok$|^  4 +locked, but no packet came|^  5 +the output file cannot be written|^  130 +ended by Ctrl\+C	capture --help
 and only those	0	^  1 +no lock|!^  4 |!^  5 	tune --help
 every missing tuning option is named at once	2	missing --pol H.V and --sr KSYM	tune --freq 11127
