@@ -3,7 +3,6 @@
 #include <CLI/CLI.hpp>
 
 #include <stdio.h>
-#include <string.h>
 
 #include "commands.h"
 #include "help_layout.h"
@@ -21,7 +20,7 @@ bool HelpWords(int argc, char** argv, std::vector<std::string>* args) {
   return true;
 }
 
-// The word that stands for the command, when it names none: CLI11 alone would say "A
+// The word in the command's place when it names no command: CLI11 alone would say "A
 // subcommand is required", or print the main help for "help frobnicate" and exit 0.
 std::string UnknownCommand(CLI::App& app, int argc, char** argv) {
   int at = 1;
