@@ -103,15 +103,32 @@ TuningFile ParseTuningFile(std::string_view text) {
   TuningFile file;
   Seen seen;
   int number = 0;
-  try {
-    while (!text.empty()) {
-      ++number;
-      const size_t end = text.find('\n');
-      const std::string_view line = Trim(text.substr(0, end));
-      text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-      if (line.empty() || line.front() == '#') continue;
+  bool skipping = false;  // the rest of a bad entry, up to the next [NAME]
+  auto fault = [&](const LineError& e) {
+    const bool ownEntry = !file.entries.empty() && !skipping;
+    file.faults.push_back({e.line != 0 ? e.line : number, e.what, ownEntry ? file.entries.back().name : ""});
+    if (ownEntry) file.entries.pop_back();
+    skipping = true;
+  };
+  // An entry is whole once its last line is read: the next [NAME] or the end of the text.
+  auto closeEntry = [&] {
+    if (skipping || file.entries.empty()) return;
+    try {
+      CheckComplete(file.entries.back(), seen);
+    } catch (const LineError& e) {
+      fault(e);
+    }
+  };
+  while (!text.empty()) {
+    ++number;
+    const size_t end = text.find('\n');
+    const std::string_view line = Trim(text.substr(0, end));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (line.empty() || line.front() == '#') continue;
+    try {
       if (line.front() == '[') {
-        if (!file.entries.empty()) CheckComplete(file.entries.back(), seen);
+        closeEntry();
+        skipping = true;  // until the name is read whole
         const size_t close = line.rfind(']');
         if (close == std::string_view::npos || close == 0) throw LineError{"an entry's name is not closed by ']'"};
         TuningEntry entry;
@@ -119,21 +136,24 @@ TuningFile ParseTuningFile(std::string_view text) {
         entry.line = number;
         file.entries.push_back(std::move(entry));
         seen = Seen{};
+        skipping = false;
         continue;
       }
+      if (skipping) continue;
       const size_t equals = line.find('=');
       if (equals == std::string_view::npos) throw LineError{"not KEY = VALUE"};
       if (file.entries.empty()) throw LineError{"KEY = VALUE before the first [NAME]"};
       ReadField(Upper(Trim(line.substr(0, equals))), Trim(line.substr(equals + 1)), file.entries.back(), seen);
+    } catch (const LineError& e) {
+      fault(e);
     }
-    if (!file.entries.empty()) CheckComplete(file.entries.back(), seen);
-  } catch (const LineError& e) {
-    TuningFile bad;
-    bad.errorLine = e.line != 0 ? e.line : number;
-    bad.error = e.what;
-    return bad;
   }
-  file.ok = true;
+  closeEntry();
+  file.ok = file.faults.empty();
+  if (!file.ok) {
+    file.errorLine = file.faults.front().line;
+    file.error = file.faults.front().error;
+  }
   return file;
 }
 
@@ -186,7 +206,9 @@ std::string WriteChannelFile(const std::vector<TuningEntry>& entries) {
   std::string out;
   for (const TuningEntry& e : entries) {
     if (!out.empty()) out += "\n";
-    out += "[" + NameLine(e.name) + "]\n";
+    const std::string name = NameLine(e.name);
+    // "[]" reads back as no entry at all: a service whose tables give it no name keeps its number.
+    out += "[" + (!name.empty() ? name : e.serviceId != 0 ? "service " + std::to_string(e.serviceId) : "CHANNEL") + "]\n";
     if (e.serviceId != 0) Put(out, "SERVICE_ID", std::to_string(e.serviceId));
     PutPids(out, "VIDEO_PID", e.videoPids);
     PutPids(out, "AUDIO_PID", e.audioPids);

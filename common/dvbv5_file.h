@@ -28,14 +28,23 @@ struct TuningEntry {
   std::vector<uint16_t> audioPids;
 };
 
+// A line that spoiled an entry (or stands before the first one).
+struct EntryFault {
+  int line = 0;       // 1-based
+  std::string error;  // what is wrong there
+  std::string entry;  // the name of the entry it spoiled; empty when none
+};
+
 struct TuningFile {
-  bool ok = false;
-  std::vector<TuningEntry> entries;
-  int errorLine = 0;  // 1-based; 0 when ok
+  bool ok = false;                  // no fault at all
+  std::vector<TuningEntry> entries; // the whole entries, also when others are faulty
+  std::vector<EntryFault> faults;   // in file order; a faulty entry is left out of entries
+  int errorLine = 0;  // the first fault's line, 1-based; 0 when ok
   std::string error;  // what is wrong on that line
 };
 
-// Reads a scan table or a channel file. Keys are case-blind as in libdvbv5; keys this card
+// Reads a scan table or a channel file, every whole entry of it: a fault spoils only the
+// entry it is in (the rest of it up to the next [NAME] is passed over). Keys are case-blind as in libdvbv5; keys this card
 // has no use for (INVERSION, ROLLOFF, PILOT, STREAM_ID, ...) are skipped. Entries of other
 // delivery systems are kept, so that a scan can say why it passes them by.
 TuningFile ParseTuningFile(std::string_view text);

@@ -2,6 +2,8 @@
 // satellite is populated from.
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include <fstream>
 #include <sstream>
 
@@ -107,6 +109,40 @@ TEST(Dvbv5File, NamesTheLineAndTheFaultOfABadFile) {
   EXPECT_NE(common::WhyNotReceivable(t.entries[0]), "");
 }
 
+// One bad entry spoils only itself: the whole ones are read, each fault named with its line
+// and the entry it spoiled, and nothing of a bad entry leaks into the next.
+TEST(Dvbv5File, ABadEntrySpoilsOnlyItself) {
+  const char* text =
+      "KEY = 1\n"                                                                  // 1: before any entry
+      "[Good]\n\tFREQUENCY = 11778000\n\tPOLARIZATION = V\n\tSYMBOL_RATE = 27500000\n"  // 2-5
+      "[Bad]\n\tFREQUENCY = 11778000\n\tPOLARIZATION = V\n\tSYMBOL_RATE = fast\n"      // 6-9
+      "\tSERVICE_ID = 7\n"                                                         // 10: still Bad's
+      "[Short]\n\tFREQUENCY = 10971000\n"                                          // 11-12: no polarization
+      "[Open\n\tFREQUENCY = 1\n"                                                   // 13-14: name not closed
+      "[Last]\n\tFREQUENCY = 12188000\n\tPOLARIZATION = H\n\tSYMBOL_RATE = 27500000\n"; // 15-18
+  const common::TuningFile f = common::ParseTuningFile(text);
+  EXPECT_FALSE(f.ok);
+  ASSERT_EQ(f.entries.size(), 2u);
+  EXPECT_EQ(f.entries[0].name, "Good");
+  EXPECT_EQ(f.entries[1].name, "Last");
+  EXPECT_EQ(f.entries[1].serviceId, 0u);
+  struct Want {
+    int line;
+    const char* entry;
+    const char* errorPart;
+  } want[] = {{1, "", "before the first [NAME]"},
+              {9, "Bad", "SYMBOL_RATE 'fast'"},
+              {11, "Short", "entry [Short] has no SYMBOL_RATE"},
+              {13, "", "not closed"}};
+  ASSERT_EQ(f.faults.size(), std::size(want));
+  for (size_t i = 0; i < std::size(want); ++i) {
+    EXPECT_EQ(f.faults[i].line, want[i].line) << i;
+    EXPECT_EQ(f.faults[i].entry, want[i].entry) << i;
+    EXPECT_NE(f.faults[i].error.find(want[i].errorPart), std::string::npos) << f.faults[i].error;
+  }
+  EXPECT_EQ(f.errorLine, 1);
+}
+
 TEST(Dvbv5File, AChannelFileReadsBackAsWritten) {
   TuningEntry tv;
   tv.name = "Trell One [HD]\n";  // brackets and a line end from a stream's tables
@@ -127,6 +163,14 @@ TEST(Dvbv5File, AChannelFileReadsBackAsWritten) {
   radio.audioPids = {0x112};
   radio.satNumber = -1;
   radio.lnb.clear();
+
+  // A name of nothing but what a line cannot hold keeps the service's number, not "[]".
+  TuningEntry blank = radio;
+  blank.name = "[\x01]";
+  blank.serviceId = 103;
+  const common::TuningFile blankBack = common::ParseTuningFile(common::WriteChannelFile({blank}));
+  ASSERT_TRUE(blankBack.ok) << blankBack.error;
+  EXPECT_EQ(blankBack.entries[0].name, "service 103");
 
   const std::string text = common::WriteChannelFile({tv, radio});
   EXPECT_NE(text.find("[Trell One  HD]\n\tSERVICE_ID = 101\n\tVIDEO_PID = 257\n\tAUDIO_PID = 258 259\n"),

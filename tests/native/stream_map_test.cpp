@@ -2,6 +2,8 @@
 // capture summary use, and the program filter built on it.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <set>
 #include <vector>
 
@@ -272,7 +274,11 @@ TEST(StreamSummary, EveryPidWithItsKindRateErrorsAndProgram) {
   for (const auto& p : j["pids"]) {
     const uint16_t pid = p["pid"];
     EXPECT_EQ(p["kind"], map.KindOf(pid));
-    EXPECT_DOUBLE_EQ(p["kbps"].get<double>(), p["packets"].get<double>() * 188 * 8 / 2.0 / 1000);
+    if (p["packets"] == 1) {
+      EXPECT_TRUE(p["kbps"].is_null()) << pid;
+    } else {
+      EXPECT_NEAR(p["kbps"].get<double>(), p["packets"].get<double>() * 188 * 8 / 2.0 / 1000, 0.05) << pid;
+    }
     if (pid == 0x111) EXPECT_EQ(p["program"], 102);
     if (pid == 0x0000 || pid == 0x1FFF) EXPECT_TRUE(p["program"].is_null());
     errors += p["continuity_errors"].get<uint64_t>();
@@ -301,6 +307,42 @@ TEST(StreamSummary, EveryPidWithItsKindRateErrorsAndProgram) {
   EXPECT_EQ(o["pids"][0]["kind"], "video");
   ASSERT_EQ(o["programs"].size(), 1u);
   EXPECT_EQ(o["programs"][0]["number"], 102);
+}
+
+}  // namespace
+
+namespace {
+
+// What the summary says is what was measured: times to the millisecond, and no rate where one
+// packet or a capture too short to time gives nothing to divide.
+TEST(StreamSummary, TellsTimesAsMeasuredAndNoRateWithoutASpan) {
+  sat::TsGenerator gen(TwoPrograms(), Sky());
+  hostcore::TsStats stats;
+  hostcore::StreamMap map;
+  uint8_t packet[188];
+  for (int i = 0; i < 300; ++i) {
+    gen.NextPacket(packet);
+    stats.Add(packet);
+    map.Add(packet);
+  }
+  struct Case {
+    double seconds;
+    bool rated;
+  } cases[] = {{0.0, false}, {0.004, false}, {0.01, true}, {1.2345678, true}};
+  for (const Case& c : cases) {
+    const hostcore::CaptureFacts facts{&stats, &map, c.seconds, 300.6901000000071, 0, "seconds", "x.ts"};
+    const nlohmann::json j = hostcore::SummaryJson(facts);
+    EXPECT_EQ(j["first_packet_ms"].dump(), "301") << c.seconds;
+    EXPECT_EQ(j["seconds"].get<double>(), std::round(c.seconds * 1000) / 1000) << c.seconds;
+    for (const auto& p : j["pids"]) {
+      const bool rated = c.rated && p["packets"].get<uint64_t>() >= 2;
+      EXPECT_EQ(!p["kbps"].is_null(), rated) << c.seconds << " PID " << p["pid"];
+    }
+    const std::string text = hostcore::SummaryText(facts, false);
+    EXPECT_EQ(text.find("inf") == std::string::npos && text.find("nan") == std::string::npos, true) << text;
+  }
+  const hostcore::CaptureFacts longer{&stats, &map, 1.2345678, 300, 0, "seconds", "x.ts"};
+  EXPECT_EQ(hostcore::SummaryJson(longer)["seconds"].dump(), "1.235");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "core/channel_choice.h"
 #include "core/eeprom_identity.h"
 #include "core/i2c_text.h"
+#include "core/lnb_range.h"
 #include "core/scan_list.h"
 #include "core/signal_line.h"
 #include "core/ts_stats.h"
@@ -56,11 +57,14 @@ TEST(TuneChoice, RefusesWhatIsNotATuneWithAMessage) {
     const char *freq, *pol, *sr, *lnb, *port, *errorPart;
   } cases[] = {
       {"", "V", "27500", "", "", "missing --freq"},
-      {"11778.1234", "V", "27500", "", "", "--freq '11778.1234' is not a frequency of 1 to 20000 MHz"},
+      {"11778.1234", "V", "27500", "", "", "--freq '11778.1234' is not a frequency in MHz (up to three decimals"},
       {"11778.", "V", "27500", "", "", "--freq '11778.'"},
       {"abc", "V", "27500", "", "", "--freq 'abc'"},
       {"0x2E02", "V", "27500", "", "", "--freq '0x2E02'"},
       {"11778", "", "27500", "", "", "missing --pol"},
+      // Every missing option at once, not one a run.
+      {"11778", "", "", "", "", "missing --pol H|V and --sr KSYM"},
+      {"", "", "", "", "", "missing --freq MHZ, --pol H|V and --sr KSYM"},
       {"11778", "L", "27500", "", "", "--pol 'L' is not H or V"},
       {"11778", "V", "", "", "", "missing --sr"},
       {"11778", "V", "27.5", "", "", "--sr '27.5' is not a number (1000 to 45000) ksym/s"},
@@ -78,6 +82,49 @@ TEST(TuneChoice, RefusesWhatIsNotATuneWithAMessage) {
   }
 }
 
+// A frequency the LNB preset cannot bring to the tuner is refused with the preset's range, the
+// preset that would take it, and the unit when the value is a thousand times off.
+TEST(TuneChoice, RefusesAFrequencyOutsideWhatTheLnbReceives) {
+  struct Case {
+    const char *freq, *lnb;
+    const char* errorPart;  // "": accepted
+  } cases[] = {
+      {"10700", "", ""},
+      {"12750", "", ""},
+      {"10699.999", "", "--freq 10699.999 MHz is outside what the universal LNB receives (10700 to 12750 MHz)"},
+      {"12750.001", "", "(10700 to 12750 MHz)"},
+      {"3840", "", "(10700 to 12750 MHz); --lnb c-band receives 3400 to 4200 MHz"},
+      {"3840", "c-band", ""},
+      {"4200", "5150", ""},
+      {"11778", "c-band", "outside what the c-band LNB receives (3400 to 4200 MHz); --lnb universal receives"},
+      {"12200", "11250", ""},
+      {"11778", "11250", "the 11250 LNB receives (12200 to 12700 MHz); --lnb universal"},
+      {"1", "", "--freq 1 MHz is outside what the universal LNB receives (10700 to 12750 MHz)"},
+      {"0", "", "--freq 0 MHz is outside"},
+      {"11778000", "", "the value is in MHz, not kHz (11778?)"},
+      {"3840000", "c-band", "the value is in MHz, not kHz (3840?)"},
+      {"11.778", "", "the value is in MHz, not GHz (11778?)"},
+      {"4294967295", "", "is outside what the universal LNB receives"},
+  };
+  for (const Case& c : cases) {
+    hostcore::TuneChoice choice;
+    const std::string error = hostcore::ParseTuneChoice(c.freq, "V", "27500", c.lnb, "", &choice);
+    if (*c.errorPart == 0) {
+      EXPECT_EQ(error, "") << c.freq << " " << c.lnb;
+    } else {
+      EXPECT_NE(error.find(c.errorPart), std::string::npos) << c.freq << " " << c.lnb << " gave '" << error << "'";
+    }
+  }
+  // A channel file's FREQUENCY is kHz: one written in MHz is a thousand times too small.
+  EXPECT_EQ(hostcore::OutsideLnb(11127, hostcore::LnbPreset::kUniversal, hostcore::FrequencyUnit::kKHz, "FREQUENCY 11127 kHz"),
+            "FREQUENCY 11127 kHz is outside what the universal LNB receives (10700 to 12750 MHz): the value is in kHz, "
+            "not MHz (11127000?)");
+  EXPECT_NE(hostcore::OutsideLnb(11127000000ull, hostcore::LnbPreset::kUniversal, hostcore::FrequencyUnit::kKHz, "x")
+                .find("in kHz, not Hz (11127000?)"),
+            std::string::npos);
+  EXPECT_EQ(hostcore::OutsideLnb(11127000, hostcore::LnbPreset::kUniversal, hostcore::FrequencyUnit::kKHz, "x"), "");
+}
+
 TEST(TuneChoice, CommittedSwitchCarriesPortPolarizationAndBand) {
   struct Case {
     const char *freq, *pol, *lnb, *port;
@@ -88,7 +135,7 @@ TEST(TuneChoice, CommittedSwitchCarriesPortPolarizationAndBand) {
       {"11700", "V", "universal", "4", 0xFD}, {"3840", "H", "c-band", "3", 0xFB},
       // The band is the plug-in's: 10600 picks the universal preset, whose band is the frequency's.
       {"11778", "V", "10600", "1", 0xF1}, {"10971", "V", "10600", "1", 0xF0},
-      {"11250", "V", "11250", "2", 0xF5},
+      {"12250", "V", "11250", "2", 0xF5},
   };
   for (const Case& c : cases) {
     hostcore::TuneChoice choice;

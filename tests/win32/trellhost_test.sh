@@ -45,14 +45,14 @@ channels="$(W channels.conf)"
 
 # ---- the command line: help in every form, and every fault named with its range ----
 table <<'TABLE'
-no command is a usage error	2	^Usage: trellhost \[OPTIONS\] SUBCOMMAND|^Exit codes: 0 ok, 1 no lock	
--h lists the commands	0	^  scan +tune every transponder|130 interrupted	-h
+no command is a usage error	2	^Usage: trellhost \[OPTIONS\] SUBCOMMAND|^Exit codes:$|^  1 +no lock	
+-h lists the commands	0	^  scan +tune every transponder|^  130 +ended by Ctrl\+C	-h
 help COMMAND is the command's own help	0	^Usage: trellhost capture|--start-timeout S	help capture
 COMMAND --help	0	^Usage: trellhost signal|--count N	signal --help
 unknown command	2	scanx	scanx
 missing polarization	2	missing --pol H.V	tune --freq 11778 --sr 27500
 polarization named	2	--pol 'L' is not H or V	tune --freq 11778 --pol L --sr 27500
-frequency with its range	2	--freq '11778.1234' is not a frequency of 1 to 20000 MHz	tune --freq 11778.1234 --pol V --sr 27500
+frequency with its range	2	--freq '11778.1234' is not a frequency in MHz	tune --freq 11778.1234 --pol V --sr 27500
 symbol rate with its range	2	--sr: '999' is not 1000 to 45000 ksym/s	tune --freq 11778 --pol V --sr 999
 port with its range	2	--port: '5' is not 1 to 4	tune --freq 11778 --pol V --sr 27500 --port 5
 an LOF without a preset is refused	2	--lnb '1': the card has no preset for that LOF; use universal	tune --freq 11778 --pol V --sr 27500 --lnb 1
@@ -78,18 +78,18 @@ TABLE
 
 # ---- tuning: what the card does, by the plug-in's own rule ----
 table <<'TABLE'
-Ku high band, port 1	0	^diseqc: port 1 \(E0 10 38 F1\): sent$|^lnb: universal preset \(LOF 9750/10600 MHz, switch 11700\): high band, LOF 10600 MHz, 13 V \(vertical\), 22 kHz tone on$|^tune: 11778.000 MHz V 27500 ksym/s: locked after [0-9]+ ms$|^signal: locked, quality 180, strength 78%$	tune --freq 11778 --pol V --sr 27500 --port 1
+Ku high band, port 1	0	^diseqc: port 1 \(E0 10 38 F1\): sent$|^lnb: universal preset \(LOF 9750/10600 MHz, switch 11700\): high band, LOF 10600 MHz, 13 V \(vertical\), 22 kHz tone on$|^tune: 11778.000 MHz V 27500 ksym/s: locked after [0-9]+ ms \(the plug-in's answer|^signal: locked, quality 180, strength 78%$	tune --freq 11778 --pol V --sr 27500 --port 1
 Ku low band	0	low band, LOF 9750 MHz, 18 V \(horizontal\), 22 kHz tone off$|quality 150, strength 66%	tune --freq 10971 --pol H --sr 29700 --port 1
 --lnb 10600: the universal preset, the band by the frequency, in the DiSEqC message too	0	^diseqc: port 1 \(E0 10 38 F1\)|^lnb: universal preset .*: high band, LOF 10600 MHz|: locked after	tune --freq 11778 --pol V --sr 27500 --lnb 10600 --port 1
 without --port no message, the plug-in's port 1	0	^diseqc: none sent; the card keeps port 1$|: locked after	tune --freq 11778 --pol V --sr 27500
 port 2 of the switch	0	^diseqc: port 2 \(E0 10 38 F7\)|quality 170, strength 74%	tune --freq 12188 --pol H --sr 27500 --port 2
-C-band preset: one band, the tone on as the block asks	0	^lnb: c-band preset \(LOF 5150/5150 MHz, one band\): high band, LOF 5150 MHz, 18 V \(horizontal\), 22 kHz tone on$|quality 120, strength 54%	tune --freq 3840 --pol H --sr 3000 --port 3 --lnb c-band
-the 11250 preset tunes through 14350	1	^lnb: 11250 preset \(LOF 11250/14350 MHz, one band\): high band, LOF 14350 MHz|no lock within	tune --freq 12500 --pol V --sr 27500 --lnb 11250 -t 0
+C-band preset: one band, the tone on as the block asks	0	^lnb: c-band preset \(LOF 5150 MHz, no band switch\): LOF 5150 MHz, 18 V \(horizontal\), 22 kHz tone on \(sent as high band\)$|quality 120, strength 54%	tune --freq 3840 --pol H --sr 3000 --port 3 --lnb c-band
+the 11250 preset tunes through 14350	1	^lnb: 11250 preset \(LOF 11250/14350 MHz, no band switch\): LOF 14350 MHz|no lock within	tune --freq 12500 --pol V --sr 27500 --lnb 11250 -t 0
 sub-MHz frequency within the search	0	: locked after	tune --freq 11779.5 --pol V --sr 27500 --port 1
 nothing at that frequency	1	: no lock within [0-9]+ ms$|^signal: no lock$	tune --freq 11000 --pol H --sr 27500 --port 1 -t 0.5
 transponder of another port	1	: no lock within	tune --freq 12188 --pol H --sr 27500 --port 1 -t 0
 wrong polarization	1	: no lock within	tune --freq 11778 --pol H --sr 27500 --port 1 -t 0
-C-band transponder through the universal preset	1	: no lock within	tune --freq 3840 --pol H --sr 3000 --port 3 -t 0
+C-band frequency through the universal preset is refused	2	outside what the universal LNB receives \(10700 to 12750 MHz\); --lnb c-band	tune --freq 3840 --pol H --sr 3000 --port 3 -t 0
 DVB-S2 transponder never locks	1	: no lock within	tune --freq 11919 --pol V --sr 27500 --port 1 -t 0.5
 tune --json	0	^\{"diseqc":\{"message":"E0 10 38 F7","sent":true\},"frequency_khz":12188000,"lnb":\{"band":"high","lof_high_mhz":10600,"lof_low_mhz":9750,"lof_used_mhz":10600,"preset":"universal","supply_volts":18,"switch_mhz":11700,"tone_22khz":true\},"lock_ms":[0-9]+,"lock_timeout_ms":2000,"locked":true,"polarization":"H","port":2,"signal":\{"locked":true,"quality":170,"strength_percent":74\},"symbol_rate":27500000\}$	tune --freq 12188 --pol H --sr 27500 --port 2 --json
 a slow lock is awaited	0	^tune: .*: locked after [7-9][0-9]{2} ms$|quality 180	TRELL_SIM_SATELLITE="$(W slow.txt)" tune --freq 11778 --pol V --sr 27500 --port 1

@@ -1,5 +1,6 @@
 #include "core/stream_summary.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
@@ -7,18 +8,6 @@
 
 namespace hostcore {
 namespace {
-
-double Kbps(uint64_t packets, double seconds) { return seconds > 0 ? static_cast<double>(packets) * tsview::kPacketSize * 8 / seconds / 1000 : 0; }
-
-// The program a PID belongs to, 0 for none (a table of the whole stream, or unknown).
-uint16_t ProgramOf(const StreamMap& map, uint16_t pid) {
-  for (const auto& [number, p] : map.programs()) {
-    for (uint16_t own : map.PidsOf(number)) {
-      if (own == pid) return number;
-    }
-  }
-  return 0;
-}
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* format, ...) {
@@ -28,6 +17,32 @@ std::string Format(const char* format, ...) {
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
   return text;
+}
+
+// A PID's rate over the capture, to the 0.1 kbit/s shown. One packet, or a capture shorter than
+// the 10 ms its length is told in, has no rate: the figure would be only when it stopped.
+constexpr double kShortestRatedSeconds = 0.01;
+bool HasRate(uint64_t packets, double seconds) { return packets >= 2 && seconds >= kShortestRatedSeconds; }
+double Kbps(uint64_t packets, double seconds) {
+  return std::round(static_cast<double>(packets) * tsview::kPacketSize * 8 / seconds / 100) / 10;
+}
+nlohmann::json KbpsJson(uint64_t packets, double seconds) {
+  return HasRate(packets, seconds) ? nlohmann::json(Kbps(packets, seconds)) : nlohmann::json(nullptr);
+}
+std::string KbpsText(uint64_t packets, double seconds) {
+  return HasRate(packets, seconds) ? Format("%8.1f", Kbps(packets, seconds)) : "       -";
+}
+// The capture's length as it is measured and told: to the millisecond.
+double ToWholeMs(double seconds) { return std::round(seconds * 1000) / 1000; }
+
+// The program a PID belongs to, 0 for none (a table of the whole stream, or unknown).
+uint16_t ProgramOf(const StreamMap& map, uint16_t pid) {
+  for (const auto& [number, p] : map.programs()) {
+    for (uint16_t own : map.PidsOf(number)) {
+      if (own == pid) return number;
+    }
+  }
+  return 0;
 }
 
 // Whether the capture kept any PID of the program.
@@ -52,8 +67,8 @@ std::string SummaryText(const CaptureFacts& f, bool verbose) {
   for (const auto& [pid, count] : s.pidCounts()) {
     const std::string kind = f.map->KindOf(pid);
     const uint16_t program = ProgramOf(*f.map, pid);
-    out += Format("  0x%04X  %-5s %8llu %8.1f %10llu  %s\n", pid, kind.empty() ? "?" : kind.c_str(),
-                  static_cast<unsigned long long>(count), Kbps(count, f.seconds),
+    out += Format("  0x%04X  %-5s %8llu %s %10llu  %s\n", pid, kind.empty() ? "?" : kind.c_str(),
+                  static_cast<unsigned long long>(count), KbpsText(count, f.seconds).c_str(),
                   static_cast<unsigned long long>(s.ContinuityErrorsOf(pid)),
                   program ? std::to_string(program).c_str() : "");
   }
@@ -76,7 +91,7 @@ nlohmann::json SummaryJson(const CaptureFacts& f) {
     pids.push_back({{"pid", pid},
                     {"kind", f.map->KindOf(pid)},
                     {"packets", count},
-                    {"kbps", Kbps(count, f.seconds)},
+                    {"kbps", KbpsJson(count, f.seconds)},
                     {"continuity_errors", s.ContinuityErrorsOf(pid)},
                     {"program", program ? nlohmann::json(program) : nlohmann::json(nullptr)}});
   }
@@ -97,8 +112,8 @@ nlohmann::json SummaryJson(const CaptureFacts& f) {
   return {{"out", f.out},
           {"packets", s.packets()},
           {"bytes", s.bytes()},
-          {"seconds", f.seconds},
-          {"first_packet_ms", f.firstPacketMs},
+          {"seconds", ToWholeMs(f.seconds)},
+          {"first_packet_ms", std::llround(f.firstPacketMs)},
           {"stopped", f.stopped},
           {"continuity_errors", s.continuityErrors()},
           {"sync_errors", s.syncErrors()},

@@ -2,9 +2,11 @@
 
 #include <cctype>
 #include <cstring>
+#include <utility>
 
 #include "common/number.h"
 #include "contract/tuner_lock_params.h"
+#include "core/lnb_range.h"
 #include "core/tune_params.h"
 #include "views/host_contract.h"
 
@@ -100,22 +102,30 @@ const char* LnbDvbv5Name(LnbPreset p) {
 std::string ParseTuneChoice(const std::string& frequency, const std::string& polarity,
                             const std::string& symbolRate, const std::string& lnb, const std::string& port,
                             TuneChoice* out) {
+  // Every option missing is named at once: a user should not find them one run at a time.
+  std::string missing;
+  for (const auto& [given, option] : {std::pair{&frequency, "--freq MHZ"}, {&polarity, "--pol H|V"}, {&symbolRate, "--sr KSYM"}}) {
+    if (given->empty()) missing += std::string(missing.empty() ? "" : ", ") + option;
+  }
+  if (!missing.empty()) {
+    const size_t last = missing.rfind(", ");
+    if (last != std::string::npos) missing.replace(last, 2, " and ");
+    return "missing " + missing;
+  }
   TuneChoice c;
   uint64_t kHz = 0;
-  if (frequency.empty()) return "missing --freq MHZ";
-  if (!ParseDecimal(frequency, 3, 1000, 20000000, &kHz)) {
-    return "--freq '" + frequency + "' is not a frequency of 1 to 20000 MHz (up to three decimals, e.g. 11778.5)";
+  // Far beyond any LNB, so that a value in the wrong unit is read and told as such.
+  if (!ParseDecimal(frequency, 3, 0, uint64_t{UINT32_MAX} * 1000, &kHz)) {
+    return "--freq '" + frequency + "' is not a frequency in MHz (up to three decimals, e.g. 11778.5)";
   }
-  c.frequencyKHz = static_cast<uint32_t>(kHz);
   if (polarity == "H" || polarity == "h") {
     c.horizontal = true;
   } else if (polarity == "V" || polarity == "v") {
     c.horizontal = false;
   } else {
-    return polarity.empty() ? "missing --pol H|V" : "--pol '" + polarity + "' is not H or V";
+    return "--pol '" + polarity + "' is not H or V";
   }
   uint64_t ksps = 0;
-  if (symbolRate.empty()) return "missing --sr KSYM";
   const common::NumberStatus srStatus = common::ParseNumber(symbolRate, 1000, 45000, &ksps);
   if (srStatus != common::NumberStatus::kOk) return common::NumberProblem(srStatus, "--sr", symbolRate, 1000, 45000) + " ksym/s";
   c.symbolRate = static_cast<uint32_t>(ksps * 1000);
@@ -127,6 +137,9 @@ std::string ParseTuneChoice(const std::string& frequency, const std::string& pol
     const common::NumberStatus s = common::ParseNumberAs(port, 1, 4, &c.port);
     if (s != common::NumberStatus::kOk) return common::NumberProblem(s, "--port", port, 1, 4);
   }
+  const std::string outside = OutsideLnb(kHz, c.lnb, FrequencyUnit::kMHz, "--freq " + frequency + " MHz");
+  if (!outside.empty()) return outside;
+  c.frequencyKHz = static_cast<uint32_t>(kHz);
   *out = c;
   return "";
 }

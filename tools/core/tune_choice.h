@@ -21,7 +21,8 @@ struct TuneChoice {
 
 // frequency: MHz with up to three decimals; polarity: H or V; symbolRate: ksym/s; lnb: ""
 // (universal) or an LNB as LnbFromText reads it; port: "" or 1-4. Empty on success, else what
-// is wrong, naming the option and what it takes.
+// is wrong, naming the option and what it takes (every missing one; a frequency the LNB
+// preset does not receive with its range, as lnb_range says it).
 std::string ParseTuneChoice(const std::string& frequency, const std::string& polarity,
                             const std::string& symbolRate, const std::string& lnb, const std::string& port,
                             TuneChoice* out);

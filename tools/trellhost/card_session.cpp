@@ -61,6 +61,7 @@ TuneOutcome CardSession::Tune(const Tuning& tuning) {
   hostcore::BuildTuneRequest(c, request);
   const double start = NowMs();
   o.locked = host_.ops().Tune(request, 0) == 0;
+  o.lockedAtAnswer = o.locked;
   // The plug-in answers after its fixed pause; a slower lock shows in the signal later.
   while (!o.locked && !Interrupted() && NowMs() - start < tuning.lockTimeoutMs) {
     Sleep(kLockPollMs);
@@ -119,18 +120,26 @@ void ReportTune(const Output& out, const Tuning& t, const TuneOutcome& o) {
     } else {
       fprintf(f, "diseqc: none sent; the card keeps port %d\n", card.port);
     }
-    char presetText[64];
     if (card.switchMHz != 0) {
-      snprintf(presetText, sizeof presetText, "LOF %u/%u MHz, switch %u", card.lofLowMHz, card.lofHighMHz,
-               card.switchMHz);
+      fprintf(f, "lnb: %s preset (LOF %u/%u MHz, switch %u): %s band, LOF %u MHz, %d V (%s), 22 kHz tone %s\n",
+              hostcore::LnbName(c.lnb), card.lofLowMHz, card.lofHighMHz, card.switchMHz,
+              card.highBand ? "high" : "low", card.lofUsedMHz, card.supplyVolts,
+              c.horizontal ? "horizontal" : "vertical", card.toneOn ? "on" : "off");
     } else {
-      snprintf(presetText, sizeof presetText, "LOF %u/%u MHz, one band", card.lofLowMHz, card.lofHighMHz);
+      // No band to choose: the plug-in marks every tune of such a preset high band, and the
+      // tuner's tone follows that mark.
+      const std::string lofs = card.lofLowMHz == card.lofHighMHz
+                                   ? std::to_string(card.lofLowMHz)
+                                   : std::to_string(card.lofLowMHz) + "/" + std::to_string(card.lofHighMHz);
+      fprintf(f, "lnb: %s preset (LOF %s MHz, no band switch): LOF %u MHz, %d V (%s), 22 kHz tone %s (sent as high band)\n",
+              hostcore::LnbName(c.lnb), lofs.c_str(), card.lofUsedMHz, card.supplyVolts,
+              c.horizontal ? "horizontal" : "vertical", card.toneOn ? "on" : "off");
     }
-    fprintf(f, "lnb: %s preset (%s): %s band, LOF %u MHz, %d V (%s), 22 kHz tone %s\n", hostcore::LnbName(c.lnb),
-            presetText, card.highBand ? "high" : "low", card.lofUsedMHz, card.supplyVolts,
-            c.horizontal ? "horizontal" : "vertical", card.toneOn ? "on" : "off");
   }
-  if (o.locked) {
+  if (o.lockedAtAnswer) {
+    fprintf(f, "tune: %s: locked after %u ms (the plug-in's answer: it answers 300 ms after every tune)\n",
+            TuneSummary(t).c_str(), o.lockMs);
+  } else if (o.locked) {
     fprintf(f, "tune: %s: locked after %u ms\n", TuneSummary(t).c_str(), o.lockMs);
   } else if (o.interrupted) {
     fprintf(f, "tune: %s: interrupted before the lock\n", TuneSummary(t).c_str());

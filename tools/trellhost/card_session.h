@@ -18,6 +18,7 @@ struct TuneOutcome {
   int32_t diseqcStatus = 0;
   uint8_t diseqcData = 0;
   bool locked = false;
+  bool lockedAtAnswer = false;  // Tune itself reported the lock: lockMs is its fixed wait, not the lock's time
   uint32_t lockMs = 0;      // from the Tune call to the lock, or to giving up
   bool interrupted = false;
   Signal signal{};

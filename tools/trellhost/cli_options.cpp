@@ -6,6 +6,7 @@
 #include "common/dvbv5_file.h"
 #include "common/number.h"
 #include "core/channel_choice.h"
+#include "core/lnb_range.h"
 
 namespace trellhost {
 
@@ -47,7 +48,12 @@ uint32_t MillisecondsOf(const std::string& seconds) {
 void AddOutputOptions(CLI::App* sub, Output* out, bool json) {
   CLI::Option* quiet = sub->add_flag("-q,--quiet", out->quiet, "results and errors only");
   sub->add_flag("-v,--verbose", out->verbose, "more detail")->excludes(quiet);
-  if (json) sub->add_flag("--json", out->json, "results as JSON, one object per line (fields in the README)");
+  if (!json) return;
+  sub->add_flag("--json", out->json, "results as JSON, one object per line on stdout, prose on stderr");
+  // A script reads stdout line by line as JSON: no prose may come between.
+  sub->parse_complete_callback([out] {
+    if (out->json) out->text = stderr;
+  });
 }
 
 const char kTuneOptionsNote[] =
@@ -92,13 +98,15 @@ bool FromChannel(const TuneArgs& a, Tuning* t) {
     return false;
   }
   const common::TuningFile file = common::ParseTuningFile(text);
-  if (!file.ok) {
-    fprintf(stderr, "trellhost: %s line %d: %s\n", a.channels.c_str(), file.errorLine, file.error.c_str());
-    return false;
-  }
   std::string error;
   const common::TuningEntry* e = hostcore::FindChannel(file.entries, a.channel, &error);
+  // One bad entry spoils only itself: the one asked for tunes, and the others are named.
+  for (const common::EntryFault& f : file.faults) {
+    fprintf(stderr, "trellhost: %s%s line %d: %s%s\n", e ? "warning: " : "", a.channels.c_str(), f.line,
+            f.error.c_str(), f.entry.empty() ? "" : (" (entry [" + f.entry + "] left out)").c_str());
+  }
   if (!e) {
+    if (file.entries.empty() && !file.faults.empty()) return false;
     fprintf(stderr, "trellhost: %s: %s\n", a.channels.c_str(), error.c_str());
     return false;
   }
@@ -118,6 +126,13 @@ bool FromChannel(const TuneArgs& a, Tuning* t) {
     }
   }
   if (!a.port.empty()) t->choice.port = static_cast<int>(NumberOf(a.port));
+  error = hostcore::OutsideLnb(t->choice.frequencyKHz, t->choice.lnb, hostcore::FrequencyUnit::kKHz,
+                               "[" + e->name + "] line " + std::to_string(e->line) + ": FREQUENCY " +
+                                   std::to_string(e->frequencyKHz) + " kHz");
+  if (!error.empty()) {
+    fprintf(stderr, "trellhost: %s: %s\n", a.channels.c_str(), error.c_str());
+    return false;
+  }
   return true;
 }
 

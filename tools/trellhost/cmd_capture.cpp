@@ -111,7 +111,7 @@ int Run(CaptureCommand& cmd) {
     return kExitOutput;
   }
   // The stream owns standard output: every word goes to standard error.
-  if (output.toStdout()) cmd.out.text = stderr;
+  if (output.toStdout()) cmd.out.GiveStdoutToStream();
   const uint64_t packetLimit = cmd.packets.empty() ? 0 : NumberOf(cmd.packets);
   // A file is five seconds unless told; the standard output runs until interrupted (as dvbv5-zap -r).
   const uint32_t limitMs = !cmd.seconds.empty()   ? MillisecondsOf(cmd.seconds)
@@ -165,7 +165,7 @@ int Run(CaptureCommand& cmd) {
   const hostcore::CaptureFacts facts{&r.stats, &r.map, seconds, firstAt - tunedAt, sink.wrongLengths(), r.stopped,
                                      cmd.path};
   if (cmd.out.json) {
-    fprintf(cmd.out.text, "%s\n", hostcore::SummaryJson(facts).dump().c_str());
+    fprintf(cmd.out.results, "%s\n", hostcore::SummaryJson(facts).dump().c_str());
   } else {
     fputs(hostcore::SummaryText(facts, cmd.out.verbose).c_str(), cmd.out.text);
     if (!output.toStdout()) fprintf(cmd.out.text, "written: %s\n", cmd.path.c_str());
@@ -186,9 +186,8 @@ void AddCapture(CLI::App& app, int* exitCode) {
               "output (messages then go to standard error) and runs until Ctrl+C unless limited.\n"
               "A channel named by NAME keeps its own program (as dvbv5-zap); -P keeps every PID.\n"
               "--program rewrites the PAT and SDT to the kept programs, as tsp's zap does. Unlike\n"
-              "dvbv5-zap, -t bounds the wait for the lock only; the length is --seconds/--packets.\n"
-              "Exit 0 done, 1 no lock, 4 no packet or a failed write, 5 output not writable (checked\n"
-              "before the card is opened), 130 Ctrl+C (what came until then is kept).");
+              "dvbv5-zap, -t bounds the wait for the lock only; the length is --seconds/--packets.\n\n" +
+              ExitCodesText("capture"));
   AddTuneOptions(sub, &cmd.args);
   AddOutputOptions(sub, &cmd.out, true);
   sub->add_option("-o,--out", cmd.path, "the .ts file to write, or - for standard output")->type_name("FILE")->required();

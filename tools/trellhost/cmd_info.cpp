@@ -116,7 +116,8 @@ void AddInfo(CLI::App& app, int* exitCode) {
   CLI::App* sub = app.add_subcommand("info", "the plug-in's identification, the card's capabilities and EEPROM");
   sub->footer(
       "Loads the plug-in, prints its identification record, opens the card and prints its\n"
-      "capabilities record, then reads the card's EEPROM (0x50) through I2C.dll: tag, serial, MAC.");
+      "capabilities record, then reads the card's EEPROM (0x50) through I2C.dll: tag, serial, MAC.\n\n" +
+      ExitCodesText("info"));
   AddOutputOptions(sub, &cmd.out, true);
   sub->callback([exitCode] { *exitCode = Run(cmd); });
 }

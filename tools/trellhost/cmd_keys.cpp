@@ -41,8 +41,8 @@ void AddKeys(CLI::App& app, int* exitCode) {
   static KeysCommand cmd;
   CLI::App* sub = app.add_subcommand("keys", "print the host command of each remote-control key");
   sub->footer(
-      "Opens the card and prints the host command of every key until Ctrl+C, N keys or S seconds.\n"
-      "Exit 0, or 130 when ended by Ctrl+C.");
+      "Opens the card and prints the host command of every key until Ctrl+C, N keys or S seconds.\n\n" +
+      ExitCodesText("keys"));
   AddOutputOptions(sub, &cmd.out, false);
   sub->add_option("--count", cmd.count, "stop after N keys")->type_name("N")->check(NumberIn(1, 1000000));
   sub->add_option("--seconds", cmd.seconds, "stop after S seconds")->type_name("S")->check(NumberIn(1, 86400, "s"));

@@ -239,8 +239,8 @@ void AddScan(CLI::App& app, int* exitCode) {
       "read as dvbv5-scan reads it) or the simulated satellite's transponders.txt. DVB-S2 and\n"
       "8PSK entries are reported as not receivable and not tuned. Only the list is scanned: the\n"
       "NIT's other transponders are not followed (dvbv5-scan -F). The channel file is dvbv5's\n"
-      "format, with LNB and SAT_NUMBER (the DiSEqC port less one) of each service.\n"
-      "Exit 0 when a transponder locked, 1 when none did, 5 output not writable, 130 Ctrl+C.");
+      "format, with LNB and SAT_NUMBER (the DiSEqC port less one) of each service.\n\n" +
+      ExitCodesText("scan"));
   sub->add_option("list", cmd.list, "the transponder list")->type_name("LIST")->required();
   sub->add_option("-o,--output", cmd.outPath, "channel file to write (default dvb_channel.conf, as dvbv5-scan)")
       ->type_name("FILE");

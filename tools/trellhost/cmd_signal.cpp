@@ -83,8 +83,9 @@ void AddSignal(CLI::App& app, int* exitCode) {
   CLI::App* sub = app.add_subcommand("signal", "tune, then the signal once or --watch it live");
   sub->footer(std::string(kTuneOptionsNote) +
               "\n--watch prints a reading every --interval ms until Ctrl+C or --count readings; with\n"
-              "--json one object per reading with its time stamp. Exit 0 locked at the last reading,\n"
-              "1 not, 130 ended by Ctrl+C.");
+              "--json one object per reading with its time stamp; a watch's exit code is that of its\n"
+              "last reading (0 locked).\n\n" +
+              ExitCodesText("signal"));
   AddTuneOptions(sub, &cmd.args);
   AddOutputOptions(sub, &cmd.out, true);
   CLI::Option* watch = sub->add_flag("-w,--watch", cmd.watch, "keep reading");

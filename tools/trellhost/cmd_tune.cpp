@@ -32,7 +32,7 @@ int Run(TuneCommand& cmd) {
 void AddTune(CLI::App& app, int* exitCode) {
   static TuneCommand cmd;
   CLI::App* sub = app.add_subcommand("tune", "DiSEqC port and tune; prints what the card does, lock and signal");
-  sub->footer(std::string(kTuneOptionsNote) + "\nExit 0 locked, 1 no lock, 130 interrupted.");
+  sub->footer(std::string(kTuneOptionsNote) + "\n\n" + ExitCodesText("tune"));
   AddTuneOptions(sub, &cmd.args);
   AddOutputOptions(sub, &cmd.out, true);
   sub->callback([exitCode] { *exitCode = Run(cmd); });

@@ -22,14 +22,21 @@ enum ExitCode {
   kExitInterrupted = 130, // Ctrl+C, as a shell reports a program ended by SIGINT
 };
 
+// The exit codes a command returns (all of them for ""), one a line, for its help.
+std::string ExitCodesText(const std::string& command);
+
 // How much a subcommand says, and where: --json makes every result one JSON object per line;
-// -q keeps only results and errors, -v adds detail. Text goes to stdout, or to stderr when
-// stdout carries the stream.
+// -q keeps only results and errors, -v adds detail. Results go to stdout and prose with them;
+// with --json stdout holds the JSON lines alone and prose goes to stderr. When stdout carries
+// the stream, both go to stderr.
 struct Output {
   bool json = false;
   bool quiet = false;
   bool verbose = false;
-  FILE* text = stdout;
+  FILE* text = stdout;     // prose: progress, detail, what the card does
+  FILE* results = stdout;  // the results: JSON lines, or the result lines of prose
+  // The standard output is the stream's: nothing else may go there.
+  void GiveStdoutToStream() { text = results = stderr; }
   // Whether a line of this weight is said: results always, progress unless -q, detail with -v.
   bool Says(int weight) const { return weight == 0 || (weight == 1 && !quiet) || (weight == 2 && verbose); }
 };

@@ -3,17 +3,14 @@
 #include <CLI/CLI.hpp>
 
 #include <stdio.h>
-#include <string.h>
 
 #include "commands.h"
+#include "help_layout.h"
 #include "core/version_text.h"
 
 namespace {
 
-const char kExitCodes[] =
-    "Exit codes: 0 ok, 1 no lock, 2 bad command line or unreadable channel/scan file,\n"
-    "3 plug-in or card failed, 4 no stream, 5 output file not writable, 130 interrupted (Ctrl+C).\n"
-    "'trellhost help COMMAND' or 'trellhost COMMAND --help' for a command's options.";
+const char kCommandHelp[] = "'trellhost help COMMAND' or 'trellhost COMMAND --help' for a command's options.";
 
 // "help COMMAND" as git and many tools take it: the command's own --help.
 bool HelpWords(int argc, char** argv, std::vector<std::string>* args) {
@@ -23,12 +20,28 @@ bool HelpWords(int argc, char** argv, std::vector<std::string>* args) {
   return true;
 }
 
+// The word in the command's place when it names no command: CLI11 alone would say "A
+// subcommand is required", or print the main help for "help frobnicate" and exit 0.
+std::string UnknownCommand(CLI::App& app, int argc, char** argv) {
+  int at = 1;
+  while (at < argc && argv[at][0] == '-') ++at;  // trellhost's own options come first
+  if (at < argc && std::string(argv[at]) == "help") ++at;
+  if (at >= argc || argv[at][0] == '-') return "";
+  try {
+    app.get_subcommand(argv[at]);
+    return "";
+  } catch (const CLI::OptionNotFound&) {
+    return argv[at];
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && strcmp(argv[1], "--version") == 0) return hostcore::PrintVersion("trellhost");
   CLI::App app{"trellhost: a DVB host for Kavelo_Trell.dll on the command line", "trellhost"};
-  app.footer(kExitCodes);
+  app.formatter(std::make_shared<trellhost::HelpLayout>());
+  app.footer(trellhost::ExitCodesText("") + "\n" + kCommandHelp);
+  app.set_version_flag("-V,--version", "", "the release trellhost belongs to, and exit");
   app.require_subcommand(1);
   // CLI11 on Windows reads "/x" as an option; here it is a path, as Wine users give them.
   app.allow_windows_style_options(false);
@@ -40,6 +53,16 @@ int main(int argc, char** argv) {
   trellhost::AddScan(app, &exitCode);
   trellhost::AddKeys(app, &exitCode);
   app.add_subcommand("help", "a command's options: trellhost help COMMAND");
+  const std::string unknown = UnknownCommand(app, argc, argv);
+  if (!unknown.empty()) {
+    std::string names;
+    for (const CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; })) {
+      names += (names.empty() ? "" : ", ") + sub->get_name();
+    }
+    fprintf(stderr, "trellhost: unknown command '%s' (the commands: %s)\nRun 'trellhost --help' for their options.\n",
+            unknown.c_str(), names.c_str());
+    return trellhost::kExitUsage;
+  }
   std::vector<std::string> helpArgs;
   try {
     if (HelpWords(argc, argv, &helpArgs)) {
@@ -50,6 +73,8 @@ int main(int argc, char** argv) {
     }
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
+  } catch (const CLI::CallForVersion&) {
+    return hostcore::PrintVersion("trellhost");
   } catch (const CLI::ParseError& e) {
     if (argc < 2) {
       fputs(app.help().c_str(), stderr);

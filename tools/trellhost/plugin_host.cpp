@@ -2,12 +2,43 @@
 
 #include <string.h>
 
+#include "stream_output.h"
+
 namespace trellhost {
 namespace {
 
 template <typename Fn>
 Fn Export(HMODULE module, const char* name) {
   return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+std::string ProgramFolder() {
+  char path[MAX_PATH] = {};
+  const DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
+  std::string folder(path, n < sizeof path ? n : 0);
+  const size_t slash = folder.find_last_of("\\/");
+  return slash == std::string::npos ? folder : folder.substr(0, slash);
+}
+
+std::string CurrentFolder() {
+  char path[MAX_PATH] = {};
+  const DWORD n = GetCurrentDirectoryA(sizeof path, path);
+  return std::string(path, n < sizeof path ? n : 0);
+}
+
+// Why LoadLibrary failed, in words that say what to do; the code as the system gives it.
+std::string LoadProblem(DWORD code) {
+  const std::string number = " (error " + std::to_string(code) + ")";
+  switch (code) {
+    case ERROR_MOD_NOT_FOUND:
+      return "not found" + number + ": it is looked for beside trellhost.exe (" + ProgramFolder() +
+             "), in the system folders, the current folder (" + CurrentFolder() +
+             ") and on PATH; put it beside trellhost.exe";
+    case ERROR_BAD_EXE_FORMAT:
+      return "it is not a 32-bit Windows DLL" + number;
+    default:
+      return SystemMessage(code) + number;
+  }
 }
 
 }  // namespace
@@ -21,7 +52,7 @@ bool PluginHost::Load() {
   if (module_) return true;
   module_ = LoadLibraryA(hostview::kPluginFile);
   if (!module_) {
-    error_ = "cannot load Kavelo_Trell.dll (error " + std::to_string(GetLastError()) + ")";
+    error_ = std::string("cannot load ") + hostview::kPluginFile + ": " + LoadProblem(GetLastError());
     return false;
   }
   getInterfaceInfo_ = Export<hostview::DeviceGetInterfaceInfoFn>(module_, "DeviceGetInterfaceInfo");

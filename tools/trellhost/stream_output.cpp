@@ -13,6 +13,25 @@ std::string SystemMessage(DWORD code) {
 
 StreamOutput::~StreamOutput() { Abandon(); }
 
+namespace {
+
+// A console shows the stream's bytes as characters, and Wine's transcodes them: never the
+// stream. A file, a pipe or the NUL device take it as it is.
+bool IsConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return GetFileType(handle) == FILE_TYPE_CHAR && GetConsoleMode(handle, &mode);
+}
+
+// Why a file cannot be made or replaced, in words a user acts on.
+std::string WhyNotWritable(const std::string& path, DWORD code) {
+  if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION) {
+    return path + " is open in another program (another capture or scan writing it?)";
+  }
+  return SystemMessage(code);
+}
+
+}  // namespace
+
 bool StreamOutput::Open(const std::string& path) {
   path_ = path;
   if (path == "-") {
@@ -22,13 +41,41 @@ bool StreamOutput::Open(const std::string& path) {
       error_ = "there is no standard output to write the stream to";
       return false;
     }
+    if (IsConsole(handle_)) {
+      error_ = "the standard output is a terminal, and the stream is binary: give -o FILE.ts, or send it to a file "
+               "or a pipe (-o - | ffprobe -)";
+      return false;
+    }
     return true;
+  }
+  // The file asked for must be one that the finished .part can replace: known before the card
+  // is touched, not after the whole capture.
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+      error_ = "cannot write " + path + ": it is a folder; give a file name";
+      return false;
+    }
+    if (attributes & FILE_ATTRIBUTE_READONLY) {
+      error_ = "cannot write " + path + ": it is read-only";
+      return false;
+    }
+    const HANDLE existing = CreateFileA(path.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (existing == INVALID_HANDLE_VALUE) {
+      error_ = "cannot replace " + path + ": " + WhyNotWritable(path, GetLastError());
+      return false;
+    }
+    CloseHandle(existing);
   }
   part_ = path + ".part";
   handle_ = CreateFileA(part_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                         FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle_ == INVALID_HANDLE_VALUE) {
-    error_ = "cannot write " + part_ + ": " + SystemMessage(GetLastError());
+    const DWORD code = GetLastError();
+    error_ = "cannot write " + part_ + ": " + WhyNotWritable(part_, code);
+    // Not ours to remove: another program's .part, or nothing.
+    part_.clear();
     return false;
   }
   return true;
@@ -54,8 +101,9 @@ bool StreamOutput::Commit() {
   CloseHandle(handle_);
   handle_ = INVALID_HANDLE_VALUE;
   if (!MoveFileExA(part_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    error_ = "cannot rename " + part_ + " to " + path_ + ": " + SystemMessage(GetLastError());
-    DeleteFileA(part_.c_str());
+    // The stream is whole in the .part: keep it where the user can rename it.
+    error_ = "cannot rename " + part_ + " to " + path_ + ": " + WhyNotWritable(path_, GetLastError()) +
+             "; the stream is kept as " + part_;
     part_.clear();
     return false;
   }

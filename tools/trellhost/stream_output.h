@@ -18,13 +18,15 @@ class StreamOutput {
   StreamOutput(const StreamOutput&) = delete;
   StreamOutput& operator=(const StreamOutput&) = delete;
 
-  // path "-" is the standard output; false with error() when it cannot be written.
+  // path "-" is the standard output, refused when it is a console; a file is refused when the
+  // finished .part could not replace it (a folder, read-only, or held open by another program).
+  // false with error() saying which.
   bool Open(const std::string& path);
   bool toStdout() const { return toStdout_; }
   // false when the write failed; readerGone() then tells a closed pipe from a failing disk.
   bool Write(const uint8_t* bytes, size_t length);
   bool readerGone() const { return readerGone_; }
-  // Renames NAME.part to NAME; false with error() when it cannot.
+  // Renames NAME.part to NAME; false with error() when it cannot, the .part then kept.
   bool Commit();
   // Removes NAME.part.
   void Abandon();
