@@ -10,21 +10,22 @@
 namespace trell {
 namespace {
 
-constexpr UINT kRunWork = WM_APP;  // a thread message; lParam: the work
+constexpr UINT kRunWork = WM_APP;  // a thread message: run pendingWork
 // How often a graph still stopping after its close is asked whether it has stopped.
 constexpr DWORD kStoppingPollMs = 50;
 
 INIT_ONCE threadStarted = INIT_ONCE_STATIC_INIT;
 DWORD graphThreadId = 0;
 HANDLE workDone = nullptr;  // auto-reset: set as each work ends
-std::atomic<bool> busy{false};
+// One work at a time: numbered as posted and as ended, so a waiter wakes only for its own.
+std::atomic<void (*)()> pendingWork{nullptr};
+std::atomic<uint32_t> workPosted{0};
+std::atomic<uint32_t> workEnded{0};
 
-void RunWork(void (*work)()) {
-  work();
-  // Signalled before busy clears: the next work resets it before it is posted, so a waiter
-  // never wakes for the end of work it did not hand over.
+void RunWork() {
+  pendingWork.load()();
+  workEnded.store(workPosted.load());
   SetEvent(workDone);
-  busy.store(false);
 }
 
 DWORD WINAPI GraphThreadMain(LPVOID ready) {
@@ -36,7 +37,7 @@ DWORD WINAPI GraphThreadMain(LPVOID ready) {
     MsgWaitForMultipleObjects(0, nullptr, FALSE, GraphStillStopping() ? kStoppingPollMs : INFINITE, QS_ALLINPUT);
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
       if (!message.hwnd && message.message == kRunWork) {
-        RunWork(reinterpret_cast<void (*)()>(message.lParam));
+        RunWork();
       } else {
         DispatchMessageA(&message);
       }
@@ -67,15 +68,28 @@ BOOL CALLBACK StartGraphThread(PINIT_ONCE, PVOID, PVOID*) {
 
 bool RunOnGraphThread(void (*work)(), DWORD timeoutMs) {
   if (!InitOnceExecuteOnce(&threadStarted, StartGraphThread, nullptr, nullptr)) return false;
-  if (busy.exchange(true)) return false;
-  ResetEvent(workDone);
-  if (!PostThreadMessageA(graphThreadId, kRunWork, 0, reinterpret_cast<LPARAM>(work))) {
-    busy.store(false);
+  // Posted only under the lifecycle lock, so by one thread at a time.
+  if (GraphThreadBusy()) return false;
+  pendingWork.store(work);
+  const uint32_t number = workPosted.load() + 1;
+  workPosted.store(number);
+  if (!PostThreadMessageA(graphThreadId, kRunWork, 0, 0)) {
+    workEnded.store(number);
     return false;
   }
-  return WaitDispatchingSentMessages(workDone, timeoutMs) == WAIT_OBJECT_0;
+  const DWORD start = GetTickCount();
+  while (workEnded.load() != number) {
+    DWORD left = INFINITE;
+    if (timeoutMs != INFINITE) {
+      const DWORD waited = GetTickCount() - start;
+      if (waited >= timeoutMs) return false;
+      left = timeoutMs - waited;
+    }
+    if (WaitDispatchingSentMessages(workDone, left) == WAIT_FAILED) return false;
+  }
+  return true;
 }
 
-bool GraphThreadBusy() { return busy.load(); }
+bool GraphThreadBusy() { return workEnded.load() != workPosted.load(); }
 
 }  // namespace trell
