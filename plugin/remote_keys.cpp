@@ -37,8 +37,10 @@ void BeginRemoteKeys() { keysEnded.store(false); }
 void EndRemoteKeys() {
   keysEnded.store(true);
   const HWND window = keySentTo.load();
-  // Looked at before anything is dispatched: with no sent message queued here, a key sent to
-  // this thread's window is the message this thread is handling, so the answer goes to it.
+  // Looked at before anything is dispatched: with no sent message queued here, a key on its
+  // way to this thread's window is the message this thread is handling, so the answer goes to
+  // it. The one other reading, a key answered a moment ago whose thread has not yet cleared
+  // keySentTo, lasts the key thread's next few instructions.
   if (window && GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId() && InSendMessage() &&
       !QueuedSentMessage()) {
     ReplyMessage(0);
