@@ -435,8 +435,13 @@ TEST_F(HostPatterns, Row07_CallsNestedInTheClosesWaitLeaveItWhole) {
   });
   WaitForSingleObject(taken, INFINITE);
   int32_t outerClose = -1;
-  ui.Post([&] { outerClose = Ops().CloseDevice(); });
-  Sleep(100);  // the close waits for the mutex
+  std::atomic<bool> closing{false};
+  ui.Post([&] {
+    closing = true;
+    outerClose = Ops().CloseDevice();
+  });
+  // Sent once the window thread runs the close: it is handled inside the close's wait.
+  ASSERT_TRUE(Eventually([&] { return closing.load(); }));
   SendMessageA(ui.window(), kPleaseClose, 0, 0);
   SetEvent(letGo);
   holder.join();
