@@ -1,6 +1,8 @@
 // Building, starting and closing the capture graph.
 #include "capture_graph.h"
 
+#include <atomic>
+
 #include "log.h"
 
 namespace trell {
@@ -8,6 +10,10 @@ namespace trell {
 CaptureGraph captureGraph;
 
 namespace {
+
+// A graph whose close could not stop it, kept until it has stopped; graph's thread only.
+CaptureGraph stillStopping{};
+std::atomic<bool> graphStillStopping{false};
 
 constexpr DWORD kComContext = CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER;
 
@@ -23,8 +29,7 @@ void ReleaseSlot(Interface*& slot) {
   slot = nullptr;
 }
 
-void ReleaseSlots() {
-  CaptureGraph& g = captureGraph;
+void ReleaseSlots(CaptureGraph& g = captureGraph) {
   ReleaseSlot(g.mediaControl);
   ReleaseSlot(g.graphBuilder);
   ReleaseSlot(g.captureBuilder);
@@ -131,18 +136,31 @@ HRESULT StartCapture(BufferCallback callback) {
   return g.mediaControl->Run();
 }
 
-void CloseCaptureGraph(IBaseFilter** grabberStillRunning) {
+void CloseCaptureGraph() {
   CaptureGraph& g = captureGraph;
-  if (grabberStillRunning) *grabberStillRunning = nullptr;
   if (g.rotCookie) RemoveGraphFromRot(g.rotCookie);
+  g.rotCookie = 0;
   if (g.mediaControl) {
     g.mediaControl->StopWhenReady();
-    if (!WaitUntilStopped(g.mediaControl) && grabberStillRunning && g.grabberFilter) {
-      g.grabberFilter->AddRef();
-      *grabberStillRunning = g.grabberFilter;
+    if (!WaitUntilStopped(g.mediaControl) && g.grabberFilter) {
+      // Its streaming thread may call the callback at any time: the graph is kept, and no
+      // open begins, until the grabber has stopped.
+      stillStopping = g;
+      g = CaptureGraph{};
+      graphStillStopping.store(true);
+      return;
     }
   }
   ReleaseSlots();
+}
+
+bool GraphStillStopping() { return graphStillStopping.load(); }
+
+void ReleaseGraphOnceStopped() {
+  FILTER_STATE state = State_Running;
+  if (stillStopping.grabberFilter->GetState(0, &state) != S_OK || state != State_Stopped) return;
+  ReleaseSlots(stillStopping);
+  graphStillStopping.store(false);
 }
 
 }  // namespace trell

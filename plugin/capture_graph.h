@@ -31,10 +31,14 @@ HRESULT BuildCaptureGraph();
 HRESULT StartCapture(BufferCallback callback);
 
 // Revokes the registration, stops the graph and releases every slot. Harmless when the
-// record is empty. A graph that has not stopped once the close stops waiting for it is let
-// go still running; its grabber then goes to grabberStillRunning (when given) with a
-// reference of the caller's, else nullptr.
-void CloseCaptureGraph(IBaseFilter** grabberStillRunning = nullptr);
+// record is empty. A graph that has not stopped once the close stops waiting for it is kept
+// whole, still stopping, until its grabber reports Stopped; the record is empty either way.
+// All three on the graph's thread (graph_thread.h).
+void CloseCaptureGraph();
+// A graph kept still stopping: read from any thread.
+bool GraphStillStopping();
+// Releases the graph kept still stopping once its grabber reports Stopped.
+void ReleaseGraphOnceStopped();
 
 // Steps of the build.
 // The first video input device named exactly "DM1105 AVStream Capture", bound to its filter.

@@ -1,19 +1,27 @@
-// Opening and closing the card: the named mutex, COM, the driver libraries, the card itself.
-#include <objbase.h>
-
+// Opening and closing the card: the named mutex, the driver libraries, the capture graph on
+// its own thread, the card itself.
 #include "capture_graph.h"
-#include "com_apartment.h"
+#include "delivery.h"
 #include "device_state.h"
 #include "driver_binding.h"
+#include "graph_thread.h"
+#include "lifecycle_lock.h"
 #include "log.h"
 #include "named_mutex.h"
-#include "open_close_lock.h"
 #include "operations.h"
-#include "packet_path.h"
 #include "remote_keys.h"
 
 namespace trell {
 namespace {
+
+// How long a close waits for a delivery that holds deviceMutex inside the host's packet
+// callback before it goes on without it: that callback may be waiting for the closing thread
+// (a lock of the host's, or the message this close is handling). The delivery ends by itself
+// after its packet in progress, and touches nothing the close releases.
+constexpr DWORD kDeliveryEndMs = 1000;
+// How long a close waits for the graph to stop and be released: beyond the graph's own
+// bounded stop (capture_graph.cpp), the graph's thread finishes it alone.
+constexpr DWORD kGraphCloseMs = 5000;
 
 // Opens the shared mutex, or creates it and gives up the ownership creation brings. The
 // handle is obtained once per process and kept: closing the card does not close it, so a
@@ -26,19 +34,30 @@ bool ObtainDeviceMutex() {
   return true;
 }
 
-void AbandonOpen() {
-  LeaveOpenApartment();
-  UnbindDriverLibraries();
-  deviceState.isOpen.store(0);
+HRESULT buildResult = E_FAIL;  // written on the graph's thread, read once its work has ended
+
+void BuildAndStartGraph() {
+  buildResult = BuildCaptureGraph();
+  if (buildResult != S_OK) {
+    // A build that ends with a success code other than S_OK still fails the open; the graph
+    // it left built and registered goes with it rather than outliving the closed card.
+    CloseCaptureGraph();
+    return;
+  }
+  StartCapture(BeginPacketDelivery());
 }
 
-// A tune or signal reading in progress on another thread still calls into TunerS: the card
-// is marked closed under deviceMutex, so that one ends first and any later one answers 1
-// before the libraries are released. The mutex is not held further: stopping the graph
-// waits for a packet delivery, which itself waits for the mutex.
-void EndTunerUse() {
-  DeviceMutexHold hold;
+// Packets, tunes and signal readings end before anything is released. True when deviceMutex
+// was taken: no delivery is in progress, and any later one delivers nothing.
+bool EndDeliveryAndTunerUse() {
+  EndPacketDelivery();
   deviceState.isOpen.store(0);
+  for (;;) {
+    DeviceMutexHold hold(kDeliveryEndMs);
+    if (hold.taken()) return true;
+    // Held by a tune, a signal reading or another process: those end by themselves.
+    if (DeliveryInProgress() && deviceState.tunerCalls.load() == 0) return false;
+  }
 }
 
 int32_t OpenCard(HWND window) {
@@ -48,26 +67,14 @@ int32_t OpenCard(HWND window) {
     return 0;
   }
   if (!ObtainDeviceMutex()) return 1;
-  EnterOpenApartment();
-  if (!BindDriverLibraries()) {
-    AbandonOpen();
+  if (GraphStillStopping() || GraphThreadBusy()) {
+    WriteLog("Capture graph of an earlier open still stopping");
     return 1;
   }
-  if (BuildCaptureGraph() != S_OK) {
-    // A build that ends with a success code other than S_OK still fails the open; the graph
-    // it left built and registered goes with it rather than outliving the closed card.
-    CloseCaptureGraph();
-    AbandonOpen();
+  if (!BindDriverLibraries() || !RunOnGraphThread(&BuildAndStartGraph, INFINITE) || buildResult != S_OK) {
+    UnbindDriverLibraries();
     return 1;
   }
-  const BufferCallback delivery = BeginPacketDelivery();
-  if (!delivery) {
-    WriteLog("Capture graphs of earlier opens still running");
-    CloseCaptureGraph();
-    AbandonOpen();
-    return 1;
-  }
-  StartCapture(delivery);
   const DriverEntryPoints& e = deviceState.entryPoints;
   e.HalOpenDevice();
   e.HalSetTSPassMode(1);
@@ -82,14 +89,8 @@ int32_t OpenCard(HWND window) {
 
 void CloseCard() {
   if (!deviceState.isOpen.load()) return;
-  // A close on another thread than the opener's still revokes and releases the graph.
-  ComForThisCall com;
-  // Keys and packets end first: a key or a packet callback in progress may be waiting for
-  // this thread (the host's window procedure), which must not wait on the mutex or on the
-  // driver's unregister before they are over.
   EndRemoteKeys();
-  EndPacketDelivery();
-  EndTunerUse();
+  const bool deliveryEnded = EndDeliveryAndTunerUse();
   const DriverEntryPoints& e = deviceState.entryPoints;
   e.HalUnregIRkeyCallback();
   // The last tune's block once more, with polarity 0, before the lock is cancelled.
@@ -97,24 +98,24 @@ void CloseCard() {
   e.LockTuner(&deviceState.lockParams);
   Sleep(100);
   e.CancelLock();
-  IBaseFilter* grabberStillRunning = nullptr;
-  CloseCaptureGraph(&grabberStillRunning);
-  KeepRoadOfGraphLetGo(grabberStillRunning);
+  // A delivery still in the host's callback keeps the graph from stopping until it returns:
+  // the graph's thread stops and releases it then, and no open begins before.
+  RunOnGraphThread(&CloseCaptureGraph, deliveryEnded ? kGraphCloseMs : 0);
   e.HalExitDevice();
   UnbindDriverLibraries();
-  LeaveOpenApartment();
   deviceState.tsCallback.store(nullptr);
 }
 
 }  // namespace
 
-// Opens and closes run one at a time: a close during an open waits for it and then closes;
-// an open during a close waits and then opens afresh.
+// Opens and closes run one at a time under the lifecycle lock: a close during an open waits
+// for it and then closes; an open during a close waits and then opens afresh.
 int32_t __stdcall OpenDevice(uint32_t, HWND window) {
-  OpenCloseTurn turn;
-  // Nested in this thread's own open or close, it cannot wait for itself and opens nothing;
-  // nor does an open without a turn to be had.
-  if (!turn.held()) return 1;
+  // From inside the host's packet callback: a close may be waiting for this very delivery.
+  if (DeliveringOnThisThread()) return 1;
+  LifecycleLock lock(LifecycleCall::kOpen);
+  // Nested in this thread's own open or close, it opens nothing; nor without a lock to be had.
+  if (!lock.held()) return 1;
   const int32_t result = OpenCard(window);
   // The host closed from a message this open dispatched: the close comes once the open is done.
   if (TakeCloseAsked()) CloseCard();
@@ -122,14 +123,17 @@ int32_t __stdcall OpenDevice(uint32_t, HWND window) {
 }
 
 int32_t __stdcall CloseDevice() {
-  OpenCloseTurn turn;
-  if (turn.nested()) {
-    // Inside this thread's own open: done at its end. Inside its own close: already under way.
-    AskCloseAtEndOfTurn();
+  // From inside the host's packet callback the close would wait for the graph to stop, which
+  // waits for this callback to return.
+  if (DeliveringOnThisThread()) return 1;
+  LifecycleLock lock(LifecycleCall::kClose);
+  if (lock.nested()) {
+    // Inside this thread's own open: done at its end. Inside its own close: under way.
+    if (lock.outer() == LifecycleCall::kOpen) AskCloseAtEndOfOpen();
     return 0;
   }
-  // A turn is missing only when its event could never be made: then no open has succeeded.
-  if (turn.held()) CloseCard();
+  // A lock is missing only when its mutex could never be made: then no open has succeeded.
+  if (lock.held()) CloseCard();
   return 0;
 }
 

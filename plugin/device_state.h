@@ -8,16 +8,17 @@
 #include "contract/driver_api.h"
 #include "contract/host_records.h"
 #include "contract/tuner_lock_params.h"
+#include "host_wait.h"
 
 namespace trell {
 
 // Who writes each field, when, and while what it may be relied on. OpenDevice and CloseDevice
-// take turns (open_close_lock.h), so no two of them write the state at once.
+// hold the lifecycle lock (lifecycle_lock.h), so no two of them write the state at once.
 struct DeviceState {
   // 1 from the end of a successful OpenDevice until a CloseDevice begins, which stores 0
-  // under deviceMutex before it releases anything. Written only by the open or close that
-  // has the turn; read without a lock by the small operations and SendDiseqc, and under
-  // deviceMutex by Tune and GetSignal, which thus never reach a released library.
+  // and then waits for deviceMutex before it releases anything. Written only by the holder
+  // of the lifecycle lock; read without a lock by the small operations and SendDiseqc, and
+  // under deviceMutex by Tune and GetSignal, which thus never reach a released library.
   std::atomic<int32_t> isOpen{0};
   // The window of the last successful OpenDevice, stored before the key callback is
   // registered and kept after the close. Read by OnRemoteKey on the driver's key thread,
@@ -37,12 +38,15 @@ struct DeviceState {
   // Written by Tune under deviceMutex. CloseDevice zeroes its polarity and hands it to
   // LockTuner once isOpen is 0, when no Tune writes it any more. Kept across closes.
   TunerLockParams lockParams{};
+  // Tune and GetSignal calling TunerS right now: a close that stops waiting for a delivery
+  // stuck in the host's callback never does so while one runs inside that callback.
+  std::atomic<int32_t> tunerCalls{0};
   // Loaded by BindDriverLibraries in OpenDevice, released (and emptied) by
   // UnbindDriverLibraries in a failed OpenDevice or in CloseDevice.
   HMODULE halModule = nullptr;
   HMODULE tunerModule = nullptr;
-  // Filled by BindDriverLibraries. Callable while isOpen is 1 and by the open or close that
-  // has the turn; left stale, not emptied, once the libraries are released.
+  // Filled by BindDriverLibraries. Callable while isOpen is 1 and by the holder of the
+  // lifecycle lock; left stale, not emptied, once the libraries are released.
   DriverEntryPoints entryPoints{};
 };
 
@@ -50,17 +54,34 @@ extern DeviceState deviceState;
 
 constexpr const char kDeviceMutexName[] = "DM1105_DM1105_Mutex";
 
-// Holds deviceMutex for one scope. The wait has no time-out and its result is not examined:
-// an abandoned mutex is taken over like a free one.
+// Holds deviceMutex for one scope, taken by a wait that dispatches sent messages: a delivery
+// holds it while the host's packet callback runs, and that callback may be sending to the
+// waiting thread's window. Without a limit, the wait's result is not examined: an abandoned
+// mutex is taken over like a free one.
 class DeviceMutexHold {
  public:
-  DeviceMutexHold() : handle_(deviceState.deviceMutex) { WaitForSingleObject(handle_, INFINITE); }
-  ~DeviceMutexHold() { ReleaseMutex(handle_); }
+  explicit DeviceMutexHold(DWORD timeoutMs = INFINITE)
+      : handle_(deviceState.deviceMutex), taken_(WaitDispatchingSentMessages(handle_, timeoutMs) == WAIT_OBJECT_0) {}
+  ~DeviceMutexHold() {
+    if (taken_) ReleaseMutex(handle_);
+  }
   DeviceMutexHold(const DeviceMutexHold&) = delete;
   DeviceMutexHold& operator=(const DeviceMutexHold&) = delete;
 
+  bool taken() const { return taken_; }
+
  private:
   HANDLE handle_;
+  bool taken_;
+};
+
+// Counts a Tune or GetSignal that calls TunerS, for the length of a scope.
+class TunerCall {
+ public:
+  TunerCall() { deviceState.tunerCalls.fetch_add(1); }
+  ~TunerCall() { deviceState.tunerCalls.fetch_sub(1); }
+  TunerCall(const TunerCall&) = delete;
+  TunerCall& operator=(const TunerCall&) = delete;
 };
 
 }  // namespace trell

@@ -1,8 +1,8 @@
 // The plug-in does nothing at load that the device interface relies on: OpenDevice takes
-// every resource. At unload the kept handle of the shared mutex and the open/close turn's
-// event are given back.
+// every resource. Unloaded before any open built a graph (after that it is pinned), it gives
+// back the kept handle of the shared mutex and the lifecycle lock.
 #include "device_state.h"
-#include "open_close_lock.h"
+#include "lifecycle_lock.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
   // At process exit (reserved non-null) the system reclaims handles itself.
@@ -11,6 +11,6 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
     CloseHandle(trell::deviceState.deviceMutex);
     trell::deviceState.deviceMutex = nullptr;
   }
-  trell::FreeOpenCloseTurn();
+  trell::FreeLifecycleLock();
   return TRUE;
 }

@@ -1,13 +1,6 @@
 #include "host_wait.h"
 
 namespace trell {
-namespace {
-
-// A call ending does not signal anything (see CallsInProgress), so the wait looks again
-// this often; a sent message wakes it at once.
-constexpr DWORD kRecheckMs = 1;
-
-}  // namespace
 
 void DispatchSentMessages() {
   MSG message;
@@ -15,19 +8,22 @@ void DispatchSentMessages() {
   PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
 }
 
-void WaitUntilNoneInProgress(const CallsInProgress& calls) {
+DWORD WaitDispatchingSentMessages(HANDLE object, DWORD timeoutMs) {
+  const DWORD start = GetTickCount();
   for (;;) {
-    DispatchSentMessages();
-    if (calls.None()) return;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, kRecheckMs, QS_SENDMESSAGE);
-  }
-}
-
-bool WaitForEventDispatchingSentMessages(HANDLE event) {
-  for (;;) {
-    const DWORD woke = MsgWaitForMultipleObjects(1, &event, FALSE, INFINITE, QS_SENDMESSAGE);
-    if (woke == WAIT_OBJECT_0) return true;
-    if (woke != WAIT_OBJECT_0 + 1) return false;
+    DWORD left = INFINITE;
+    if (timeoutMs != INFINITE) {
+      const DWORD waited = GetTickCount() - start;
+      left = waited >= timeoutMs ? 0 : timeoutMs - waited;
+    }
+    // The object is looked at first. MWMO_INPUTAVAILABLE: a message this thread was already
+    // told of (by an earlier look at its queue) wakes the wait too; without it such a message
+    // is never handled here.
+    const DWORD woke = MsgWaitForMultipleObjectsEx(1, &object, left, QS_SENDMESSAGE, MWMO_INPUTAVAILABLE);
+    if (woke == WAIT_OBJECT_0 || woke == WAIT_ABANDONED_0) return WAIT_OBJECT_0;
+    if (woke == WAIT_TIMEOUT) return WAIT_TIMEOUT;
+    if (woke != WAIT_OBJECT_0 + 1) return WAIT_FAILED;
+    // Only while it must wait: an object free at once is taken before any host code runs.
     DispatchSentMessages();
   }
 }

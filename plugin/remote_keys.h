@@ -6,18 +6,18 @@
 namespace trell {
 
 // The driver's key callback: sends the key's host command to the host window, then pauses.
-// Once a close has begun it sends nothing and returns at once.
+// Once a close has begun it sends nothing and returns at once. It touches only the stored
+// window and user32: nothing waits for it, and the plug-in is pinned (graph_thread.h), so it
+// may still be in its pause after the close has returned.
 void TRELL_CDECL OnRemoteKey(uint32_t group, uint32_t code);
 
 // Before the callback is registered: keys are sent again.
 void BeginRemoteKeys();
 
-// First step of a close, on the closing thread. From here on no key is sent. If this thread
-// is handling a key's message right now (the host closes from its handler), that message is
-// answered, so that the driver's thread leaves SendMessageA. Then a callback in progress,
-// its 100 ms pause included, is waited for while sent messages are dispatched. After it the
-// driver's unregister finds no callback to wait for, however it waits, and none of ours is
-// left on the driver's thread.
+// First step of a close, on the closing thread: from here on no key is sent. A key already
+// sent to this thread is handled now, before the driver's unregister, which may wait for the
+// key's callback: queued, it is dispatched; if this close runs in the host's handler of that
+// very key, the key is answered, so that the callback leaves SendMessageA.
 void EndRemoteKeys();
 
 }  // namespace trell

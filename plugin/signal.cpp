@@ -8,6 +8,7 @@ namespace trell {
 int32_t __stdcall GetSignal(uint8_t* report, uint32_t) {
   DeviceMutexHold hold;
   if (!deviceState.isOpen.load()) return 1;
+  TunerCall counted;
   const DriverEntryPoints& e = deviceState.entryPoints;
   if (e.GetLockStatus() == 0) {
     report[signal_report::kStrength] = 0;

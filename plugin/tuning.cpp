@@ -11,6 +11,7 @@ int32_t __stdcall Tune(const uint8_t* request, uint32_t) {
   // Held for the whole tune, settling pause included: no packet reaches the host meanwhile.
   DeviceMutexHold hold;
   if (!deviceState.isOpen.load()) return 1;
+  TunerCall counted;
   const DriverEntryPoints& e = deviceState.entryPoints;
   e.CancelLock();
   FillLockParams(deviceState.lockParams, ReadTuneRequest(request), deviceState.diseqcPort.load());

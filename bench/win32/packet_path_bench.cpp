@@ -14,7 +14,7 @@
 #include "core/ts_realigner.h"
 #include "misaligned_sample.h"
 #include "device_state.h"
-#include "packet_path.h"
+#include "delivery.h"
 
 namespace {
 

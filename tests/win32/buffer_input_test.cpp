@@ -14,7 +14,7 @@
 
 #include "device_state.h"
 #include "numbered_stream.h"
-#include "packet_path.h"
+#include "delivery.h"
 
 namespace {
 

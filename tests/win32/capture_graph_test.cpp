@@ -96,28 +96,6 @@ bool IsGraphItemName(const std::wstring& name) {
   return name.size() == 33 && std::regex_match(name, kName);
 }
 
-std::vector<std::wstring> FilterNames(IUnknown* graph) {
-  std::vector<std::wstring> names;
-  IFilterGraph* filters = nullptr;
-  if (FAILED(graph->QueryInterface(IID_IFilterGraph, reinterpret_cast<void**>(&filters)))) return names;
-  IEnumFilters* each = nullptr;
-  if (SUCCEEDED(filters->EnumFilters(&each))) {
-    IBaseFilter* filter = nullptr;
-    while (each->Next(1, &filter, nullptr) == S_OK) {
-      FILTER_INFO info;
-      if (SUCCEEDED(filter->QueryFilterInfo(&info))) {
-        names.push_back(info.achName);
-        if (info.pGraph) info.pGraph->Release();
-      }
-      filter->Release();
-    }
-    each->Release();
-  }
-  filters->Release();
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 TEST_F(CaptureGraphTest, OpenBuildsRegistersAndRunsTheGraphAndCloseTakesItAway) {
   ScratchDir dir("graph");
   for (uint32_t open = 1; open <= 2; ++open) {
@@ -129,13 +107,13 @@ TEST_F(CaptureGraphTest, OpenBuildsRegistersAndRunsTheGraphAndCloseTakesItAway) 
     ASSERT_EQ(entries.size(), 1u);
     const std::wstring& name = entries[0].name;
     EXPECT_TRUE(IsGraphItemName(name)) << "item name of " << name.size() << " characters";
-    IGraphBuilder* graph = nullptr;
-    ASSERT_HRESULT_SUCCEEDED(entries[0].object->QueryInterface(IID_IGraphBuilder, reinterpret_cast<void**>(&graph)));
+    // The graph lives in the plug-in's own apartment: what the table hands this thread is a
+    // proxy, so the graph's address is taken from the filters it joined.
+    const uintptr_t graph = SimCard_GraphJoinedAs(L"Video Capture");
+    EXPECT_EQ(SimCard_GraphJoinedAs(L"Test Filter"), graph) << "the two filters are not in one graph";
     wchar_t pointer[16];
-    swprintf(pointer, 16, L"%08x", static_cast<unsigned>(reinterpret_cast<uintptr_t>(graph)));
+    swprintf(pointer, 16, L"%08x", static_cast<unsigned>(graph));
     EXPECT_EQ(name.substr(12, 8), pointer) << "the name does not show the graph's address";
-    EXPECT_EQ(FilterNames(graph), (std::vector<std::wstring>{L"Test Filter", L"Video Capture"}));
-    graph->Release();
     simtest::ReleaseEntries(entries);
 
     EXPECT_TRUE(Eventually([] { return SimCard_SamplesGrabbed() >= 5; })) << "the graph does not run";

@@ -252,7 +252,7 @@ TEST_F(CaptureStreamTest, TheWindowThreadThatPacketsAreSentToClosesTheCard) {
   EXPECT_EQ(feed.late, 0u);
 }
 
-// ---- A graph let go still running, and the card opened again at once ----
+// ---- A graph still stopping after its close, and the card opened again ----
 
 // A second stream, told apart from the first by its PID: packet k carries k in bytes 4 to 7.
 constexpr uint32_t kSecondStreamPackets = 6000;
@@ -282,7 +282,7 @@ struct ReopenSink {
   std::mutex lock;
   std::set<DWORD> firstGraphThreads;
   std::atomic<bool> reopened{false};
-  std::atomic<uint32_t> packets{0}, fromFirstGraph{0}, wrong{0}, backwards{0}, skips{0};
+  std::atomic<uint32_t> packets{0}, fromFirstGraph{0}, wrong{0}, backwards{0};
   int64_t last = -1;  // index of the second stream's packet seen last; under lock
 };
 ReopenSink reopen;
@@ -305,14 +305,15 @@ int32_t __stdcall ReopenHostSink(const uint8_t* packet, int32_t length) {
     // Forward by less than half the loop, or else out of order.
     const uint32_t step = (k + kSecondStreamPackets - static_cast<uint32_t>(reopen.last)) % kSecondStreamPackets;
     if (step == 0 || step > kSecondStreamPackets / 2) ++reopen.backwards;
-    if (step > 1) ++reopen.skips;
   }
   reopen.last = k;
   ++reopen.packets;
   return 0;
 }
 
-TEST_F(CaptureStreamTest, AGraphLetGoStillRunningSendsNothingOnceTheCardIsOpenedAgain) {
+// A graph the close could not stop streams on, closed to the host: the card opens again only
+// once that graph has stopped, and then the host sees the new graph's packets alone, in order.
+TEST_F(CaptureStreamTest, AGraphStillStoppingSendsNothingAndTheNextOpenWaitsForItsStop) {
   SimCard_SetFilterFaults(SIM_FAULT_HELD_IN_RUN);
   // Whole packets per sample, so that each sample is one run of either stream.
   SimCard_SetSampleSizes(SIM_SAMPLES_FIXED, 188 * 10, 0, 0);
@@ -322,22 +323,25 @@ TEST_F(CaptureStreamTest, AGraphLetGoStillRunningSendsNothingOnceTheCardIsOpened
     std::lock_guard<std::mutex> hold(reopen.lock);
     return !reopen.firstGraphThreads.empty();
   }));
-  Ops().CloseDevice();  // stops waiting for the graph and lets it go, still running
+  Ops().CloseDevice();  // stops waiting for the graph, still running
 
-  // Both graphs now read the second stream, each sample a run of it of its own.
   reopen.reopened = true;
   SimCard_SetStreamBytes(SecondStream().data(), static_cast<uint32_t>(SecondStream().size()), 0);
   Ops().SetPacketCallback(&ReopenHostSink);
-  ASSERT_EQ(Ops().OpenDevice(0, nullptr), 0);
+  const uint32_t grabbed = SimCard_SamplesGrabbed();
+  EXPECT_EQ(Ops().OpenDevice(0, nullptr), 1) << "opened beside a graph still streaming";
+  EXPECT_TRUE(Eventually([&] { return SimCard_SamplesGrabbed() > grabbed + 200; }))
+      << "the graph still stopping did not stream on";
+  EXPECT_EQ(reopen.packets + reopen.wrong, 0u) << "packets of the graph still stopping reached the host";
+
+  SimCard_SetFilterFaults(0);  // the graph stops
+  ASSERT_TRUE(Eventually([] { return Ops().OpenDevice(0, nullptr) == 0; }));
   EXPECT_TRUE(Eventually([] { return reopen.packets >= 5000; })) << reopen.packets;
-  SimCard_SetFilterFaults(0);  // the graph let go stops
   Close();
 
-  EXPECT_EQ(reopen.fromFirstGraph, 0u) << "packets of the graph let go reached the host";
+  EXPECT_EQ(reopen.fromFirstGraph, 0u) << "packets of the first graph reached the host";
   EXPECT_EQ(reopen.wrong, 0u);
   EXPECT_EQ(reopen.backwards, 0u);
-  // The runs the graph let go took from the stream are missing from the new graph's.
-  EXPECT_GT(reopen.skips, 0u) << "the graph let go did not stream beside the new one";
 }
 
 }  // namespace

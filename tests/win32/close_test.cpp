@@ -1,8 +1,8 @@
 // The host unloads the plug-in right after closing the card, while threads of outside code
 // may still be about to call it: the driver's key thread with a key in flight, and a graph
-// the close let go still running. Each test loads the plug-in itself, as a host does, and
-// nothing else in this program holds it, so an unload unmaps it unless the plug-in keeps
-// itself loaded.
+// the close could not stop. Each test loads the plug-in itself, as a host does, and nothing
+// else in this program holds it, so an unload would unmap it were the plug-in not pinned
+// from its first open.
 #include <gtest/gtest.h>
 
 #include <string.h>
@@ -49,11 +49,9 @@ class LoadedPlugin {
   host::Operations ops_{};
 };
 
-// Declared first: the graph let go in the next test keeps the plug-in loaded for good.
 TEST(UnloadAfterClose, RightAfterACloseWithAKeyInFlight) {
   for (const simtest::UnregisterKind& u : simtest::kUnregisterKinds) {
     SCOPED_TRACE(u.name);
-    ASSERT_EQ(GetModuleHandleA(kPlugin), nullptr);
     SimDrivers drivers;
     simtest::KeyUnregister unregister(u.kind);
     simtest::HostWindow window;
@@ -67,8 +65,8 @@ TEST(UnloadAfterClose, RightAfterACloseWithAKeyInFlight) {
       simtest::Watchdog dog(std::string("a close with a key in flight, then an unload, ") + u.name, 20000);
       EXPECT_EQ(plugin.ops().CloseDevice(), 0);
       plugin.Unload();
-      EXPECT_EQ(GetModuleHandleA(kPlugin), nullptr) << "still loaded: the unload was not put to the test";
-      // Were the key callback still to return into the plug-in, it would run unmapped code.
+      // The key callback may still be in its pause: it returns into the plug-in, still mapped.
+      EXPECT_NE(GetModuleHandleA(kPlugin), nullptr) << "unmapped with the key callback in it";
       SimCard_WaitKeysHandled();
     }
     EXPECT_EQ(window.received().size(), 1u);

@@ -296,22 +296,21 @@ std::function<Outcome(const std::string&)> CloseWhileStreaming(int cycles, DWORD
 
 // Graphs that will not stop, let go by one close after the other, still running when the
 // card is opened again; then they stop.
-Outcome OpenWhileGraphsLetGoRun(const std::string&) {
+Outcome OpenWhileAGraphStillStops(const std::string&) {
   SimDrivers drivers;
-  std::string opens;
-  for (int i = 0; i < 4; ++i) {
-    opens += std::to_string(Ops().OpenDevice(0, nullptr)) + " ";
-    Ops().CloseDevice();
-  }
+  const int32_t opened = Ops().OpenDevice(0, nullptr);
+  Ops().CloseDevice();
   const int32_t refused = Ops().OpenDevice(0, nullptr);
   if (refused == 0) Ops().CloseDevice();
   const std::string log = LogText();
-  SimCard_SetFilterFaults(0);
-  Sleep(300);  // a held filter looks at the fault every 10 ms, then stops
-  const int32_t reopened = Ops().OpenDevice(0, nullptr);
-  if (reopened == 0) Ops().CloseDevice();
-  return "opens " + opens + "then " + std::to_string(refused) + ", log " + log + ", once stopped " +
-         std::to_string(reopened);
+  SimCard_SetFilterFaults(0);  // the graph stops; the plug-in's thread then releases it
+  const bool reopened = simtest::Eventually([] {
+    if (Ops().OpenDevice(0, nullptr) != 0) return false;
+    Ops().CloseDevice();
+    return true;
+  });
+  return "open " + std::to_string(opened) + " then " + std::to_string(refused) + ", log " + log + ", once stopped " +
+         (reopened ? "opens" : "refused");
 }
 
 // The device mutex abandoned while the stream runs: delivery goes on, in sequence.
@@ -510,10 +509,10 @@ const FaultCase kFaults[] = {
     {"close while buffers arrive, graph still running when the close stops waiting",
      [] { return FilterFaults(SIM_FAULT_STUCK_LEAVING_RUN); }, CloseWhileStreaming(1, SIM_STUCK_CHANGE_MS + 100),
      "flowed, in the host at return 0, late 0, out of sequence 0"},
-    // Each graph let go keeps its buffer callback from every later graph while it runs.
-    {"four graphs let go still running, then an open", [] { return FilterFaults(SIM_FAULT_HELD_IN_RUN); },
-     OpenWhileGraphsLetGoRun,
-     "opens 0 0 0 0 then 1, log [Capture graphs of earlier opens still running], once stopped 0"},
+    // A graph the close could not stop keeps every later open out until it has stopped.
+    {"a graph still running after its close, then an open", [] { return FilterFaults(SIM_FAULT_HELD_IN_RUN); },
+     OpenWhileAGraphStillStops,
+     "open 0 then 1, log [Capture graph of an earlier open still stopping], once stopped opens"},
 };
 
 TEST(Faults, EachFaultGivesItsOutcomeAndTheCardOpensAfterwards) {

@@ -13,7 +13,7 @@
 #include "device_state.h"
 #include "mutex_hold.h"
 #include "numbered_stream.h"
-#include "packet_path.h"
+#include "delivery.h"
 
 namespace {
 

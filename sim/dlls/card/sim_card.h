@@ -103,6 +103,10 @@ SIMCARD_API uint32_t SimCard_CaptureFiltersMade(uint32_t device);
 // registered).
 SIMCARD_API uint32_t SimCard_SamplesGrabbed(void);
 SIMCARD_API void SimCard_ResetFilterCounts(void);
+// The graph a filter last joined under that name ("Video Capture", "Test Filter"), as the
+// address of the IFilterGraph it was handed; 0 when none has. Read from any apartment, it is
+// the graph's own address, not a proxy's.
+SIMCARD_API uintptr_t SimCard_GraphJoinedAs(const wchar_t* name);
 
 // ---- Filter side, called by the capture and grabber filters ----
 SIMCARD_API uint32_t SimFilters_Faults(void);
@@ -112,6 +116,7 @@ SIMCARD_API void SimFilters_ObjectMade(void);
 SIMCARD_API void SimFilters_ObjectGone(void);
 SIMCARD_API void SimFilters_CaptureMade(uint32_t device);
 SIMCARD_API void SimFilters_SampleGrabbed(void);
+SIMCARD_API void SimFilters_JoinedGraph(const wchar_t* name, const void* graph);
 
 // ---- Driver side, called by the Hal and TunerS stand-ins ----
 SIMCARD_API int32_t SimHal_OpenDevice(void);

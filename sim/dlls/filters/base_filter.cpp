@@ -85,6 +85,7 @@ STDMETHODIMP BaseFilter::JoinFilterGraph(IFilterGraph* graph, LPCWSTR name) {
   graph_ = graph;
   name_[0] = 0;
   if (name) wcsncat(name_, name, MAX_FILTER_NAME - 1);
+  if (graph) SimFilters_JoinedGraph(name, graph);
   return S_OK;
 }
 
