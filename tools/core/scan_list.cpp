@@ -83,8 +83,28 @@ ScanList FromSatelliteTable(const std::string& text) {
 
 }  // namespace
 
+// A list may name a transponder twice (dtv-scan-tables' lists do): as dvbv5-scan, it is
+// tuned once.
+void MarkRepeats(std::vector<ScanEntry>& entries) {
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const TuneChoice& a = entries[i].choice;
+    if (!entries[i].skipped.empty()) continue;
+    for (size_t j = 0; j < i; ++j) {
+      const TuneChoice& b = entries[j].choice;
+      const uint32_t apart = a.frequencyKHz > b.frequencyKHz ? a.frequencyKHz - b.frequencyKHz : b.frequencyKHz - a.frequencyKHz;
+      if (entries[j].skipped.empty() && entries[j].sameAs == 0 && apart < kSameEntryKHz &&
+          a.horizontal == b.horizontal && a.lnb == b.lnb && a.port == b.port) {
+        entries[i].sameAs = j + 1;
+        break;
+      }
+    }
+  }
+}
+
 ScanList ReadScanList(const std::string& text, LnbPreset lnb, int port) {
-  return IsDvbv5(text) ? FromDvbv5(text, lnb, port) : FromSatelliteTable(text);
+  ScanList list = IsDvbv5(text) ? FromDvbv5(text, lnb, port) : FromSatelliteTable(text);
+  MarkRepeats(list.entries);
+  return list;
 }
 
 }  // namespace hostcore

@@ -12,7 +12,11 @@ struct ScanEntry {
   TuneChoice choice;    // as the list gives it, also when skipped
   std::string skipped;  // why the card cannot receive it; empty when it can
   std::string label;    // "11778.000 MHz V 27500 ksym/s"
+  size_t sameAs = 0;    // the earlier entry (from 1) this one repeats, scanned once; 0 for none
 };
+
+// Entries this close, on the same polarization, LNB and port, are one transponder.
+constexpr uint32_t kSameEntryKHz = 2000;
 
 struct ScanList {
   bool ok = false;
