@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "common/card_reception.h"
 #include "common/number.h"
 
 namespace common {
@@ -138,8 +139,8 @@ TuningFile ParseTuningFile(std::string_view text) {
 }
 
 std::string WhyNotReceivable(const TuningEntry& e) {
-  if (e.deliverySystem != "DVBS") return "delivery system " + e.deliverySystem;
-  if (!e.modulation.empty() && e.modulation != "QPSK") return "modulation " + e.modulation;
+  const std::string why = WhyCardCannotReceive(e.deliverySystem, e.modulation);
+  if (!why.empty()) return why;
   if (e.polarization == Polarization::kLeft || e.polarization == Polarization::kRight) {
     return std::string("polarization ") + PolarizationName(e.polarization);
   }

@@ -25,7 +25,7 @@ step() {
 
 step "the plug-in, the card and its EEPROM" ./trellhost.exe info
 step "scan the simulated satellite into a channel file" \
-  ./trellhost.exe scan transponders.txt -o channels.conf
+  ./trellhost.exe scan scan_list.conf -o channels.conf
 printf '\n$ head -12 channels.conf\n'
 head -12 "$demo/channels.conf"
 step "tune a service by its name" ./trellhost.exe tune "Kavelo Film" -c channels.conf

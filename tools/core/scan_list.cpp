@@ -1,25 +1,12 @@
 #include "core/scan_list.h"
 
 #include <cstdio>
-#include <sstream>
 
 #include "common/dvbv5_file.h"
 #include "core/channel_choice.h"
-#include "transponder_table.h"
 
 namespace hostcore {
 namespace {
-
-// dvbv5 files start their entries with "[NAME]" lines; the satellite table has none.
-bool IsDvbv5(const std::string& text) {
-  std::istringstream lines(text);
-  std::string line;
-  while (std::getline(lines, line)) {
-    const size_t at = line.find_first_not_of(" \t");
-    if (at != std::string::npos && line[at] == '[') return true;
-  }
-  return false;
-}
 
 std::string Label(const TuneChoice& c) {
   char text[64];
@@ -54,33 +41,6 @@ ScanList FromDvbv5(const std::string& text, LnbPreset lnb, int port) {
   return list;
 }
 
-ScanList FromSatelliteTable(const std::string& text) {
-  ScanList list;
-  const sat::ParseResult table = sat::ParseSatelliteTable(text);
-  if (!table.ok) {
-    list.errorLine = table.errorLine;
-    list.error = table.error;
-    return list;
-  }
-  for (const sat::Transponder& t : table.table.transponders) {
-    ScanEntry s;
-    s.choice.frequencyKHz = t.frequencyMHz * 1000;
-    s.choice.horizontal = t.polarization == sat::Polarization::Horizontal;
-    s.choice.symbolRate = t.symbolRateKsps * 1000;
-    s.choice.port = t.port;
-    s.choice.lnb = table.table.lnb[t.port - 1] == sat::LnbType::CBand ? LnbPreset::kCBand : LnbPreset::kUniversal;
-    if (t.system != sat::DeliverySystem::DvbS) {
-      s.skipped = "delivery system DVBS2";
-    } else if (t.modulation != sat::Modulation::Qpsk) {
-      s.skipped = "modulation other than QPSK";
-    }
-    s.label = Label(s.choice);
-    list.entries.push_back(s);
-  }
-  list.ok = true;
-  return list;
-}
-
 }  // namespace
 
 // A list may name a transponder twice (dtv-scan-tables' lists do): as dvbv5-scan, it is
@@ -102,7 +62,7 @@ void MarkRepeats(std::vector<ScanEntry>& entries) {
 }
 
 ScanList ReadScanList(const std::string& text, LnbPreset lnb, int port) {
-  ScanList list = IsDvbv5(text) ? FromDvbv5(text, lnb, port) : FromSatelliteTable(text);
+  ScanList list = FromDvbv5(text, lnb, port);
   MarkRepeats(list.entries);
   return list;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The transponders a scan tunes: a dvbv5 scan table (as dtv-scan-tables installs them), or the
-// simulated satellite's transponders.txt, with each entry the card cannot receive marked so.
+// The transponders a scan tunes: a dvbv5 scan table (as dtv-scan-tables installs them), with
+// each entry the card cannot receive marked so, and each that repeats an earlier one.
 #include <string>
 #include <vector>
 
@@ -25,8 +25,7 @@ struct ScanList {
   std::string error;
 };
 
-// lnb and port are for a dvbv5 table's entries that name none (port 0: no DiSEqC message); the
-// satellite table names each transponder's port and that port's LNB.
+// lnb and port are for the entries that name none (port 0: no DiSEqC message).
 ScanList ReadScanList(const std::string& text, LnbPreset lnb, int port);
 
 }  // namespace hostcore

@@ -299,8 +299,8 @@ void AddScan(CLI::App& app, int* exitCode) {
   CLI::App* sub = app.add_subcommand("scan", "tune every transponder of a list; write the services as a channel file");
   sub->footer(
       "LIST is a dvbv5 scan table (as Debian's dtv-scan-tables installs under /usr/share/dvb/dvb-s,\n"
-      "read as dvbv5-scan reads it) or the simulated satellite's transponders.txt. DVB-S2 and\n"
-      "8PSK entries are reported as not receivable and not tuned. Only the list is scanned: the\n"
+      "read as dvbv5-scan reads it). DVB-S2 and 8PSK entries are reported as not receivable and\n"
+      "not tuned. Only the list is scanned: the\n"
       "NIT's other transponders are not followed (dvbv5-scan -F). The channel file is dvbv5's\n"
       "format, with LNB and SAT_NUMBER (the DiSEqC port less one) of each service. An entry the\n"
       "list repeats is scanned once. Only tables that come after the lock and agree on the\n"
