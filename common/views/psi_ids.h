@@ -1,6 +1,7 @@
 #pragma once
 // The fixed PIDs, table ids and descriptor tags of the program-specific and service
 // information every DVB transport stream carries.
+#include <cstddef>
 #include <cstdint>
 
 namespace psi {

@@ -400,7 +400,7 @@ TEST(StreamSummary, EveryPidWithItsKindRateErrorsAndProgram) {
   uint8_t packet[188];
   for (int i = 0; i < 2000; ++i) {
     gen.NextPacket(packet);
-    if (i == 1500 && ((packet[1] & 0x1F) << 8 | packet[2]) != 0x1FFF) continue;  // one packet lost
+    if (i == 1500 && tsview::Pid(packet) != tsview::kNullPid) continue;  // one packet lost
     stats.Add(packet);
     map.Add(packet);
   }
@@ -433,7 +433,7 @@ TEST(StreamSummary, EveryPidWithItsKindRateErrorsAndProgram) {
   sat::TsGenerator again(TwoPrograms(), Sky());
   for (int i = 0; i < 2000; ++i) {
     again.NextPacket(packet);
-    if (((packet[1] & 0x1F) << 8 | packet[2]) == 0x111) one.Add(packet);
+    if (tsview::Pid(packet) == 0x111) one.Add(packet);
   }
   const hostcore::CaptureFacts oneFacts{&one, &map, 2.0, 300, 0, "packets", "x.ts"};
   const nlohmann::json o = hostcore::SummaryJson(oneFacts);

@@ -73,7 +73,8 @@ std::vector<std::vector<uint8_t>> LastTable(const std::vector<std::vector<uint8_
 
 // PCR of a packet in 27 MHz ticks, or -1 when it carries none.
 int64_t Pcr(const uint8_t* p) {
-  if (!(p[3] & 0x20) || p[4] < 7 || !(p[5] & 0x10)) return -1;
+  const tsview::PacketView view(p);
+  if (view.adaptationLength() < 7 || !(p[5] & 0x10)) return -1;  // PCR flag
   const uint8_t* c = p + 6;
   const int64_t base = (int64_t{c[0]} << 25) | (c[1] << 17) | (c[2] << 9) | (c[3] << 1) | (c[4] >> 7);
   return base * 300 + (((c[4] & 1) << 8) | c[5]);
