@@ -244,7 +244,8 @@ TEST(StreamMap, TakesTheTablesOfOneTransportStreamOnly) {
   // old one is left, and an SDT of another transport stream names nothing.
   sat::Transponder before = TwoPrograms();
   before.transportStreamId = 72;
-  before.programs = {{721, 0x100, 0x101, 0x102, "Old One", "Trell"}};
+  // Program 101 is on both, its PMT the same byte for byte.
+  before.programs = {{721, 0x200, 0x201, 0x202, "Old One", "Trell"}, {101, 0x100, 0x101, 0x102, "Trell One", "Trell"}};
   sat::Transponder after = TwoPrograms();
   after.transportStreamId = 73;
   hostcore::StreamMap map;
@@ -260,6 +261,7 @@ TEST(StreamMap, TakesTheTablesOfOneTransportStreamOnly) {
   ASSERT_TRUE(map.sdtSeen());
   EXPECT_EQ(map.sdt()->transportStreamId, 73);
   EXPECT_EQ(map.programs().at(101).name, "Trell One");
+  EXPECT_TRUE(map.programsKnown()) << "the PMT the old transport stream also sent is read again";
 }
 
 TEST(PidFilter, KeepsWhatWasAskedForAndTheTablesThatDescribeIt) {

@@ -33,7 +33,9 @@ void PidFilter::Pass(const uint8_t* packet, const StreamMap& map, const std::vec
   const uint16_t pid = tsview::Pid(packet);
   if (!programs_.empty()) {
     for (const Table& t : completed) {
-      if (t.tableId == psi::kPatTable || t.tableId == psi::kPmtTable) Relist(map);
+      // A new PAT, or a kept program's PMT, may change the PIDs kept.
+      const bool kept = t.tableId == psi::kPatTable || (t.tableId == psi::kPmtTable && programs_.count(t.idExtension));
+      if (kept && !t.repeated) Relist(map);
       if (t.pid == psi::kPatPid && t.tableId == psi::kPatTable) SendPat(t, out);
       const std::optional<uint16_t> ts = map.transportStreamId();
       if (t.pid == psi::kSdtPid && t.tableId == psi::kSdtActualTable && ts && *ts == t.idExtension) SendSdt(t, out);

@@ -20,6 +20,7 @@ const std::vector<Table>& StreamMap::Add(const uint8_t* packet) {
 }
 
 void StreamMap::OnTable(const Table& t) {
+  if (t.repeated) return;  // read when it first came
   if (t.pid == psi::kPatPid && t.tableId == psi::kPatTable) {
     if (const std::optional<Pat> pat = ReadPat(t.sections)) TakePat(*pat);
   } else if (t.pid == psi::kSdtPid && t.tableId == psi::kSdtActualTable) {
@@ -46,6 +47,9 @@ void StreamMap::TakePat(const Pat& pat) {
   const bool sameStream = pat_ && pat_->transportStreamId == pat.transportStreamId;
   std::map<uint16_t, ProgramInfo> before;
   if (sameStream) before.swap(programs_);
+  // Another transport stream: what was gathered of the old one's tables is not this one's,
+  // and a table of the new one is read even where it repeats the old one byte for byte.
+  if (pat_ && !sameStream) collector_ = TableCollector();
   programs_.clear();
   pmtOwner_.clear();
   nitPid_ = psi::kNitPid;

@@ -23,6 +23,8 @@ const Table* TableCollector::Add(uint16_t pid, const std::vector<uint8_t>& secti
   done_.tableId = h.tableId;
   done_.idExtension = h.idExtension;
   done_.version = h.version;
+  done_.repeated = g.slots == g.last;
+  if (!done_.repeated) g.last = g.slots;
   done_.sections.swap(g.slots);
   g.slots.assign(count, {});
   g.filled = 0;

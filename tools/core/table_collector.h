@@ -17,6 +17,7 @@ struct Table {
   uint16_t idExtension = 0;  // transport_stream_id, program_number, network_id
   uint8_t version = 0;
   std::vector<std::vector<uint8_t>> sections;  // by section_number, 0 to last_section_number
+  bool repeated = false;  // byte for byte the table this key last completed: nothing new to read
 };
 
 class TableCollector {
@@ -30,6 +31,7 @@ class TableCollector {
     uint8_t version = 0xFF;
     std::vector<std::vector<uint8_t>> slots;  // an empty slot: that section has not come
     size_t filled = 0;
+    std::vector<std::vector<uint8_t>> last;  // the sections of the table last completed
   };
   std::map<uint64_t, Gathering> gathering_;
   Table done_;
