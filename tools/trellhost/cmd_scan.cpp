@@ -246,11 +246,12 @@ int Run(ScanCommand& cmd) {
   card.host().ops().SetPacketCallback(&PacketSink::OnPacket);
   std::vector<common::TuningEntry> channels;
   size_t locked = 0;
-  size_t scanned = 0;
+  size_t handled = 0;  // entries done, in list order
   for (size_t i = 0; i < candidates.size() && !Interrupted(); ++i) {
     const Candidate& c = candidates[i];
     if (!c.skipped.empty() || c.sameAs != 0) {
       PrintTransponder(cmd, i, candidates.size(), c, nullptr);
+      handled = i + 1;
       continue;
     }
     Tuning t;
@@ -265,7 +266,7 @@ int Run(ScanCommand& cmd) {
       f.tables = hostcore::JudgeTables(f.map, c.choice);
     }
     if (Interrupted()) break;  // a transponder cut short is not listed as read
-    ++scanned;
+    handled = i + 1;
     PrintTransponder(cmd, i, candidates.size(), c, &f);
     for (const common::TuningEntry& e : ChannelsOf(f)) channels.push_back(e);
   }
@@ -283,7 +284,7 @@ int Run(ScanCommand& cmd) {
     channelFile.Abandon();
   }
   if (Interrupted()) {
-    fprintf(stderr, "trellhost: interrupted after %zu of %zu entries: %s\n", scanned, candidates.size(),
+    fprintf(stderr, "trellhost: interrupted after %zu of %zu entries: %s\n", handled, candidates.size(),
             write ? (std::to_string(channels.size()) + " services written to " + cmd.outPath).c_str()
                   : (cmd.outPath + " left as it was").c_str());
     return kExitInterrupted;
