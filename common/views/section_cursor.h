@@ -21,10 +21,6 @@ class SectionCursor {
   uint16_t U16() { return Take(2) ? static_cast<uint16_t>((p_[-2] << 8) | p_[-1]) : 0; }
   uint16_t Low12() { return U16() & 0x0FFF; }  // a length after four flag or reserved bits
   uint16_t Low13() { return U16() & 0x1FFF; }  // a PID after three reserved bits
-  uint32_t U32() {
-    const uint32_t high = U16();
-    return (high << 16) | U16();
-  }
   void Skip(size_t n) { Take(n); }
   // The next n bytes as a cursor of their own (a descriptor loop, a text); this one moves past.
   SectionCursor Sub(size_t n) {

@@ -41,7 +41,6 @@ class PacketView {
   }
   const uint8_t* payload() const { return p_ + payloadStart(); }
   size_t payloadLength() const { return kPacketSize - payloadStart(); }
-  const uint8_t* bytes() const { return p_; }
 
  private:
   const uint8_t* p_;
