@@ -26,6 +26,15 @@ got="$(jq -c 'select(.index == 1) | [.complete, (.services | length), ([.service
   && ok "a 256-program transponder scans whole: 256 services, each named" \
   || fail "the 256-program transponder gave [complete, services, names] $got"$'\n'"$(tail -2 <<<"$out" | cut -c1-300)"
 
+# A program's capture of it: the PAT and SDT rebuilt from their whole tables list that
+# program alone, named, and ffprobe finds it so.
+TRELL_SIM_SATELLITE="$(W big.txt)" check "a program's capture of the 256-program transponder" 0 '' \
+  -- capture --freq 11778 --pol V --sr 27500 --port 1 --program 150 --seconds 1 -o "$(W p150.ts)" -q
+got="$(ffprobe -v error -show_entries program=program_id:program_tags=service_name -of compact "$work/p150.ts" 2>&1 |
+  grep '^program')"
+[ "$(wc -l <<<"$got")" -eq 1 ] && [[ "$got" == "program|program_id=150|tag:service_name=Service 150|"* ]] \
+  && ok "ffprobe finds program 150 alone, named by the rebuilt SDT" || fail "ffprobe of the program's capture: $got"
+
 # ---- the network field is never dropped ----
 entry 11778000 VERTICAL 27500000 >"$work/one.conf"
 out="$(cd "$demo" && "$run" "$prefix" ./$tool scan "$(W one.conf)" --tables-timeout 0 --json -o "$(W none.conf)" 2>&1 |
