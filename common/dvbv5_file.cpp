@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "common/card_reception.h"
 #include "common/number.h"
 
 namespace common {
@@ -60,6 +61,8 @@ struct Seen {
 
 void ReadField(const std::string& key, std::string_view value, TuningEntry& e, Seen& seen) {
   if (key == "DELIVERY_SYSTEM") {
+    // Empty, it would name no system, and the entry would escape the satellite's checks.
+    if (value.empty()) throw LineError{"DELIVERY_SYSTEM is empty"};
     e.deliverySystem = Upper(value);
   } else if (key == "FREQUENCY") {
     e.frequencyKHz = static_cast<uint32_t>(Number(value, key, 1, UINT32_MAX));
@@ -158,8 +161,8 @@ TuningFile ParseTuningFile(std::string_view text) {
 }
 
 std::string WhyNotReceivable(const TuningEntry& e) {
-  if (e.deliverySystem != "DVBS") return "delivery system " + e.deliverySystem;
-  if (!e.modulation.empty() && e.modulation != "QPSK") return "modulation " + e.modulation;
+  const std::string why = WhyCardCannotReceive(e.deliverySystem, e.modulation);
+  if (!why.empty()) return why;
   if (e.polarization == Polarization::kLeft || e.polarization == Polarization::kRight) {
     return std::string("polarization ") + PolarizationName(e.polarization);
   }
@@ -214,7 +217,8 @@ std::string WriteChannelFile(const std::vector<TuningEntry>& entries) {
     PutPids(out, "AUDIO_PID", e.audioPids);
     Put(out, "FREQUENCY", std::to_string(e.frequencyKHz));
     Put(out, "POLARIZATION", PolarizationName(e.polarization));
-    Put(out, "SYMBOL_RATE", std::to_string(e.symbolRate));
+    // An entry read without a symbol rate (not a satellite's) is written without one.
+    if (e.symbolRate != 0) Put(out, "SYMBOL_RATE", std::to_string(e.symbolRate));
     Put(out, "INNER_FEC", e.innerFec);
     Put(out, "MODULATION", e.modulation);
     Put(out, "DELIVERY_SYSTEM", e.deliverySystem);

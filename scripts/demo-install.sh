@@ -40,7 +40,7 @@ run "wine $(shell_words "$setup") /S '/HOSTDIR=C:\\Host App\\Devices' /PATH"
 
 title "the simulated card beside the tools, where Windows finds a program's Hal.dll"
 run 'program="$WINEPREFIX/drive_c/Program Files/Kavelo Trell"'
-run 'cp build/win32/demo/{Hal.dll,TunerS.dll,simcard.dll,sim_filters.ax} sim/data/{transponders.txt,eeprom.txt} "$program/"'
+run 'cp build/win32/demo/{Hal.dll,TunerS.dll,simcard.dll,sim_filters.ax} sim/data/{transponders.txt,scan_list.conf,eeprom.txt} "$program/"'
 run "wine regsvr32 /s 'C:\\Program Files\\Kavelo Trell\\sim_filters.ax'"
 run "wine reg add 'HKCU\\Software\\Wine\\AppDefaults\\trellhost.exe\\DllOverrides' /v hal /d native /f"
 run "wine reg add 'HKCU\\Software\\Wine\\AppDefaults\\trelli2c.exe\\DllOverrides' /v hal /d native /f"
@@ -49,7 +49,7 @@ title "the installed tools in the plug-in folder, found on the PATH"
 run 'cd "$WINEPREFIX/drive_c/Host App/Devices"'
 run 'wine trellhost --version'
 run 'wine trellhost info'
-run 'wine trellhost scan "$program/transponders.txt" -o "$program/channels.conf"'
+run 'wine trellhost scan "$program/scan_list.conf" -o "$program/channels.conf"'
 run "wine trellhost tune 'Kavelo Film' -c \"\$program/channels.conf\""
 run 'wine trelli2c detect'
 run 'wine trelli2c get 0x50 0x00'

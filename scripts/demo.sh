@@ -39,7 +39,7 @@ title "to run these commands by hand, from the top folder of the source"
 printf '$ %s\n' 'cd build/win32/demo' \
   'export WINEPREFIX="$PWD/../demo-wineprefix" WINEARCH=win32 WINEDEBUG=-all'
 step "the plug-in, the card and its EEPROM" trellhost.exe info
-step "scan the simulated satellite into a channel file" trellhost.exe scan transponders.txt -o channels.conf
+step "scan the simulated satellite into a channel file" trellhost.exe scan scan_list.conf -o channels.conf
 printf '\n$ head -12 channels.conf\n'
 head -12 "$demo/channels.conf"
 step "tune a service by its name" trellhost.exe tune "Kavelo Film" -c channels.conf

@@ -95,6 +95,8 @@ TEST(Dvbv5File, NamesTheLineAndTheFaultOfABadFile) {
       {"# x\n[A]\n\tFREQUENCY = 11778000\n\tSYMBOL_RATE = 27500000\n[B]\n", 2, "entry [A] has no POLARIZATION"},
       {"[A]\n\tPOLARIZATION = V\n\tSYMBOL_RATE = 27500000\n", 1, "entry [A] has no FREQUENCY"},
       {"[A]\n\tDELIVERY_SYSTEM = DVBS\n\tFREQUENCY = 11778000\n\tPOLARIZATION = V\n", 1, "no SYMBOL_RATE"},
+      // Empty, it would name no system and the entry would pass without a symbol rate.
+      {"[A]\n\tDELIVERY_SYSTEM =\n\tFREQUENCY = 11778000\n", 2, "DELIVERY_SYSTEM is empty"},
   };
   for (const Case& c : cases) {
     const common::TuningFile f = common::ParseTuningFile(c.text);
@@ -107,6 +109,10 @@ TEST(Dvbv5File, NamesTheLineAndTheFaultOfABadFile) {
   const common::TuningFile t = common::ParseTuningFile("[T]\n\tDELIVERY_SYSTEM = DVBT\n\tFREQUENCY = 474000000\n");
   ASSERT_TRUE(t.ok) << t.error;
   EXPECT_NE(common::WhyNotReceivable(t.entries[0]), "");
+  // ...and is written back without the symbol rate it never had.
+  const common::TuningFile again = common::ParseTuningFile(common::WriteChannelFile(t.entries));
+  ASSERT_TRUE(again.ok) << again.error;
+  EXPECT_EQ(again.entries[0].frequencyKHz, 474000000u);
 }
 
 // One bad entry spoils only itself: the whole ones are read, each fault named with its line

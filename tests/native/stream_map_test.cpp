@@ -11,7 +11,9 @@
 #include "core/pid_filter.h"
 #include "core/psi.h"
 #include "core/stream_map.h"
+#include "core/ts_stats.h"
 #include "ts_generator.h"
+#include "views/ts_view.h"
 
 namespace {
 
@@ -98,7 +100,7 @@ TEST(SectionAssembler, JoinsSectionsAcrossPacketsAndDropsDamagedOnes) {
 TEST(Psi, SdtNamesServicesInUtf8AndNitNamesTheNetwork) {
   const std::vector<uint8_t> latin = {'C', 'a', 'f', 0xE9, 0x86, '!', 0x87};  // Latin é, emphasis marks
   const std::vector<uint8_t> utf8 = {0x15, 'K', 0xC3, 0xBC, 'h'};             // UTF-8 ü
-  const auto sdt = hostcore::ReadSdt(SdtSection({{101, Text("Trell"), latin}, {102, {0x05}, utf8}}));
+  const auto sdt = hostcore::ReadSdt({SdtSection({{101, Text("Trell"), latin}, {102, {0x05}, utf8}})});
   ASSERT_TRUE(sdt.has_value());
   ASSERT_EQ(sdt->services.size(), 2u);
   EXPECT_EQ(sdt->services[0].serviceId, 101);
@@ -107,13 +109,13 @@ TEST(Psi, SdtNamesServicesInUtf8AndNitNamesTheNetwork) {
   EXPECT_EQ(sdt->services[0].name, "Caf\xC3\xA9!");
   EXPECT_EQ(sdt->services[1].provider, "");
   EXPECT_EQ(sdt->services[1].name, "K\xC3\xBCh");
-  EXPECT_FALSE(hostcore::ReadPat(SdtSection({})).has_value()) << "another table's section";
+  EXPECT_FALSE(hostcore::ReadPat({SdtSection({})}).has_value()) << "another table's section";
 
   // NIT: network name, one transport stream at 11778 MHz vertical, 27500 ksym/s, DVB-S.
   std::vector<uint8_t> body = {0xF0, 0x07, 0x40, 0x05, 'T', 'r', 'e', 'l', 'l', 0xF0, 0x13,
                                0x00, 0x05, 0x00, 0x01, 0xF0, 0x0D, 0x43, 0x0B,
                                0x01, 0x17, 0x78, 0x00, 0x01, 0x30, 0x21, 0x02, 0x75, 0x00, 0x03};
-  const auto nit = hostcore::ReadNit(Section(0x40, 0x0001, body));
+  const auto nit = hostcore::ReadNit({Section(0x40, 0x0001, body)});
   ASSERT_TRUE(nit.has_value());
   EXPECT_EQ(nit->networkName, "Trell");
   ASSERT_EQ(nit->transports.size(), 1u);
@@ -201,6 +203,69 @@ TEST(StreamMap, NamesProgramsWhetherTheSdtComesBeforeOrAfterThePat) {
   }
 }
 
+std::vector<std::vector<uint8_t>> Generated(const sat::Transponder& t, int packets) {
+  sat::SatelliteTable sky;
+  sky.lnb[0] = sat::LnbType::Universal;
+  sky.transponders.push_back(t);
+  sat::TsGenerator gen(t, sky);
+  std::vector<std::vector<uint8_t>> stream;
+  uint8_t packet[188];
+  for (int i = 0; i < packets; ++i) {
+    gen.NextPacket(packet);
+    stream.emplace_back(packet, packet + 188);
+  }
+  return stream;
+}
+
+TEST(StreamMap, A256ProgramTransponderIsReadWhole) {
+  // The PAT takes two sections and the SDT several: every program, every name.
+  sat::Transponder big = TwoPrograms();
+  big.bitRateKbps = 38000;
+  big.programs.clear();
+  for (uint16_t n = 1; n <= 256; ++n) {
+    const uint16_t base = static_cast<uint16_t>(0x100 + n * 4);
+    big.programs.push_back({n, base, static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 2),
+                            "Programme " + std::to_string(n), "Trell"});
+  }
+  sat::SatelliteTable sky;
+  sky.transponders.push_back(big);
+  sat::TsGenerator gen(big, sky);
+  hostcore::StreamMap map;
+  uint8_t packet[188];
+  for (int i = 0; i < 200000 && !(map.programsKnown() && map.sdtSeen() && map.nit()); ++i) {
+    gen.NextPacket(packet);
+    map.Add(packet);
+  }
+  ASSERT_TRUE(map.programsKnown());
+  ASSERT_EQ(map.programs().size(), 256u);
+  for (const auto& [number, p] : map.programs()) EXPECT_EQ(p.name, "Programme " + std::to_string(number));
+}
+
+TEST(StreamMap, TakesTheTablesOfOneTransportStreamOnly) {
+  // Packets of the transponder tuned before come first, then the new one's: nothing of the
+  // old one is left, and an SDT of another transport stream names nothing.
+  sat::Transponder before = TwoPrograms();
+  before.transportStreamId = 72;
+  // Program 101 is on both, its PMT the same byte for byte.
+  before.programs = {{721, 0x200, 0x201, 0x202, "Old One", "Trell"}, {101, 0x100, 0x101, 0x102, "Trell One", "Trell"}};
+  sat::Transponder after = TwoPrograms();
+  after.transportStreamId = 73;
+  hostcore::StreamMap map;
+  for (const auto& p : Generated(before, 3000)) map.Add(p.data());
+  ASSERT_TRUE(map.sdtSeen());
+  ASSERT_EQ(map.programs().count(721), 1u);
+  const std::vector<std::vector<uint8_t>> next = Generated(after, 3000);
+  size_t i = 0;
+  for (; i < next.size() && map.transportStreamId() != 73; ++i) map.Add(next[i].data());
+  EXPECT_EQ(map.programs().count(721), 0u) << "the old transport stream's programs are gone";
+  EXPECT_FALSE(map.sdtSeen()) << "the old SDT is another transport stream's";
+  for (; i < next.size(); ++i) map.Add(next[i].data());
+  ASSERT_TRUE(map.sdtSeen());
+  EXPECT_EQ(map.sdt()->transportStreamId, 73);
+  EXPECT_EQ(map.programs().at(101).name, "Trell One");
+  EXPECT_TRUE(map.programsKnown()) << "the PMT the old transport stream also sent is read again";
+}
+
 TEST(PidFilter, KeepsWhatWasAskedForAndTheTablesThatDescribeIt) {
   struct Case {
     const char* what;
@@ -215,38 +280,115 @@ TEST(PidFilter, KeepsWhatWasAskedForAndTheTablesThatDescribeIt) {
   for (const Case& c : cases) {
     sat::TsGenerator gen(TwoPrograms(), Sky());
     hostcore::PidFilter filter(c.pids, c.programs);
+    hostcore::StreamMap map;
     std::set<uint16_t> kept;
     uint8_t packet[188];
+    std::vector<uint8_t> out;
     for (int i = 0; i < 3000; ++i) {
       gen.NextPacket(packet);
-      if (filter.Keep(packet)) kept.insert(static_cast<uint16_t>(((packet[1] & 0x1F) << 8) | packet[2]));
+      out.clear();
+      filter.Pass(packet, map, map.Add(packet), &out);
+      for (size_t k = 0; k < out.size(); k += 188) kept.insert(tsview::Pid(&out[k]));
     }
     EXPECT_EQ(kept, c.kept) << c.what;
-    EXPECT_TRUE(filter.MissingPrograms().empty()) << c.what;
+    EXPECT_TRUE(filter.MissingPrograms(map).empty()) << c.what;
+    EXPECT_TRUE(filter.KeptSomethingAsked(map)) << c.what;
   }
-  // What a program's capture holds reads as that program alone: its PAT lists no other.
-  sat::TsGenerator gen2(TwoPrograms(), Sky());
-  hostcore::PidFilter one({}, {102});
-  hostcore::StreamMap kept;
-  uint8_t p2[188];
-  for (int i = 0; i < 3000; ++i) {
-    gen2.NextPacket(p2);
-    if (one.Keep(p2)) kept.Add(p2);
-  }
-  ASSERT_TRUE(kept.programsKnown()) << "the rewritten PAT passes its CRC";
-  ASSERT_EQ(kept.programs().size(), 1u);
-  EXPECT_EQ(kept.programs().begin()->first, 102);
-  EXPECT_EQ(kept.programs().at(102).name, "Trell Two");
-  EXPECT_TRUE(kept.sdtSeen()) << "the rewritten SDT passes its CRC";
+}
 
-  hostcore::PidFilter absent({}, {999});
-  sat::TsGenerator gen(TwoPrograms(), Sky());
-  uint8_t packet[188];
-  for (int i = 0; i < 400; ++i) {
-    gen.NextPacket(packet);
-    absent.Keep(packet);
+// What a filter keeps of a stream, read back by a stream map of its own.
+struct Kept {
+  hostcore::StreamMap map;  // the capture's, of the whole stream
+  hostcore::StreamMap read;  // of what was kept
+  hostcore::TsStats stats;
+  std::vector<hostcore::Table> tables;  // the kept stream's, as they completed
+};
+void Capture(hostcore::PidFilter& filter, const std::vector<std::vector<uint8_t>>& stream, Kept* k) {
+  std::vector<uint8_t> out;
+  for (const auto& p : stream) {
+    out.clear();
+    filter.Pass(p.data(), k->map, k->map.Add(p.data()), &out);
+    for (size_t i = 0; i < out.size(); i += 188) {
+      k->stats.Add(&out[i]);
+      for (const hostcore::Table& t : k->read.Add(&out[i])) k->tables.push_back(t);
+    }
   }
-  EXPECT_EQ(absent.MissingPrograms(), std::set<uint16_t>{999});
+}
+
+TEST(PidFilter, AProgramsCaptureListsThatProgramAloneInTablesOfAnySize) {
+  // 300 programs: the PAT takes two sections and the SDT many packets in several sections.
+  sat::Transponder big = TwoPrograms();
+  big.bitRateKbps = 38000;
+  big.programs.clear();
+  for (uint16_t n = 1; n <= 300; ++n) {
+    const uint16_t base = static_cast<uint16_t>(0x100 + n * 4);
+    big.programs.push_back({n, base, static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 2),
+                            "Programme " + std::to_string(n), "Trell"});
+  }
+  for (uint16_t wanted : {1, 150, 300}) {
+    hostcore::PidFilter one({}, {wanted});
+    Kept k;
+    Capture(one, Generated(big, 60000), &k);
+    SCOPED_TRACE(wanted);
+    ASSERT_TRUE(k.read.programsKnown()) << "the rebuilt PAT passes its CRC";
+    ASSERT_EQ(k.read.programs().size(), 1u);
+    EXPECT_EQ(k.read.programs().begin()->first, wanted);
+    EXPECT_EQ(k.read.programs().at(wanted).name, "Programme " + std::to_string(wanted)) << "from the rebuilt SDT";
+    EXPECT_EQ(k.stats.continuityErrors(), 0u) << "the rebuilt tables count on from their own counter";
+    for (const hostcore::Table& t : k.tables) {
+      if (t.pid == 0 || t.pid == 0x11) EXPECT_EQ(t.version, 1) << "the source's version 0, stepped";
+    }
+  }
+}
+
+TEST(PidFilter, ARebuiltTableStepsItsVersionWhenWhatItListsChanges) {
+  // The stream's PAT changes version and drops the kept program's neighbour: the rebuilt PAT
+  // lists the same one program and keeps its version; then the kept program goes, and the
+  // rebuilt PAT, now empty, steps on.
+  const auto pat = [](uint8_t version, std::vector<uint16_t> programs) {
+    std::vector<uint8_t> body;
+    for (uint16_t p : programs) body.insert(body.end(), {uint8_t(p >> 8), uint8_t(p), 0xE1, uint8_t(p)});
+    std::vector<uint8_t> s = Section(0x00, 1, body);
+    s[5] = static_cast<uint8_t>(0xC1 | version << 1);
+    const uint32_t crc = common::SectionCrc32(s.data(), s.size() - 4);
+    for (int i = 0; i < 4; ++i) s[s.size() - 4 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+    return Packets(0x0000, s)[0];
+  };
+  std::vector<std::vector<uint8_t>> stream = {pat(3, {101, 102}), pat(4, {102}), pat(5, {})};
+  for (size_t i = 0; i < stream.size(); ++i) stream[i][3] = static_cast<uint8_t>(0x10 | i);
+  hostcore::PidFilter one({}, {102});
+  Kept k;
+  Capture(one, stream, &k);
+  ASSERT_EQ(k.tables.size(), 3u);
+  EXPECT_EQ(k.tables[0].version, 4);
+  EXPECT_EQ(k.tables[1].version, 4) << "the same list: the same version";
+  EXPECT_EQ(k.tables[2].version, 5);
+  EXPECT_EQ(hostcore::ReadPat(k.tables[2].sections)->programs.size(), 0u);
+}
+
+TEST(PidFilter, SaysWhenNothingAskedForIsThere) {
+  const std::vector<std::vector<uint8_t>> stream = Generated(TwoPrograms(), 400);
+  struct Case {
+    const char* what;
+    std::set<uint16_t> pids, programs;
+    bool nothingToKeep, keptSomething;
+  } cases[] = {
+      {"a program the PAT lacks", {}, {999}, true, false},
+      {"one of two programs there", {}, {101, 999}, false, true},
+      {"a PID never sent, beside a missing program", {0x0777}, {999}, false, false},
+      {"a PID that is sent", {0x0101}, {999}, false, true},
+  };
+  for (const Case& c : cases) {
+    hostcore::PidFilter f(c.pids, c.programs);
+    Kept k;
+    Capture(f, stream, &k);
+    EXPECT_EQ(f.NothingToKeep(k.map), c.nothingToKeep) << c.what;
+    EXPECT_EQ(f.KeptSomethingAsked(k.map), c.keptSomething) << c.what;
+  }
+  hostcore::PidFilter absent({}, {999, 101});
+  Kept k;
+  Capture(absent, stream, &k);
+  EXPECT_EQ(absent.MissingPrograms(k.map), std::set<uint16_t>{999});
 }
 
 }  // namespace
@@ -262,7 +404,7 @@ TEST(StreamSummary, EveryPidWithItsKindRateErrorsAndProgram) {
   uint8_t packet[188];
   for (int i = 0; i < 2000; ++i) {
     gen.NextPacket(packet);
-    if (i == 1500 && ((packet[1] & 0x1F) << 8 | packet[2]) != 0x1FFF) continue;  // one packet lost
+    if (i == 1500 && tsview::Pid(packet) != tsview::kNullPid) continue;  // one packet lost
     stats.Add(packet);
     map.Add(packet);
   }
@@ -299,7 +441,7 @@ TEST(StreamSummary, EveryPidWithItsKindRateErrorsAndProgram) {
   sat::TsGenerator again(TwoPrograms(), Sky());
   for (int i = 0; i < 2000; ++i) {
     again.NextPacket(packet);
-    if (((packet[1] & 0x1F) << 8 | packet[2]) == 0x111) one.Add(packet);
+    if (tsview::Pid(packet) == 0x111) one.Add(packet);
   }
   const hostcore::CaptureFacts oneFacts{&one, &map, 2.0, 300, 0, "packets", "x.ts"};
   const nlohmann::json o = hostcore::SummaryJson(oneFacts);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "common/dvbv5_file.h"
@@ -14,6 +16,7 @@
 #include "core/signal_line.h"
 #include "core/ts_stats.h"
 #include "core/tune_choice.h"
+#include "transponder_table.h"
 
 namespace {
 
@@ -476,12 +479,13 @@ TEST(ChannelChoice, AScannedServiceTunesBackToTheSameChoice) {
 
 namespace {
 
-TEST(ScanList, ReadsBothListFormsAndMarksWhatTheCardCannotReceive) {
+TEST(ScanList, ReadsADvbv5TableAndMarksWhatTheCardCannotReceiveAndRepeats) {
   struct Want {
     const char* label;
     hostcore::LnbPreset lnb;
     int port;
     const char* skipped;
+    size_t sameAs = 0;
   };
   struct Case {
     const char* what;
@@ -495,14 +499,17 @@ TEST(ScanList, ReadsBothListFormsAndMarksWhatTheCardCannotReceive) {
        {{"11778.000 MHz V 27500 ksym/s", hostcore::LnbPreset::k11250, 4, ""},
         {"11919.500 MHz H 27500 ksym/s", hostcore::LnbPreset::k11250, 4, "delivery system DVBS2"},
         {"3840.000 MHz H 3000 ksym/s", hostcore::LnbPreset::kCBand, 3, ""}}},
-      {"the satellite table: each transponder on its port, through that port's LNB",
-       "lnb 1 universal\nlnb 3 c-band\n"
-       "tp 11778 V 27500 1 200 180 4000 101:0x100:0x101:0x102\n"
-       "tp 3840 H 3000 3 140 120 1500 501:0x500:0x501:0x502\n"
-       "tp 11919 V 27500 1 180 160 3000 601:0x600:0x601:0x602 system=DVB-S2 modulation=8PSK fec=2/3\n",
-       {{"11778.000 MHz V 27500 ksym/s", hostcore::LnbPreset::kUniversal, 1, ""},
-        {"3840.000 MHz H 3000 ksym/s", hostcore::LnbPreset::kCBand, 3, ""},
-        {"11919.000 MHz V 27500 ksym/s", hostcore::LnbPreset::kUniversal, 1, "delivery system DVBS2"}}},
+      {"an entry twice (12304 H in Astra 28.2E's list), the same one 1 MHz off, and on another port",
+       "[A]\n\tFREQUENCY = 12304000\n\tPOLARIZATION = H\n\tSYMBOL_RATE = 27500000\n"
+       "[B]\n\tFREQUENCY = 12304000\n\tPOLARIZATION = H\n\tSYMBOL_RATE = 27500000\n"
+       "[C]\n\tFREQUENCY = 12305000\n\tPOLARIZATION = H\n\tSYMBOL_RATE = 27500000\n"
+       "[D]\n\tFREQUENCY = 12304000\n\tPOLARIZATION = V\n\tSYMBOL_RATE = 27500000\n"
+       "[E]\n\tFREQUENCY = 12304000\n\tPOLARIZATION = H\n\tSYMBOL_RATE = 27500000\n\tSAT_NUMBER = 1\n",
+       {{"12304.000 MHz H 27500 ksym/s", hostcore::LnbPreset::k11250, 4, "", 0},
+        {"12304.000 MHz H 27500 ksym/s", hostcore::LnbPreset::k11250, 4, "", 1},
+        {"12305.000 MHz H 27500 ksym/s", hostcore::LnbPreset::k11250, 4, "", 1},
+        {"12304.000 MHz V 27500 ksym/s", hostcore::LnbPreset::k11250, 4, "", 0},
+        {"12304.000 MHz H 27500 ksym/s", hostcore::LnbPreset::k11250, 2, "", 0}}},
   };
   for (const Case& c : cases) {
     const hostcore::ScanList list = hostcore::ReadScanList(c.text, hostcore::LnbPreset::k11250, 4);
@@ -514,11 +521,42 @@ TEST(ScanList, ReadsBothListFormsAndMarksWhatTheCardCannotReceive) {
       EXPECT_EQ(e.choice.lnb, c.want[i].lnb) << c.what << " " << e.label;
       EXPECT_EQ(e.choice.port, c.want[i].port) << c.what << " " << e.label;
       EXPECT_EQ(e.skipped, c.want[i].skipped) << c.what << " " << e.label;
+      EXPECT_EQ(e.sameAs, c.want[i].sameAs) << c.what << " " << e.label;
     }
   }
-  const hostcore::ScanList bad = hostcore::ReadScanList("lnb 1 universal\ntp 11778 X\n", hostcore::LnbPreset::kUniversal, 0);
+  const hostcore::ScanList bad = hostcore::ReadScanList("[A]\n\tFREQUENCY = 11778000\nnot a line\n", hostcore::LnbPreset::kUniversal, 0);
   EXPECT_FALSE(bad.ok);
-  EXPECT_EQ(bad.errorLine, 2);
+  EXPECT_EQ(bad.errorLine, 3);
+}
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The demo scans its satellite through a dvbv5 list: the list names every transponder of the
+// sky, on its port and through that port's LNB, and marks what the sky never locks on.
+TEST(ScanList, TheDemosListIsTheSimulatedSatellite) {
+  const sat::ParseResult sky = sat::ParseSatelliteTable(FileText(TRELL_SOURCE_DIR "/sim/data/transponders.txt"));
+  ASSERT_TRUE(sky.ok) << sky.error;
+  const hostcore::ScanList list =
+      hostcore::ReadScanList(FileText(TRELL_SOURCE_DIR "/sim/data/scan_list.conf"), hostcore::LnbPreset::kUniversal, 0);
+  ASSERT_TRUE(list.ok) << list.errorLine << ": " << list.error;
+  ASSERT_EQ(list.entries.size(), sky.table.transponders.size());
+  for (size_t i = 0; i < list.entries.size(); ++i) {
+    const sat::Transponder& t = sky.table.transponders[i];
+    const hostcore::ScanEntry& e = list.entries[i];
+    SCOPED_TRACE(e.label);
+    EXPECT_EQ(e.choice.frequencyKHz, t.frequencyMHz * 1000);
+    EXPECT_EQ(e.choice.horizontal, t.polarization == sat::Polarization::Horizontal);
+    EXPECT_EQ(e.choice.symbolRate, t.symbolRateKsps * 1000);
+    EXPECT_EQ(e.skipped.empty(), sat::ReceivableByCard(t));
+    if (!e.skipped.empty()) continue;  // never tuned
+    EXPECT_EQ(e.choice.port, t.port);
+    EXPECT_EQ(e.choice.lnb == hostcore::LnbPreset::kCBand, sky.table.lnb[t.port - 1] == sat::LnbType::CBand);
+  }
 }
 
 }  // namespace

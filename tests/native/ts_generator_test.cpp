@@ -17,6 +17,8 @@
 #include "transponder_table.h"
 #include "transponder_feed.h"
 #include "ts_generator.h"
+#include "views/psi_ids.h"
+#include "views/ts_view.h"
 
 namespace {
 
@@ -29,8 +31,8 @@ sat::SatelliteTable ShippedSky() {
   return r.table;
 }
 
-uint16_t Pid(const uint8_t* p) { return static_cast<uint16_t>(((p[1] & 0x1F) << 8) | p[2]); }
-bool UnitStart(const uint8_t* p) { return (p[1] & 0x40) != 0; }
+uint16_t Pid(const uint8_t* p) { return tsview::PacketView(p).pid(); }
+bool UnitStart(const uint8_t* p) { return tsview::PacketView(p).unitStart(); }
 uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
 uint16_t Low12(const uint8_t* p) { return static_cast<uint16_t>((p[0] & 0x0F) << 8 | p[1]); }
 
@@ -71,7 +73,8 @@ std::vector<std::vector<uint8_t>> LastTable(const std::vector<std::vector<uint8_
 
 // PCR of a packet in 27 MHz ticks, or -1 when it carries none.
 int64_t Pcr(const uint8_t* p) {
-  if (!(p[3] & 0x20) || p[4] < 7 || !(p[5] & 0x10)) return -1;
+  const tsview::PacketView view(p);
+  if (view.adaptationLength() < 7 || !(p[5] & 0x10)) return -1;  // PCR flag
   const uint8_t* c = p + 6;
   const int64_t base = (int64_t{c[0]} << 25) | (c[1] << 17) | (c[2] << 9) | (c[3] << 1) | (c[4] >> 7);
   return base * 300 + (((c[4] & 1) << 8) | c[5]);
@@ -86,7 +89,7 @@ struct Seen {
 };
 
 bool IsTablePid(const sat::Transponder& t, uint16_t pid) {
-  if (pid == sat::kPatPid || pid == sat::kNitPid || pid == sat::kSdtPid) return true;
+  if (pid == psi::kPatPid || pid == psi::kNitPid || pid == psi::kSdtPid) return true;
   return std::any_of(t.programs.begin(), t.programs.end(), [&](const sat::Program& p) { return p.pmtPid == pid; });
 }
 
@@ -98,7 +101,7 @@ Seen Generate(const sat::Transponder& t, const sat::SatelliteTable& sky, uint64_
     const uint64_t time = g.PacketTime(g.packetsMade());
     g.NextPacket(p);
     seen.stats.Add(p);
-    if (Pid(p) == sat::kPatPid && UnitStart(p) && p[5 + 6] == 0) seen.patTimes.push_back(time);
+    if (Pid(p) == psi::kPatPid && UnitStart(p) && p[5 + 6] == 0) seen.patTimes.push_back(time);
     if (IsTablePid(t, Pid(p))) seen.tables[Pid(p)].Add(p);
     const int64_t pcr = Pcr(p);
     if (pcr >= 0) {
@@ -122,7 +125,7 @@ TEST(TsGenerator, EveryShippedStreamIsWellFormedAtItsBitRate) {
     EXPECT_EQ(seen.stats.syncErrors(), 0u);
     EXPECT_EQ(seen.stats.continuityErrors(), 0u);
 
-    std::set<uint16_t> expected = {sat::kPatPid, sat::kNitPid, sat::kSdtPid, tsview::kNullPid};
+    std::set<uint16_t> expected = {psi::kPatPid, psi::kNitPid, psi::kSdtPid, tsview::kNullPid};
     for (const sat::Program& p : t.programs) expected.insert({p.pmtPid, p.videoPid, p.audioPid});
     std::set<uint16_t> pids;
     for (const auto& [pid, count] : seen.stats.pidCounts()) pids.insert(pid);
@@ -139,12 +142,12 @@ TEST(TsGenerator, EveryShippedStreamIsWellFormedAtItsBitRate) {
       EXPECT_LE(seen.patTimes[i] - seen.patTimes[i - 1], sat::kClockHz / 10 + sat::kClockHz / 100);
     }
     // The PAT names the NIT's PID (program 0), then every program with its PMT PID.
-    const std::vector<std::vector<uint8_t>> pat = seen.Last(sat::kPatPid);
+    const std::vector<std::vector<uint8_t>> pat = seen.Last(psi::kPatPid);
     ASSERT_EQ(pat.size(), 1u);
     ASSERT_EQ(pat[0].size(), 8 + 4 * (t.programs.size() + 1) + 4);
     EXPECT_EQ(U16(&pat[0][3]), t.transportStreamId);
     EXPECT_EQ(U16(&pat[0][8]), 0);
-    EXPECT_EQ(U16(&pat[0][10]) & 0x1FFF, sat::kNitPid);
+    EXPECT_EQ(U16(&pat[0][10]) & 0x1FFF, psi::kNitPid);
     for (size_t i = 0; i < t.programs.size(); ++i) {
       const uint8_t* entry = pat[0].data() + 12 + 4 * i;
       EXPECT_EQ(U16(entry), t.programs[i].number);
@@ -210,7 +213,7 @@ TEST(TsGenerator, SdtNamesTheServicesAndNitListsTheWholeSky) {
   for (const sat::Transponder& t : sky.transponders) {
     SCOPED_TRACE(t.frequencyMHz);
     Seen seen = Generate(t, sky, PacketsFor(t, 1.2));
-    const std::vector<std::vector<uint8_t>> sdt = seen.Last(sat::kSdtPid);
+    const std::vector<std::vector<uint8_t>> sdt = seen.Last(psi::kSdtPid);
     ASSERT_EQ(sdt.size(), 1u);
     const std::vector<uint8_t>& s = sdt[0];
     EXPECT_EQ(s[0], 0x42) << "SDT of the actual transport stream";
@@ -231,7 +234,7 @@ TEST(TsGenerator, SdtNamesTheServicesAndNitListsTheWholeSky) {
     }
     EXPECT_EQ(at, s.size() - 4) << "nothing after the last service";
 
-    std::vector<std::vector<uint8_t>> nit = seen.Last(sat::kNitPid);
+    std::vector<std::vector<uint8_t>> nit = seen.Last(psi::kNitPid);
     ASSERT_EQ(nit.size(), 1u);
     const std::vector<uint8_t>& n = nit[0];
     EXPECT_EQ(n[0], 0x40);
@@ -283,7 +286,7 @@ TEST(TsGenerator, ManyProgramsSpreadOverPacketsAndSections) {
   EXPECT_EQ(seen.stats.continuityErrors(), 0u);
 
   std::vector<uint16_t> inPat, inSdt;
-  const std::vector<std::vector<uint8_t>> pat = seen.Last(sat::kPatPid);
+  const std::vector<std::vector<uint8_t>> pat = seen.Last(psi::kPatPid);
   ASSERT_EQ(pat.size(), 2u) << "257 entries: two sections of at most 1024 bytes";
   for (const std::vector<uint8_t>& section : pat) {
     EXPECT_LE(section.size(), 1024u);
@@ -291,7 +294,7 @@ TEST(TsGenerator, ManyProgramsSpreadOverPacketsAndSections) {
       if (U16(&section[at]) != 0) inPat.push_back(U16(&section[at]));
     }
   }
-  const std::vector<std::vector<uint8_t>> sdt = seen.Last(sat::kSdtPid);
+  const std::vector<std::vector<uint8_t>> sdt = seen.Last(psi::kSdtPid);
   ASSERT_GE(sdt.size(), 5u);
   std::string longest;
   for (const std::vector<uint8_t>& section : sdt) {
@@ -306,7 +309,7 @@ TEST(TsGenerator, ManyProgramsSpreadOverPacketsAndSections) {
   EXPECT_EQ(inPat, all);
   EXPECT_EQ(inSdt, all);
   EXPECT_EQ(longest, "A name of the longest length a service gets: 64 characters, here");
-  const std::vector<std::vector<uint8_t>> nit = seen.Last(sat::kNitPid);
+  const std::vector<std::vector<uint8_t>> nit = seen.Last(psi::kNitPid);
   ASSERT_EQ(nit.size(), 1u);
   EXPECT_LE(nit[0].size(), 1024u);
 }
@@ -319,7 +322,7 @@ TEST(TsGenerator, NitOfALargeSkySpreadsOverSections) {
   ASSERT_TRUE(r.ok) << r.error;
   Seen seen = Generate(r.table.transponders[7], r.table, 20000);
   std::vector<uint16_t> listed;
-  const std::vector<std::vector<uint8_t>> nit = seen.Last(sat::kNitPid);
+  const std::vector<std::vector<uint8_t>> nit = seen.Last(psi::kNitPid);
   ASSERT_GE(nit.size(), 3u);
   for (const std::vector<uint8_t>& n : nit) {
     EXPECT_LE(n.size(), 1024u);

@@ -10,6 +10,7 @@
 
 #include "sim_card.h"
 #include "views/lock_block.h"
+#include "views/psi_ids.h"
 #include "views/ts_view.h"
 
 namespace {
@@ -38,12 +39,12 @@ constexpr uint8_t kVertical = 1, kHorizontal = 2;
 // The first service name of the first SDT section in the stream's next bytes, or "".
 std::string FirstServiceName() {
   constexpr uint32_t kPacket = tsview::kPacketSize;
-  constexpr uint16_t kSdtPid = 0x11;
   static uint8_t bytes[kPacket * 4000];
   const uint32_t n = SimFilters_ReadStream(bytes, sizeof bytes);
   for (uint32_t at = 0; at + kPacket <= n; at += kPacket) {
     const uint8_t* p = bytes + at;
-    if (tsview::Pid(p) != kSdtPid || !(p[1] & 0x40)) continue;
+    const tsview::PacketView view(p);
+    if (view.pid() != psi::kSdtPid || !view.unitStart()) continue;
     const uint8_t* service = p + 5 + 11;  // after the pointer field and the SDT's header
     const uint8_t* descriptor = service + 5;
     const uint8_t providerLength = descriptor[3];

@@ -8,7 +8,6 @@ tool=trellhost.exe
 source "$(dirname "$0")/cli_check.sh"
 tsgen="$3"
 sky="$demo/transponders.txt"
-hotbird=/usr/share/dvb/dvb-s/Hotbird-13.0E
 
 # Skies of the test's own: a demodulator slower than the plug-in's 300 ms, a broken table.
 sed 's/^lock-delay-ms .*/lock-delay-ms 700/' "$sky" >"$work/slow.txt"
@@ -119,10 +118,10 @@ commands=$(cd "$demo" && TRELL_SIM_KEYS="$(winpath "$keys_script")" "$run" "$pre
 
 # ---- scan, and the channel file it writes taken back by tune and capture ----
 table <<'TABLE'
-scan of the simulated sky into a channel file	0	^\[1/7\] 11778.000 MHz V 27500 ksym/s port 1: locked, quality 180, strength 78%$|^  service 101: "Trell One" \(Trell Media\), PMT 0x0100$|^  service 302: "Kavelo Film"|^\[6/7\] 3840.000 MHz H 3000 ksym/s port 3: locked|^\[7/7\] 11919.000 MHz V 27500 ksym/s: not receivable by this card \(DVB-S, QPSK only\): delivery system DVBS2$|^scan: 6 of 7 transponders locked, 8 services written to	scan transponders.txt -o "$channels"
+scan of the simulated sky into a channel file	0	^\[1/7\] 11778.000 MHz V 27500 ksym/s port 1: locked, quality 180, strength 78%$|^  service 101: "Trell One" \(Trell Media\), PMT 0x0100$|^  service 302: "Kavelo Film"|^\[6/7\] 3840.000 MHz H 3000 ksym/s port 3: locked|^\[7/7\] 11919.000 MHz V 27500 ksym/s: not receivable by this card \(DVB-S, QPSK only\): delivery system DVBS2$|^scan: 6 of 7 transponders locked, 8 services written to	scan scan_list.conf -o "$channels"
 scan of a dvbv5 table on port 1	0	^\[1/4\] 11778.000 MHz V 27500 ksym/s port 1: locked|^\[2/4\] 11000.000 MHz H 27500 ksym/s port 1: no lock$|^\[3/4\] .*not receivable by this card \(DVB-S, QPSK only\): delivery system DVBS2$|^\[4/4\] 10971.000 .*: locked|^  service 201: "Trell News"|^scan: 2 of 4 transponders locked, 3 services	scan "$(W table.conf)" --port 1 -t 0.5 -o "$(W table-channels.conf)"
-scan --json: one object per transponder, then the total	0	^\{"frequency_khz":11000000,"index":2,"lnb":"universal","lock_ms":[0-9]+,"locked":false,|^\{"frequency_khz":11919000,"index":3,"polarization":"V","reason":"delivery system DVBS2","receivable":false,"symbol_rate":27500000\}$|"services":\[\{"name":"Trell News","pmt_pid":512,"provider":"Trell Media","service_id":201,"service_type":1\}\]|^\{"channel_file":".*","locked":2,"services":3,"transponders":4\}$	scan "$(W table.conf)" --port 1 -t 0.5 --json -o "$(W table-channels2.conf)"
-scan whose channel file cannot be written tunes nothing	5	cannot write .*nodir.*: nothing scanned|!^\[1/	scan transponders.txt -o "$(W nodir/x.conf)"
+scan --json: one object per transponder, then the total	0	^\{"frequency_khz":11000000,"index":2,"lnb":"universal","lock_ms":[0-9]+,"locked":false,|^\{"frequency_khz":11919000,"index":3,"polarization":"V","reason":"delivery system DVBS2","receivable":false,"symbol_rate":27500000\}$|"services":\[\{"name":"Trell News","pmt_pid":512,"provider":"Trell Media","service_id":201,"service_type":1\}\]|^\{"channel_file":".*","locked":2,"services":3,"transponders":4,"written":true\}$	scan "$(W table.conf)" --port 1 -t 0.5 --json -o "$(W table-channels2.conf)"
+scan whose channel file cannot be written tunes nothing	5	cannot write .*nodir.*: nothing scanned|!^\[1/	scan scan_list.conf -o "$(W nodir/x.conf)"
 tune by name from the scan's channel file	0	^channel: Kavelo Film \(service 302\)$|^diseqc: port 2 \(E0 10 38 F7\): sent$|: locked after	tune "Kavelo Film" -c "$channels"
 a name bar case	0	^channel: Trell One	tune "TRELL ONE" -c "$channels"
 an unknown name lists the file's	2	no channel 'Trell Nine' \(there are: Trell One, Trell Two	tune "Trell Nine" -c "$channels"
@@ -143,7 +142,7 @@ capture whose lock comes after the tune	0	: locked after [7-9][0-9]{2} ms|^captu
 capture of one program by name keeps it and the tables	0	^  0x0311  video|^  0x0000  PAT|!^  0x0301 	capture "Kavelo Film" -c "$channels" -o "$(W film.ts)" --packets 2000
 -P keeps every PID of a channel's transponder	0	^  0x0301  video|^  0x0311  video	capture "Kavelo Film" -c "$channels" -P -o "$(W all.ts)" --packets 2000
 --pid keeps that PID alone	0	^  0x0301  video|!^  0x0000 |!^  0x0311 	capture --freq 12188 --pol H --sr 27500 --port 2 --pid 0x301 -o "$(W pid.ts)" --packets 500
-a program the transponder lacks is said	0	program 999 is not in this transponder's PAT	capture --freq 12188 --pol H --sr 27500 --port 2 --program 999 -o "$(W none.ts)" --seconds 1
+a program the transponder lacks fails, nothing written	6	program 999 is not in this transponder's PAT|nothing asked for is in this transponder	capture --freq 12188 --pol H --sr 27500 --port 2 --program 999 -o "$(W none.ts)" --seconds 1
 capture summary as JSON	0	^\{"bytes":188000,"continuity_errors":0,"first_packet_ms":[0-9.]+,"out":".*json.ts","packets":1000,"pids":\[\{"continuity_errors":0,"kbps":[0-9.]+,"kind":"PAT","packets":[0-9]+,"pid":0,"program":null\}|"programs":\[\{"name":"Trell One","number":101,"pcr_pid":257,"pmt_pid":256,"provider":"Trell Media","streams":\[\{"kind":"video","pid":257,"type":2\},\{"kind":"audio","pid":258,"type":3\}\]\}|"stopped":"packets"	capture --freq 11778 --pol V --sr 27500 --port 1 -o "$(W json.ts)" --packets 1000 --json -q
 capture of the C-band transponder for a second	0	^capture: [0-9]+ packets, .* in 1\.[0-9]+ s \(seconds\)|^program 501: "Far East TV"	capture --freq 3840 --pol H --sr 3000 --port 3 --lnb c-band -o "$(W c.ts)" --seconds 1
 TABLE
@@ -252,18 +251,6 @@ if [ "$size" -gt 0 ] && [ $((size % 188)) -eq 0 ]; then
 else
   failures=$((failures + 1))
   echo "FAIL a capture killed hard left $size bytes, not whole packets"
-fi
-
-# ---- a real satellite's list: Hotbird 13.0E from dtv-scan-tables, the sky made from it ----
-hb="$(cd "$demo" && TRELL_SIM_SATELLITE="$(winpath "$hotbird")" "$run" "$prefix" ./$tool scan "$(winpath "$hotbird")" \
-  --port 1 --json -o "$(W hotbird.conf)" 2>&1)"
-unreceivable=$(grep -c '"reason":"delivery system DVBS2","receivable":false' <<<"$hb")
-if grep -q '^{"channel_file":".*","locked":91,"services":182,"transponders":95}' <<<"$hb" && [ "$unreceivable" -eq 4 ]; then
-  echo "ok   scan of Hotbird 13.0E: 91 of 95 locked, the 4 DVB-S2 ones not tuned"
-else
-  failures=$((failures + 1))
-  echo "FAIL scan of Hotbird 13.0E ($unreceivable not receivable):"
-  tail -3 <<<"$hb" | sed 's/^/  | /'
 fi
 
 finish

@@ -1,31 +1,14 @@
 #pragma once
-// The program-specific information a scan and a capture summary read from a stream: table
-// sections put together from packets, and the PAT, PMT, SDT and NIT read from them.
+// The program-specific information a scan and a capture summary read from a stream: the PAT,
+// PMT, SDT and NIT read from their whole tables.
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace hostcore {
 
-constexpr uint16_t kPatPid = 0x0000;
-constexpr uint16_t kNitPid = 0x0010;
-constexpr uint16_t kSdtPid = 0x0011;
-
-// Gathers the sections of one PID from its packets; sections whose CRC fails are dropped.
-class SectionAssembler {
- public:
-  // Takes one 188-byte packet of this assembler's PID; returns the sections it completed.
-  std::vector<std::vector<uint8_t>> Add(const uint8_t* packet);
-
- private:
-  void Feed(const uint8_t* data, size_t length, std::vector<std::vector<uint8_t>>* done);
-
-  std::vector<uint8_t> pending_;
-  bool inSection_ = false;
-  uint8_t lastCounter_ = 0xFF;
-};
+using Sections = std::vector<std::vector<uint8_t>>;
 
 struct PatEntry {
   uint16_t programNumber;  // 0 names the NIT's PID
@@ -59,11 +42,12 @@ struct Sdt {
 };
 
 struct NitTransport {
-  uint16_t transportStreamId;
-  uint32_t frequencyKHz;  // 0 without a satellite delivery system descriptor
-  char polarization;      // 'H', 'V', 'L', 'R'; 0 without one
-  uint32_t symbolRate;    // symbols per second
-  bool dvbS2;
+  uint16_t transportStreamId = 0;
+  uint16_t originalNetworkId = 0;
+  uint32_t frequencyKHz = 0;  // 0 without a satellite delivery system descriptor
+  char polarization = 0;      // 'H', 'V', 'L', 'R'; 0 without one
+  uint32_t symbolRate = 0;    // symbols per second
+  bool dvbS2 = false;
 };
 struct Nit {
   uint16_t networkId;
@@ -71,12 +55,12 @@ struct Nit {
   std::vector<NitTransport> transports;
 };
 
-// Each reads one whole section (CRC checked by the assembler); nothing when it is not the
-// table asked for or is cut short.
-std::optional<Pat> ReadPat(const std::vector<uint8_t>& section);
-std::optional<Pmt> ReadPmt(const std::vector<uint8_t>& section);
-std::optional<Sdt> ReadSdt(const std::vector<uint8_t>& section);  // actual transport stream only
-std::optional<Nit> ReadNit(const std::vector<uint8_t>& section);  // actual network only
+// Each reads one whole table, its sections in number order (CRC checked by the assembler);
+// nothing when a section is not of the table asked for or is cut short.
+std::optional<Pat> ReadPat(const Sections& table);
+std::optional<Pmt> ReadPmt(const Sections& table);
+std::optional<Sdt> ReadSdt(const Sections& table);  // actual transport stream only
+std::optional<Nit> ReadNit(const Sections& table);  // actual network only
 
 // A DVB text field as UTF-8: the character table byte is read (UTF-8 kept, others taken as
 // Latin), control codes dropped.

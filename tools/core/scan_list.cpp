@@ -1,25 +1,12 @@
 #include "core/scan_list.h"
 
 #include <cstdio>
-#include <sstream>
 
 #include "common/dvbv5_file.h"
 #include "core/channel_choice.h"
-#include "transponder_table.h"
 
 namespace hostcore {
 namespace {
-
-// dvbv5 files start their entries with "[NAME]" lines; the satellite table has none.
-bool IsDvbv5(const std::string& text) {
-  std::istringstream lines(text);
-  std::string line;
-  while (std::getline(lines, line)) {
-    const size_t at = line.find_first_not_of(" \t");
-    if (at != std::string::npos && line[at] == '[') return true;
-  }
-  return false;
-}
 
 std::string Label(const TuneChoice& c) {
   char text[64];
@@ -54,37 +41,30 @@ ScanList FromDvbv5(const std::string& text, LnbPreset lnb, int port) {
   return list;
 }
 
-ScanList FromSatelliteTable(const std::string& text) {
-  ScanList list;
-  const sat::ParseResult table = sat::ParseSatelliteTable(text);
-  if (!table.ok) {
-    list.errorLine = table.errorLine;
-    list.error = table.error;
-    return list;
-  }
-  for (const sat::Transponder& t : table.table.transponders) {
-    ScanEntry s;
-    s.choice.frequencyKHz = t.frequencyMHz * 1000;
-    s.choice.horizontal = t.polarization == sat::Polarization::Horizontal;
-    s.choice.symbolRate = t.symbolRateKsps * 1000;
-    s.choice.port = t.port;
-    s.choice.lnb = table.table.lnb[t.port - 1] == sat::LnbType::CBand ? LnbPreset::kCBand : LnbPreset::kUniversal;
-    if (t.system != sat::DeliverySystem::DvbS) {
-      s.skipped = "delivery system DVBS2";
-    } else if (t.modulation != sat::Modulation::Qpsk) {
-      s.skipped = "modulation other than QPSK";
-    }
-    s.label = Label(s.choice);
-    list.entries.push_back(s);
-  }
-  list.ok = true;
-  return list;
-}
-
 }  // namespace
 
+// A list may name a transponder twice (dtv-scan-tables' lists do): as dvbv5-scan, it is
+// tuned once.
+void MarkRepeats(std::vector<ScanEntry>& entries) {
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const TuneChoice& a = entries[i].choice;
+    if (!entries[i].skipped.empty()) continue;
+    for (size_t j = 0; j < i; ++j) {
+      const TuneChoice& b = entries[j].choice;
+      const uint32_t apart = a.frequencyKHz > b.frequencyKHz ? a.frequencyKHz - b.frequencyKHz : b.frequencyKHz - a.frequencyKHz;
+      if (entries[j].skipped.empty() && entries[j].sameAs == 0 && apart < kSameEntryKHz &&
+          a.horizontal == b.horizontal && a.lnb == b.lnb && a.port == b.port) {
+        entries[i].sameAs = j + 1;
+        break;
+      }
+    }
+  }
+}
+
 ScanList ReadScanList(const std::string& text, LnbPreset lnb, int port) {
-  return IsDvbv5(text) ? FromDvbv5(text, lnb, port) : FromSatelliteTable(text);
+  ScanList list = FromDvbv5(text, lnb, port);
+  MarkRepeats(list.entries);
+  return list;
 }
 
 }  // namespace hostcore

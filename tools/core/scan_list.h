@@ -1,6 +1,6 @@
 #pragma once
-// The transponders a scan tunes: a dvbv5 scan table (as dtv-scan-tables installs them), or the
-// simulated satellite's transponders.txt, with each entry the card cannot receive marked so.
+// The transponders a scan tunes: a dvbv5 scan table (as dtv-scan-tables installs them), with
+// each entry the card cannot receive marked so, and each that repeats an earlier one.
 #include <string>
 #include <vector>
 
@@ -12,7 +12,11 @@ struct ScanEntry {
   TuneChoice choice;    // as the list gives it, also when skipped
   std::string skipped;  // why the card cannot receive it; empty when it can
   std::string label;    // "11778.000 MHz V 27500 ksym/s"
+  size_t sameAs = 0;    // the earlier entry (from 1) this one repeats, scanned once; 0 for none
 };
+
+// Entries this close, on the same polarization, LNB and port, are one transponder.
+constexpr uint32_t kSameEntryKHz = 2000;
 
 struct ScanList {
   bool ok = false;
@@ -21,8 +25,7 @@ struct ScanList {
   std::string error;
 };
 
-// lnb and port are for a dvbv5 table's entries that name none (port 0: no DiSEqC message); the
-// satellite table names each transponder's port and that port's LNB.
+// lnb and port are for the entries that name none (port 0: no DiSEqC message).
 ScanList ReadScanList(const std::string& text, LnbPreset lnb, int port);
 
 }  // namespace hostcore

@@ -1,65 +1,101 @@
 #include "core/stream_map.h"
 
+#include "views/psi_ids.h"
 #include "views/ts_view.h"
 
 namespace hostcore {
-namespace {
 
-void Name(ProgramInfo& p, const SdtService& s) {
-  p.named = true;
-  p.serviceType = s.serviceType;
-  p.name = s.name;
-  p.provider = s.provider;
-}
-
-}  // namespace
-
-void StreamMap::Add(const uint8_t* packet) {
+const std::vector<Table>& StreamMap::Add(const uint8_t* packet) {
+  completed_.clear();
   const uint16_t pid = tsview::Pid(packet);
-  const bool table = pid == kPatPid || pid == kSdtPid || pid == nitPid_ || pmtOwner_.count(pid) != 0;
-  if (!table) return;
-  for (const std::vector<uint8_t>& section : assemblers_[pid].Add(packet)) OnSection(pid, section);
+  const bool table = pid == psi::kPatPid || pid == psi::kSdtPid || pid == nitPid() || pmtOwner_.count(pid) != 0;
+  if (!table) return completed_;
+  for (const std::vector<uint8_t>& section : assemblers_[pid].Add(packet)) {
+    if (const Table* t = collector_.Add(pid, section)) {
+      completed_.push_back(*t);
+      OnTable(completed_.back());
+    }
+  }
+  return completed_;
 }
 
-void StreamMap::OnSection(uint16_t pid, const std::vector<uint8_t>& section) {
-  if (pid == kPatPid) {
-    const std::optional<Pat> pat = ReadPat(section);
-    if (!pat || pat_) return;
-    pat_ = pat;
-    for (const PatEntry& e : pat->programs) {
-      if (e.programNumber == 0) {
-        nitPid_ = e.pmtPid;
-        continue;
-      }
-      ProgramInfo& p = programs_[e.programNumber];
-      p.number = e.programNumber;
-      p.pmtPid = e.pmtPid;
-      pmtOwner_[e.pmtPid] = e.programNumber;
-      auto named = names_.find(e.programNumber);
-      if (named != names_.end()) Name(p, named->second);
+void StreamMap::OnTable(const Table& t) {
+  if (t.repeated) return;  // read when it first came
+  if (t.pid == psi::kPatPid && t.tableId == psi::kPatTable) {
+    if (const std::optional<Pat> pat = ReadPat(t.sections)) TakePat(*pat);
+  } else if (t.pid == psi::kSdtPid && t.tableId == psi::kSdtActualTable) {
+    if (const std::optional<Sdt> sdt = ReadSdt(t.sections)) {
+      sdts_[sdt->transportStreamId] = *sdt;
+      Rename();
     }
-  } else if (pid == kSdtPid) {
-    if (const std::optional<Sdt> sdt = ReadSdt(section)) TakeSdt(*sdt);
-  } else if (pid == nitPid_ && !nit_) {
-    nit_ = ReadNit(section);
+  } else if (t.pid == nitPid() && t.tableId == psi::kNitActualTable) {
+    if (const std::optional<Nit> nit = ReadNit(t.sections)) nit_ = nit;
   }
-  auto owner = pmtOwner_.find(pid);
-  if (owner == pmtOwner_.end()) return;
-  const std::optional<Pmt> pmt = ReadPmt(section);
-  if (!pmt || pmt->programNumber != owner->second) return;
+  auto owner = pmtOwner_.find(t.pid);
+  if (owner == pmtOwner_.end() || t.tableId != psi::kPmtTable || t.idExtension != owner->second) return;
+  const std::optional<Pmt> pmt = ReadPmt(t.sections);
+  if (!pmt) return;
   ProgramInfo& p = programs_[owner->second];
   p.pmtSeen = true;
   p.pcrPid = pmt->pcrPid;
   p.streams = pmt->streams;
 }
 
-void StreamMap::TakeSdt(const Sdt& sdt) {
-  sdtSeen_ = true;
-  for (const SdtService& s : sdt.services) {
-    names_[s.serviceId] = s;
-    auto p = programs_.find(s.serviceId);
-    if (p != programs_.end()) Name(p->second, s);
+// A new version of the PAT replaces the program list whole; a program that stays on the same
+// PMT PID keeps what its PMT said. Another transport stream's PAT keeps nothing.
+void StreamMap::TakePat(const Pat& pat) {
+  const bool sameStream = pat_ && pat_->transportStreamId == pat.transportStreamId;
+  std::map<uint16_t, ProgramInfo> before;
+  if (sameStream) before.swap(programs_);
+  // Another transport stream: what was gathered of the old one's tables is not this one's,
+  // and a table of the new one is read even where it repeats the old one byte for byte.
+  if (pat_ && !sameStream) collector_ = TableCollector();
+  programs_.clear();
+  pmtOwner_.clear();
+  nitPid_ = psi::kNitPid;
+  pat_ = pat;
+  for (const PatEntry& e : pat.programs) {
+    if (e.programNumber == 0) {
+      nitPid_ = e.pmtPid;
+      continue;
+    }
+    auto old = before.find(e.programNumber);
+    ProgramInfo p = old != before.end() && old->second.pmtPid == e.pmtPid ? old->second : ProgramInfo{};
+    p.number = e.programNumber;
+    p.pmtPid = e.pmtPid;
+    programs_[e.programNumber] = p;
+    pmtOwner_[e.pmtPid] = e.programNumber;
   }
+  Rename();
+}
+
+void StreamMap::Rename() {
+  const Sdt* s = sdt();
+  for (auto& [number, p] : programs_) {
+    p.named = false;
+    p.serviceType = 0;
+    p.name.clear();
+    p.provider.clear();
+    if (!s) continue;
+    for (const SdtService& service : s->services) {
+      if (service.serviceId != number) continue;
+      p.named = true;
+      p.serviceType = service.serviceType;
+      p.name = service.name;
+      p.provider = service.provider;
+    }
+  }
+}
+
+std::optional<uint16_t> StreamMap::transportStreamId() const {
+  if (!pat_) return std::nullopt;
+  return pat_->transportStreamId;
+}
+
+const Sdt* StreamMap::sdt() const {
+  if (!pat_) return nullptr;
+  auto it = sdts_.find(pat_->transportStreamId);
+  return it == sdts_.end() ? nullptr : &it->second;
 }
 
 bool StreamMap::programsKnown() const {
@@ -71,9 +107,9 @@ bool StreamMap::programsKnown() const {
 }
 
 std::string StreamMap::KindOf(uint16_t pid) const {
-  if (pid == kPatPid) return "PAT";
-  if (pid == kSdtPid) return "SDT";
-  if (pid == nitPid_) return "NIT";
+  if (pid == psi::kPatPid) return "PAT";
+  if (pid == psi::kSdtPid) return "SDT";
+  if (pid == nitPid()) return "NIT";
   if (pid == tsview::kNullPid) return "null";
   if (pmtOwner_.count(pid)) return "PMT";
   for (const auto& entry : programs_) {

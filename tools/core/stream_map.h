@@ -1,6 +1,9 @@
 #pragma once
-// What a stream says of itself, learnt from its PAT, PMTs, SDT and NIT as its packets pass:
-// the programs, their PIDs and names, and the kind of every PID.
+// What a stream says of itself, learnt from its whole PAT, PMTs, SDT and NIT as its packets
+// pass: the programs, their PIDs and names, and the kind of every PID. The tables are taken
+// as one transport stream's: the PMTs of the programs the PAT lists, the SDT of the PAT's
+// transport_stream_id; a PAT of another transport stream (the transponder changed under the
+// reader) starts the map afresh.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -8,6 +11,9 @@
 #include <vector>
 
 #include "core/psi.h"
+#include "core/section_assembler.h"
+#include "core/table_collector.h"
+#include "views/psi_ids.h"
 
 namespace hostcore {
 
@@ -25,11 +31,15 @@ struct ProgramInfo {
 
 class StreamMap {
  public:
-  // One 188-byte packet; only the table PIDs are read.
-  void Add(const uint8_t* packet);
+  // One 188-byte packet; only the table PIDs are read. Returns the tables the packet
+  // completed (any table, of any transport stream), valid until the next call.
+  const std::vector<Table>& Add(const uint8_t* packet);
 
   bool patSeen() const { return pat_.has_value(); }
-  bool sdtSeen() const { return sdtSeen_; }
+  std::optional<uint16_t> transportStreamId() const;
+  // An SDT of the PAT's transport stream has come.
+  bool sdtSeen() const { return sdt() != nullptr; }
+  const Sdt* sdt() const;
   // The PAT and every PMT it names have come.
   bool programsKnown() const;
   const std::map<uint16_t, ProgramInfo>& programs() const { return programs_; }
@@ -38,19 +48,23 @@ class StreamMap {
   std::string KindOf(uint16_t pid) const;
   // The PIDs a program is made of: its PMT, PCR and streams.
   std::vector<uint16_t> PidsOf(uint16_t programNumber) const;
+  // The NIT PID the PAT names (the standard one until it has come).
+  uint16_t nitPid() const { return nitPid_; }
 
  private:
-  void OnSection(uint16_t pid, const std::vector<uint8_t>& section);
-  void TakeSdt(const Sdt& sdt);
+  void OnTable(const Table& table);
+  void TakePat(const Pat& pat);
+  void Rename();
 
   std::map<uint16_t, SectionAssembler> assemblers_;
+  TableCollector collector_;
+  std::vector<Table> completed_;
   std::optional<Pat> pat_;
   std::map<uint16_t, ProgramInfo> programs_;  // by program number
   std::map<uint16_t, uint16_t> pmtOwner_;     // PMT PID -> program number
-  std::map<uint16_t, SdtService> names_;      // by service id, also before the PAT
-  bool sdtSeen_ = false;
+  std::map<uint16_t, Sdt> sdts_;              // by transport_stream_id, also before the PAT
   std::optional<Nit> nit_;
-  uint16_t nitPid_ = kNitPid;
+  uint16_t nitPid_ = psi::kNitPid;
 };
 
 }  // namespace hostcore

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 
+#include "views/continuity.h"
 #include "views/ts_view.h"
 
 namespace hostcore {
@@ -24,11 +25,9 @@ class TsStats {
 
  private:
   struct PidState {
-    uint8_t lastCounter;
-    bool repeated;
-    uint64_t errors;
+    tsview::ContinuityTracker continuity;
+    uint64_t errors = 0;
   };
-  void CountBreak(PidState& s);
   uint64_t packets_ = 0;
   uint64_t continuityErrors_ = 0;
   uint64_t syncErrors_ = 0;

@@ -71,11 +71,18 @@ void Record(PacketSink& sink, StreamOutput& output, hostcore::PidFilter& filter,
     kept.clear();
     for (size_t i = 0; i + kPacket <= chunk.size(); i += kPacket) {
       if (packetLimit != 0 && r->stats.packets() >= packetLimit) break;
-      // The whole stream's tables name what the kept PIDs are, also those of PIDs left out.
-      r->map.Add(chunk.data() + i);
-      if (!filter.Keep(chunk.data() + i)) continue;
-      r->stats.Add(chunk.data() + i);
-      kept.insert(kept.end(), chunk.begin() + i, chunk.begin() + i + kPacket);
+      // One map of the whole stream's tables: it names what the kept PIDs are, also those of
+      // PIDs left out, and gives the filter the whole PAT and SDT it rebuilds.
+      const std::vector<hostcore::Table>& completed = r->map.Add(chunk.data() + i);
+      const size_t from = kept.size();
+      filter.Pass(chunk.data() + i, r->map, completed, &kept);
+      for (size_t k = from; k < kept.size(); k += kPacket) {
+        if (packetLimit != 0 && r->stats.packets() >= packetLimit) {
+          kept.resize(k);
+          break;
+        }
+        r->stats.Add(kept.data() + k);
+      }
     }
     if (!kept.empty() && !output.Write(kept.data(), kept.size())) {
       r->stopped = output.readerGone() ? "reader closed" : "write failed";
@@ -88,6 +95,11 @@ void Record(PacketSink& sink, StreamOutput& output, hostcore::PidFilter& filter,
     }
     if (packetLimit != 0 && r->stats.packets() >= packetLimit) {
       r->stopped = "packets";
+      break;
+    }
+    // The PAT has come and lists none of the programs asked for: waiting longer keeps nothing.
+    if (filter.NothingToKeep(r->map)) {
+      r->stopped = "nothing to keep";
       break;
     }
     if (interrupted || timeUp) {
@@ -158,6 +170,14 @@ int Run(CaptureCommand& cmd) {
     fprintf(stderr, "trellhost: %s: nothing kept\n", output.error().c_str());
     return kExitNoStream;
   }
+  for (uint16_t missing : filter.MissingPrograms(r.map)) {
+    fprintf(stderr, "trellhost: program %u is not in this transponder's PAT\n", missing);
+  }
+  if (!filter.KeptSomethingAsked(r.map)) {
+    output.Abandon();
+    fprintf(stderr, "trellhost: nothing asked for is in this transponder: %s not written\n", cmd.path.c_str());
+    return kExitNothingToKeep;
+  }
   if (!output.Commit()) {
     fprintf(stderr, "trellhost: %s\n", output.error().c_str());
     return kExitOutput;
@@ -169,9 +189,6 @@ int Run(CaptureCommand& cmd) {
   } else {
     fputs(hostcore::SummaryText(facts, cmd.out.verbose).c_str(), cmd.out.text);
     if (!output.toStdout()) fprintf(cmd.out.text, "written: %s\n", cmd.path.c_str());
-  }
-  for (uint16_t missing : filter.MissingPrograms()) {
-    fprintf(stderr, "trellhost: program %u is not in this transponder's PAT\n", missing);
   }
   return r.stopped == "interrupted" ? kExitInterrupted : kExitOk;
 }

@@ -13,6 +13,7 @@
 #include "core/channel_choice.h"
 #include "core/scan_list.h"
 #include "core/stream_map.h"
+#include "core/transponder_tables.h"
 #include "packet_sink.h"
 #include "stream_output.h"
 #include "views/ts_view.h"
@@ -67,12 +68,14 @@ bool ReadCandidates(const ScanCommand& cmd, std::vector<Candidate>* out) {
   return true;
 }
 
-// Reads the stream's tables until the programs are known and named, or the time is up.
-hostcore::StreamMap ReadTables(PacketSink& sink, uint32_t timeoutMs) {
+// Reads the stream's tables until those of the tuned transponder are all there, or the time
+// is up. Only what comes after the lock counts: packets of the transponder tuned before may
+// still be arriving, and the stream map starts afresh at a PAT of another transport stream.
+hostcore::StreamMap ReadTables(PacketSink& sink, const hostcore::TuneChoice& tuned, uint32_t timeoutMs) {
   hostcore::StreamMap map;
   std::vector<uint8_t> chunk;
   const double start = NowMs();
-  while (!Interrupted() && !(map.programsKnown() && map.sdtSeen()) && NowMs() - start < timeoutMs) {
+  while (!Interrupted() && !hostcore::JudgeTables(map, tuned).complete && NowMs() - start < timeoutMs) {
     Sleep(kPollMs);
     sink.Take(&chunk);
     for (size_t i = 0; i + tsview::kPacketSize <= chunk.size(); i += tsview::kPacketSize) map.Add(chunk.data() + i);
@@ -84,12 +87,15 @@ struct Found {
   Candidate candidate;
   TuneOutcome outcome;
   hostcore::StreamMap map;
+  hostcore::TransponderTables tables;
 };
 
 std::vector<common::TuningEntry> ChannelsOf(const Found& f) {
   std::vector<common::TuningEntry> entries;
+  if (!f.tables.otherTransponder.empty()) return entries;
   for (const auto& [number, p] : f.map.programs()) {
-    const std::string name = p.named && !p.name.empty() ? p.name : "service " + std::to_string(number);
+    const bool named = f.tables.sdtAgrees && p.named && !p.name.empty();
+    const std::string name = named ? p.name : "service " + std::to_string(number);
     common::TuningEntry e = hostcore::EntryFromChoice(f.candidate.choice, name);
     e.serviceId = number;
     for (const hostcore::PmtStream& s : p.streams) {
@@ -102,7 +108,13 @@ std::vector<common::TuningEntry> ChannelsOf(const Found& f) {
   return entries;
 }
 
-nlohmann::json TransponderJson(const Candidate& c, const TuneOutcome* o, const hostcore::StreamMap* map) {
+std::string Joined(const std::vector<std::string>& words) {
+  std::string text;
+  for (const std::string& w : words) text += (text.empty() ? "" : ", ") + w;
+  return text;
+}
+
+nlohmann::json TransponderJson(const ScanCommand& cmd, const Candidate& c, const Found* f) {
   nlohmann::json j = {{"frequency_khz", c.choice.frequencyKHz},
                       {"polarization", c.choice.horizontal ? "H" : "V"},
                       {"symbol_rate", c.choice.symbolRate}};
@@ -112,32 +124,49 @@ nlohmann::json TransponderJson(const Candidate& c, const TuneOutcome* o, const h
     return j;
   }
   j["receivable"] = true;
+  if (c.sameAs != 0) {
+    j["duplicate_of"] = c.sameAs;
+    return j;
+  }
   j["port"] = hostcore::WhatTheCardDoes(c.choice).port;
   j["lnb"] = hostcore::LnbName(c.choice.lnb);
-  j["locked"] = o->locked;
-  j["lock_ms"] = o->lockMs;
-  j["quality"] = o->signal.quality;
-  j["strength_percent"] = o->signal.strengthPercent;
+  j["locked"] = f->outcome.locked;
+  j["lock_ms"] = f->outcome.lockMs;
+  j["quality"] = f->outcome.signal.quality;
+  j["strength_percent"] = f->outcome.signal.strengthPercent;
   nlohmann::json services = nlohmann::json::array();
-  if (map) {
-    for (const auto& [number, p] : map->programs()) {
+  if (f->outcome.locked) {
+    const hostcore::TransponderTables& t = f->tables;
+    const bool ours = t.otherTransponder.empty();
+    const std::optional<uint16_t> ts = f->map.transportStreamId();
+    j["transport_stream_id"] = ts && ours ? nlohmann::json(*ts) : nlohmann::json(nullptr);
+    for (const auto& [number, p] : f->map.programs()) {
+      if (!ours) break;
+      const bool named = t.sdtAgrees && p.named;
       services.push_back({{"service_id", number},
-                          {"name", p.named ? nlohmann::json(p.name) : nlohmann::json(nullptr)},
-                          {"provider", p.named ? nlohmann::json(p.provider) : nlohmann::json(nullptr)},
+                          {"name", named ? nlohmann::json(p.name) : nlohmann::json(nullptr)},
+                          {"provider", named ? nlohmann::json(p.provider) : nlohmann::json(nullptr)},
                           {"service_type", p.serviceType},
                           {"pmt_pid", p.pmtPid}});
     }
-    j["sdt"] = map->sdtSeen();
-    if (map->nit()) j["network"] = map->nit()->networkName;
+    j["sdt"] = ours && t.sdtAgrees;
+    if (t.networkKnown) {
+      j["network"] = t.networkName;
+    } else {
+      j["network"] = nullptr;
+      j["network_reason"] = "no NIT within " + cmd.tablesTimeout + " s";
+    }
+    j["complete"] = t.complete;
+    j["missing"] = t.missing;
+    if (!ours) j["other_transponder"] = t.otherTransponder;
   }
   j["services"] = services;
   return j;
 }
 
-void PrintTransponder(const ScanCommand& cmd, size_t index, size_t total, const Candidate& c, const TuneOutcome* o,
-                      const hostcore::StreamMap* map) {
+void PrintTransponder(const ScanCommand& cmd, size_t index, size_t total, const Candidate& c, const Found* f) {
   if (cmd.out.json) {
-    nlohmann::json j = TransponderJson(c, o, map);
+    nlohmann::json j = TransponderJson(cmd, c, f);
     j["index"] = index + 1;
     printf("%s\n", j.dump().c_str());
     fflush(stdout);
@@ -148,19 +177,34 @@ void PrintTransponder(const ScanCommand& cmd, size_t index, size_t total, const 
                                 c.label.c_str(), c.skipped.c_str());
     return;
   }
-  if (!o->locked) {
-    if (cmd.out.Says(1)) printf("[%zu/%zu] %s port %d: no lock\n", index + 1, total, c.label.c_str(),
-                                hostcore::WhatTheCardDoes(c.choice).port);
+  if (c.sameAs != 0) {
+    if (cmd.out.Says(1)) printf("[%zu/%zu] %s: the same transponder as entry %zu, scanned once\n", index + 1, total,
+                                c.label.c_str(), c.sameAs);
+    return;
+  }
+  const int port = hostcore::WhatTheCardDoes(c.choice).port;
+  if (!f->outcome.locked) {
+    if (cmd.out.Says(1)) printf("[%zu/%zu] %s port %d: no lock\n", index + 1, total, c.label.c_str(), port);
     fflush(stdout);
     return;
   }
-  printf("[%zu/%zu] %s port %d: locked, quality %u, strength %u%%%s\n", index + 1, total, c.label.c_str(),
-         hostcore::WhatTheCardDoes(c.choice).port, o->signal.quality, o->signal.strengthPercent,
-         map->sdtSeen() ? "" : " (no SDT: services unnamed)");
-  if (cmd.out.Says(2) && map->nit()) printf("  network: %s\n", map->nit()->networkName.c_str());
-  for (const auto& [number, p] : map->programs()) {
-    printf("  service %u: %s", number, p.named ? ("\"" + p.name + "\"").c_str() : "(unnamed)");
-    if (p.named && !p.provider.empty()) printf(" (%s)", p.provider.c_str());
+  const hostcore::TransponderTables& t = f->tables;
+  printf("[%zu/%zu] %s port %d: locked, quality %u, strength %u%%\n", index + 1, total, c.label.c_str(), port,
+         f->outcome.signal.quality, f->outcome.signal.strengthPercent);
+  if (!t.otherTransponder.empty()) {
+    printf("  the tables that came are another transponder's (%s): no services taken\n", t.otherTransponder.c_str());
+    fflush(stdout);
+    return;
+  }
+  if (!t.missing.empty()) {
+    printf("  within %s s, missing: %s%s\n", cmd.tablesTimeout.c_str(), Joined(t.missing).c_str(),
+           t.sdtAgrees ? "" : " (services unnamed)");
+  }
+  if (cmd.out.Says(2) && t.networkKnown) printf("  network: %s\n", t.networkName.c_str());
+  for (const auto& [number, p] : f->map.programs()) {
+    const bool named = t.sdtAgrees && p.named;
+    printf("  service %u: %s", number, named ? ("\"" + p.name + "\"").c_str() : "(unnamed)");
+    if (named && !p.provider.empty()) printf(" (%s)", p.provider.c_str());
     printf(", PMT 0x%04X", p.pmtPid);
     if (cmd.out.Says(2)) {
       for (const hostcore::PmtStream& s : p.streams) printf(", %s 0x%04X", hostcore::StreamKind(s.streamType), s.pid);
@@ -168,6 +212,22 @@ void PrintTransponder(const ScanCommand& cmd, size_t index, size_t total, const 
     printf("\n");
   }
   fflush(stdout);
+}
+
+void PrintTotals(const ScanCommand& cmd, size_t transponders, size_t locked, size_t services, bool written) {
+  if (cmd.out.json) {
+    printf("%s\n", nlohmann::json({{"transponders", transponders}, {"locked", locked},
+                                   {"services", services}, {"channel_file", cmd.outPath},
+                                   {"written", written}})
+                       .dump()
+                       .c_str());
+  } else if (written) {
+    printf("scan: %zu of %zu transponders locked, %zu services written to %s\n", locked, transponders, services,
+           cmd.outPath.c_str());
+  } else {
+    printf("scan: %zu of %zu transponders locked, no services found: %s left as it was\n", locked, transponders,
+           cmd.outPath.c_str());
+  }
 }
 
 int Run(ScanCommand& cmd) {
@@ -186,46 +246,50 @@ int Run(ScanCommand& cmd) {
   card.host().ops().SetPacketCallback(&PacketSink::OnPacket);
   std::vector<common::TuningEntry> channels;
   size_t locked = 0;
+  size_t handled = 0;  // entries done, in list order
   for (size_t i = 0; i < candidates.size() && !Interrupted(); ++i) {
     const Candidate& c = candidates[i];
-    if (!c.skipped.empty()) {
-      PrintTransponder(cmd, i, candidates.size(), c, nullptr, nullptr);
+    if (!c.skipped.empty() || c.sameAs != 0) {
+      PrintTransponder(cmd, i, candidates.size(), c, nullptr);
+      handled = i + 1;
       continue;
     }
     Tuning t;
     t.choice = c.choice;
     t.lockTimeoutMs = MillisecondsOf(cmd.timeout);
-    sink.Restart();
-    Found f{c, card.Tune(t), {}};
+    Found f{c, card.Tune(t), {}, {}};
     if (f.outcome.interrupted) break;
-    if (!f.outcome.locked) {
-      PrintTransponder(cmd, i, candidates.size(), c, &f.outcome, nullptr);
-      continue;
+    if (f.outcome.locked) {
+      ++locked;
+      sink.Restart();
+      f.map = ReadTables(sink, c.choice, MillisecondsOf(cmd.tablesTimeout));
+      f.tables = hostcore::JudgeTables(f.map, c.choice);
     }
-    ++locked;
-    f.map = ReadTables(sink, MillisecondsOf(cmd.tablesTimeout));
-    PrintTransponder(cmd, i, candidates.size(), c, &f.outcome, &f.map);
+    if (Interrupted()) break;  // a transponder cut short is not listed as read
+    handled = i + 1;
+    PrintTransponder(cmd, i, candidates.size(), c, &f);
     for (const common::TuningEntry& e : ChannelsOf(f)) channels.push_back(e);
   }
   card.host().ops().SetPacketCallback(nullptr);
+  // What was found is kept, also when Ctrl+C ends the scan; a scan that found nothing leaves
+  // the channel file there was (a wrong LNB must not empty it).
+  const bool write = !channels.empty();
+  if (write) {
+    const std::string text = common::WriteChannelFile(channels);
+    if (!channelFile.Write(reinterpret_cast<const uint8_t*>(text.data()), text.size()) || !channelFile.Commit()) {
+      fprintf(stderr, "trellhost: %s\n", channelFile.error().c_str());
+      return kExitOutput;
+    }
+  } else {
+    channelFile.Abandon();
+  }
   if (Interrupted()) {
-    fprintf(stderr, "trellhost: interrupted: %s not written\n", cmd.outPath.c_str());
+    fprintf(stderr, "trellhost: interrupted after %zu of %zu entries: %s\n", handled, candidates.size(),
+            write ? (std::to_string(channels.size()) + " services written to " + cmd.outPath).c_str()
+                  : (cmd.outPath + " left as it was").c_str());
     return kExitInterrupted;
   }
-  const std::string text = common::WriteChannelFile(channels);
-  if (!channelFile.Write(reinterpret_cast<const uint8_t*>(text.data()), text.size()) || !channelFile.Commit()) {
-    fprintf(stderr, "trellhost: %s\n", channelFile.error().c_str());
-    return kExitOutput;
-  }
-  if (cmd.out.json) {
-    printf("%s\n", nlohmann::json({{"transponders", candidates.size()}, {"locked", locked},
-                                   {"services", channels.size()}, {"channel_file", cmd.outPath}})
-                       .dump()
-                       .c_str());
-  } else {
-    printf("scan: %zu of %zu transponders locked, %zu services written to %s\n", locked, candidates.size(),
-           channels.size(), cmd.outPath.c_str());
-  }
+  PrintTotals(cmd, candidates.size(), locked, channels.size(), write);
   return locked > 0 ? kExitOk : kExitNoLock;
 }
 
@@ -236,10 +300,13 @@ void AddScan(CLI::App& app, int* exitCode) {
   CLI::App* sub = app.add_subcommand("scan", "tune every transponder of a list; write the services as a channel file");
   sub->footer(
       "LIST is a dvbv5 scan table (as Debian's dtv-scan-tables installs under /usr/share/dvb/dvb-s,\n"
-      "read as dvbv5-scan reads it) or the simulated satellite's transponders.txt. DVB-S2 and\n"
-      "8PSK entries are reported as not receivable and not tuned. Only the list is scanned: the\n"
+      "read as dvbv5-scan reads it). DVB-S2 and 8PSK entries are reported as not receivable and\n"
+      "not tuned. Only the list is scanned: the\n"
       "NIT's other transponders are not followed (dvbv5-scan -F). The channel file is dvbv5's\n"
-      "format, with LNB and SAT_NUMBER (the DiSEqC port less one) of each service.\n\n" +
+      "format, with LNB and SAT_NUMBER (the DiSEqC port less one) of each service. An entry the\n"
+      "list repeats is scanned once. Only tables that come after the lock and agree on the\n"
+      "transport stream count; what did not come in time is named. A scan that finds no service\n"
+      "leaves an existing channel file as it was; Ctrl+C writes what was found so far.\n\n" +
       ExitCodesText("scan"));
   sub->add_option("list", cmd.list, "the transponder list")->type_name("LIST")->required();
   sub->add_option("-o,--output", cmd.outPath, "channel file to write (default dvb_channel.conf, as dvbv5-scan)")

@@ -19,6 +19,7 @@ enum ExitCode {
   kExitDevice = 3,        // the plug-in did not load or the card did not open
   kExitNoStream = 4,      // locked, but no packets came, or writing the stream failed midway
   kExitOutput = 5,        // an output file cannot be written; found before the card is touched
+  kExitNothingToKeep = 6, // a capture's programs and PIDs are none of them in the transponder
   kExitInterrupted = 130, // Ctrl+C, as a shell reports a program ended by SIGINT
 };
 

@@ -23,7 +23,8 @@ constexpr ExitCodeRow kExitCodeTable[] = {
     {kExitDevice, "the plug-in did not load or the card did not open", "info tune signal capture scan keys"},
     {kExitNoStream, "locked, but no packet came, or writing the stream failed midway", "capture"},
     {kExitOutput, "the output file cannot be written (found before the card is opened)", "capture scan"},
-    {kExitInterrupted, "ended by Ctrl+C (a capture keeps what came until then)", "tune signal capture scan keys"},
+    {kExitNothingToKeep, "none of the programs and PIDs asked for is in the transponder (nothing written)", "capture"},
+    {kExitInterrupted, "ended by Ctrl+C (a capture or a scan keeps what came until then)", "tune signal capture scan keys"},
 };
 
 bool Returns(const ExitCodeRow& row, const std::string& command) {

@@ -3,6 +3,7 @@
 #include <set>
 #include <sstream>
 
+#include "common/card_reception.h"
 #include "common/number.h"
 #include "scan_table_sky.h"
 
@@ -213,7 +214,9 @@ void ParseLine(const std::string& line, Reading& reading) {
 std::string DefaultServiceName(uint16_t programNumber) { return "Service " + std::to_string(programNumber); }
 
 bool ReceivableByCard(const Transponder& t) {
-  return t.system == DeliverySystem::DvbS && t.modulation == Modulation::Qpsk;
+  static const char* const kModulations[] = {"QPSK", "PSK/8", "APSK/16", "APSK/32"};
+  const char* system = t.system == DeliverySystem::DvbS ? "DVBS" : "DVBS2";
+  return common::WhyCardCannotReceive(system, kModulations[static_cast<int>(t.modulation)]).empty();
 }
 
 ParseResult ParseSatelliteTable(const std::string& text) {

@@ -4,7 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "common/section_crc.h"
+#include "common/section_writer.h"
+#include "views/psi_ids.h"
 
 namespace sat {
 namespace {
@@ -22,11 +23,11 @@ constexpr int kPayload = tsview::kPacketSize - 4;
 constexpr uint8_t kStreamTypeMpeg2Video = 0x02;
 constexpr uint8_t kStreamTypeMpeg1Audio = 0x03;
 
-void PutPid(uint8_t* p, uint16_t pid, bool unitStart) {
-  p[0] = tsview::kSyncByte;
-  p[1] = static_cast<uint8_t>((unitStart ? 0x40 : 0) | (pid >> 8));
-  p[2] = static_cast<uint8_t>(pid);
-}
+using psi::kNitPid;
+using psi::kPatPid;
+using psi::kSdtPid;
+
+void PutPid(uint8_t* p, uint16_t pid, bool unitStart) { tsview::PutHeader(p, pid, unitStart, 0); }
 
 void Put16(std::vector<uint8_t>& v, uint16_t x) {
   v.push_back(static_cast<uint8_t>(x >> 8));
@@ -39,44 +40,11 @@ void Put12At(std::vector<uint8_t>& v, size_t at, size_t length) {
   v[at + 1] = static_cast<uint8_t>(length);
 }
 
-constexpr size_t kMaxSectionBytes = 1024;  // section_length at most 1021
-constexpr size_t kCrcBytes = 4;
-
-// Long-form sections of one table, version 0 and current: the lead bytes after the header
-// (repeated in each section), then the items, as many to a section as its 1024 bytes hold.
-// With a loop length, the items are counted by 12 bits after the lead (the NIT's TS loop).
-// The SI tables set the reserved_future_use bit beside the syntax indicator; PSI tables clear it.
+// Every table of the stream is version 0 and current.
 std::vector<std::vector<uint8_t>> MakeSections(uint8_t tableId, bool dvbSi, uint16_t idExtension,
                                                const std::vector<uint8_t>& lead,
                                                const std::vector<std::vector<uint8_t>>& items, bool loopLength) {
-  std::vector<std::vector<uint8_t>> sections;
-  size_t next = 0;
-  do {
-    std::vector<uint8_t> s = {tableId, 0, 0};
-    Put16(s, idExtension);
-    s.insert(s.end(), {0xC1, 0, 0});  // version 0, current; numbers filled below
-    s.insert(s.end(), lead.begin(), lead.end());
-    const size_t loopAt = s.size();
-    if (loopLength) s.insert(s.end(), {0, 0});
-    const size_t loopStart = s.size();
-    while (next < items.size() && s.size() + items[next].size() + kCrcBytes <= kMaxSectionBytes) {
-      s.insert(s.end(), items[next].begin(), items[next].end());
-      ++next;
-    }
-    if (loopLength) Put12At(s, loopAt, s.size() - loopStart);
-    sections.push_back(std::move(s));
-  } while (next < items.size());
-  for (size_t i = 0; i < sections.size(); ++i) {
-    std::vector<uint8_t>& s = sections[i];
-    s[6] = static_cast<uint8_t>(i);
-    s[7] = static_cast<uint8_t>(sections.size() - 1);
-    const size_t length = s.size() - 3 + kCrcBytes;
-    s[1] = static_cast<uint8_t>((dvbSi ? 0xF0 : 0xB0) | (length >> 8));
-    s[2] = static_cast<uint8_t>(length);
-    const uint32_t crc = common::SectionCrc32(s.data(), s.size());
-    for (int shift = 24; shift >= 0; shift -= 8) s.push_back(static_cast<uint8_t>(crc >> shift));
-  }
-  return sections;
+  return psi::MakeSections(psi::TableLayout{tableId, dvbSi, idExtension, 0, loopLength}, lead, items);
 }
 
 void PutText(std::vector<uint8_t>& v, const std::string& text) {
@@ -98,7 +66,7 @@ constexpr uint8_t kRunning = 4;
 // (0.0 east), linear polarization, DVB-S or DVB-S2 with its modulation, symbol rate in 100
 // symbol/s steps and the inner code rate.
 void PutSatelliteDelivery(std::vector<uint8_t>& v, const Transponder& t) {
-  v.insert(v.end(), {0x43, 11});
+  v.insert(v.end(), {psi::kSatelliteDeliveryDescriptor, 11});
   PutBcd(v, uint64_t{t.frequencyMHz} * 100, 8);
   v.insert(v.end(), {0x00, 0x00});
   const uint8_t polarization = t.polarization == Polarization::Horizontal ? 0 : 1;
@@ -119,7 +87,7 @@ void PutSatelliteDelivery(std::vector<uint8_t>& v, const Transponder& t) {
 void PutServiceLists(std::vector<uint8_t>& v, const Transponder& t) {
   for (size_t first = 0; first < t.programs.size(); first += 84) {
     const size_t count = std::min<size_t>(84, t.programs.size() - first);
-    v.insert(v.end(), {0x41, static_cast<uint8_t>(count * 3)});
+    v.insert(v.end(), {psi::kServiceListDescriptor, static_cast<uint8_t>(count * 3)});
     for (size_t i = first; i < first + count; ++i) {
       Put16(v, t.programs[i].number);
       v.push_back(kServiceTypeDigitalTelevision);
@@ -136,7 +104,7 @@ std::vector<std::vector<uint8_t>> PatSections(const Transponder& t) {
     Put16(item, static_cast<uint16_t>(0xE000 | p.pmtPid));
     items.push_back(item);
   }
-  return MakeSections(0x00, false, t.transportStreamId, {}, items, false);
+  return MakeSections(psi::kPatTable, false, t.transportStreamId, {}, items, false);
 }
 
 std::vector<std::vector<uint8_t>> SdtSections(const Transponder& t) {
@@ -145,7 +113,7 @@ std::vector<std::vector<uint8_t>> SdtSections(const Transponder& t) {
   lead.push_back(0xFF);
   std::vector<std::vector<uint8_t>> items;
   for (const Program& p : t.programs) {
-    std::vector<uint8_t> descriptor = {0x48, 0, kServiceTypeDigitalTelevision};
+    std::vector<uint8_t> descriptor = {psi::kServiceDescriptor, 0, kServiceTypeDigitalTelevision};
     PutText(descriptor, p.provider);
     PutText(descriptor, p.name);
     descriptor[1] = static_cast<uint8_t>(descriptor.size() - 2);
@@ -158,11 +126,11 @@ std::vector<std::vector<uint8_t>> SdtSections(const Transponder& t) {
     item.insert(item.end(), descriptor.begin(), descriptor.end());
     items.push_back(item);
   }
-  return MakeSections(0x42, true, t.transportStreamId, lead, items, false);
+  return MakeSections(psi::kSdtActualTable, true, t.transportStreamId, lead, items, false);
 }
 
 std::vector<std::vector<uint8_t>> NitSections(const SatelliteTable& sky) {
-  std::vector<uint8_t> lead = {0, 0, 0x40};
+  std::vector<uint8_t> lead = {0, 0, psi::kNetworkNameDescriptor};
   PutText(lead, sky.networkName);
   Put12At(lead, 0, lead.size() - 2);
   std::vector<std::vector<uint8_t>> items;
@@ -176,7 +144,7 @@ std::vector<std::vector<uint8_t>> NitSections(const SatelliteTable& sky) {
     Put12At(item, 4, item.size() - 6);
     items.push_back(item);
   }
-  return MakeSections(0x40, true, kNetworkId, lead, items, true);
+  return MakeSections(psi::kNitActualTable, true, kNetworkId, lead, items, true);
 }
 
 void PutTimestamp(std::vector<uint8_t>& v, uint64_t ticks90k) {
@@ -271,8 +239,7 @@ void PutPcr(uint8_t* at, uint64_t ticks) {
 }
 
 void WriteNull(uint8_t* p) {
-  PutPid(p, tsview::kNullPid, false);
-  p[3] = 0x10;
+  tsview::PutHeader(p, tsview::kNullPid, false, 0);
   std::memset(p + 4, 0xFF, kPayload);
 }
 
@@ -311,30 +278,21 @@ void TsGenerator::BuildTables(const Transponder& t, const SatelliteTable& sky) {
       Put16(stream, 0xF000);
       streams.push_back(stream);
     }
-    AddTable(p.pmtPid, kTablePeriod, MakeSections(0x02, false, p.number, lead, streams, false));
+    AddTable(p.pmtPid, kTablePeriod, MakeSections(psi::kPmtTable, false, p.number, lead, streams, false));
   }
   AddTable(kSdtPid, kSdtPeriod, SdtSections(t));
   AddTable(kNitPid, kNitPeriod, NitSections(sky));
 }
 
-// Each section starts a packet of its own (pointer field 0) and the bytes after its end are
-// stuffing, so that a reader finds every section at a unit start.
+// Each section starts a packet of its own and the bytes after its end are stuffing, so that a
+// reader finds every section at a unit start.
 void TsGenerator::AddTable(uint16_t pid, uint64_t period, const std::vector<std::vector<uint8_t>>& sections) {
   Table table{};
   table.pid = pid;
   table.period = period;
-  for (const std::vector<uint8_t>& section : sections) {
-    for (size_t at = 0; at < section.size();) {
-      std::vector<uint8_t> payload;
-      if (at == 0) payload.push_back(0);  // pointer field
-      const size_t take = std::min(section.size() - at, size_t{kPayload} - payload.size());
-      payload.insert(payload.end(), section.begin() + at, section.begin() + at + take);
-      payload.resize(kPayload, 0xFF);
-      table.sectionStarts.push_back(at == 0);
-      table.payloads.push_back(std::move(payload));
-      at += take;
-    }
-  }
+  psi::TablePayloads carried = psi::PayloadsOf(sections);
+  table.payloads = std::move(carried.payloads);
+  table.sectionStarts = std::move(carried.startsSection);
   table.nextPayload = table.payloads.size();
   tables_.push_back(std::move(table));
 }
@@ -367,8 +325,7 @@ bool TsGenerator::SendTableIfDue(uint64_t now, uint8_t* packet) {
   }
   if (!sending) return false;
   Table& t = *sending;
-  PutPid(packet, t.pid, t.sectionStarts[t.nextPayload]);
-  packet[3] = static_cast<uint8_t>(0x10 | t.continuity);
+  tsview::PutHeader(packet, t.pid, t.sectionStarts[t.nextPayload], t.continuity);
   t.continuity = (t.continuity + 1) & 0x0F;
   std::memcpy(packet + 4, t.payloads[t.nextPayload].data(), kPayload);
   ++t.nextPayload;

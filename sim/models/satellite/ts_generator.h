@@ -65,8 +65,4 @@ class TsGenerator {
   size_t nextElementary_ = 0;  // round robin between streams with data due
 };
 
-constexpr uint16_t kPatPid = 0x0000;
-constexpr uint16_t kNitPid = 0x0010;
-constexpr uint16_t kSdtPid = 0x0011;
-
 }  // namespace sat

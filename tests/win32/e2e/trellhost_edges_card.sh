@@ -61,7 +61,7 @@ json_only "capture --json" 0 capture --freq 11778 --pol V --sr 27500 --port 1 -o
 # The tune's lines a capture says are prose: on standard error, where they still help.
 grep -q '^lnb: universal preset' "$work/json.err" ||
   { failures=$((failures + 1)); echo "FAIL capture --json: the tune's lines are not on standard error"; }
-json_only "scan --json" 0 scan transponders.txt -t 0.5 --tables-timeout 1 -o "$(W j.conf)" --json
+json_only "scan --json" 0 scan scan_list.conf -t 0.5 --tables-timeout 1 -o "$(W j.conf)" --json
 
 table <<'TABLE'
 a bad entry does not stop the good one, and is named with its line	0	^trellhost: warning: .*mixed.conf line 9: POLARIZATION 'SIDEWAYS' .*\(entry \[Broken\] left out\)$|^channel: Good \(service 101\)$|: locked after	tune Good -c "$(W mixed.conf)"

@@ -43,7 +43,7 @@ the c-band LNB has its own range	2	outside what the c-band LNB receives \(3400 t
 a channel file's FREQUENCY in MHz is told so	2	\[In MHz\] line 11: FREQUENCY 11127 kHz is outside what the universal LNB receives \(10700 to 12750 MHz\): the value is in kHz, not MHz \(11127000\?\)	tune "In MHz" -c "$(W mixed.conf)"
 a broken entry is named, not the whole file refused	2	line 9: POLARIZATION 'SIDEWAYS' .* \(entry \[Broken\] left out\)|no channel 'Broken' \(there are: Good, In MHz\)	tune Broken -c "$(W mixed.conf)"
 capture to a folder is refused before the card is opened	5	cannot write .*adir: it is a folder; give a file name: nothing tuned|!^tune:|!^diseqc:	capture --freq 11778 --pol V --sr 27500 -o "$(W adir)" --seconds 1
-so is a scan	5	cannot write .*adir: it is a folder.*: nothing scanned|!^\[1/	scan transponders.txt -o "$(W adir)"
+so is a scan	5	cannot write .*adir: it is a folder.*: nothing scanned|!^\[1/	scan scan_list.conf -o "$(W adir)"
 TABLE
 [ -d "$work/adir" ] && [ -z "$(ls -A "$work/adir")" ] && absent "$work/adir.part" ||
   { failures=$((failures + 1)); echo "FAIL the folder given as output was changed"; }
