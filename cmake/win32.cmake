@@ -1,7 +1,12 @@
 # Settings and helpers of the Windows build: static runtime, output folders, Wine tests.
 
+# The Wine prefix of the tests that name it themselves (they take RESOURCE_LOCK wine_prefix and
+# run one at a time), and the pool of its copies that every other Wine test runs on, each on a
+# member no other test holds (scripts/wine-pool.sh): as many members as CTest runs tests at once.
 set(TRELL_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix")
-set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/scripts/wine-run.sh;${TRELL_WINEPREFIX}")
+set(TRELL_WINE_POOL_SIZE 4)
+set(TRELL_WINE_POOL "${CMAKE_SOURCE_DIR}/scripts/wine-pool.sh;${TRELL_WINEPREFIX};${TRELL_WINE_POOL_SIZE}")
+set(CMAKE_CROSSCOMPILING_EMULATOR "${TRELL_WINE_POOL};${CMAKE_SOURCE_DIR}/scripts/wine-run.sh;@PREFIX@")
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
 set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/lib")
@@ -37,13 +42,11 @@ function(trell_add_to_dist target)
     COMMAND ${CMAKE_COMMAND} -E copy_if_different "$<TARGET_FILE:${target}>" "${TRELL_DIST_DIR}/")
 endfunction()
 
-# A Windows test program run whole under Wine as one CTest test. Every such program gets the
-# per-program override that makes our Hal.dll win over Wine's builtin one.
+# A Windows test program run whole under Wine as one CTest test, on a prefix of the pool. Every
+# such program gets the per-program override that makes our Hal.dll win over Wine's builtin one.
 function(trell_add_wine_test name target)
   add_test(NAME ${name} COMMAND ${target} ${ARGN})
-  set_tests_properties(${name} PROPERTIES
-    FIXTURES_REQUIRED wine_prefix
-    RESOURCE_LOCK wine_prefix)
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine_prefix)
   trell_wine_program(${target})
 endfunction()
 
@@ -71,10 +74,10 @@ function(trell_finish_wine_tests)
     list(APPEND server_files "$<TARGET_FILE:${s}>")
   endforeach()
   add_test(NAME wine_prefix_up
-    COMMAND "${CMAKE_SOURCE_DIR}/scripts/wine-prefix.sh" up "${TRELL_WINEPREFIX}"
+    COMMAND "${CMAKE_SOURCE_DIR}/scripts/wine-prefix.sh" up-pool "${TRELL_WINEPREFIX}" ${TRELL_WINE_POOL_SIZE}
             "${CMAKE_BINARY_DIR}/wine-overrides.reg" ${server_files})
   add_test(NAME wine_prefix_down
-    COMMAND "${CMAKE_SOURCE_DIR}/scripts/wine-prefix.sh" down "${TRELL_WINEPREFIX}")
+    COMMAND "${CMAKE_SOURCE_DIR}/scripts/wine-prefix.sh" down "${TRELL_WINEPREFIX}" ${TRELL_WINE_POOL_SIZE})
   set_tests_properties(wine_prefix_up PROPERTIES FIXTURES_SETUP wine_prefix RESOURCE_LOCK wine_prefix)
   set_tests_properties(wine_prefix_down PROPERTIES FIXTURES_CLEANUP wine_prefix RESOURCE_LOCK wine_prefix)
 endfunction()

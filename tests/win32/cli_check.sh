@@ -2,7 +2,7 @@
 # demo folder and checks exit codes and output. Sourced with PREFIX DEMO_DIR as $1 $2.
 prefix="$1"
 demo="$2"
-run="$(cd "$(dirname "$0")/../../scripts" && pwd)/wine-run.sh"
+run="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../scripts" && pwd)/wine-run.sh"
 work="$(mktemp -d "${TMPDIR:-/tmp}/cli_test.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 failures=0
