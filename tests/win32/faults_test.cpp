@@ -307,9 +307,13 @@ Outcome OpenWhileGraphsLetGoRun(const std::string&) {
   if (refused == 0) Ops().CloseDevice();
   const std::string log = LogText();
   SimCard_SetFilterFaults(0);
-  Sleep(300);  // a held filter looks at the fault every 10 ms, then stops
-  const int32_t reopened = Ops().OpenDevice(0, nullptr);
-  if (reopened == 0) Ops().CloseDevice();
+  // A held filter looks at the fault every 10 ms, then stops; until then an open is refused.
+  int32_t reopened = -1;
+  simtest::Eventually([&] {
+    reopened = Ops().OpenDevice(0, nullptr);
+    if (reopened == 0) Ops().CloseDevice();
+    return reopened == 0;
+  });
   return "opens " + opens + "then " + std::to_string(refused) + ", log " + log + ", once stopped " +
          std::to_string(reopened);
 }
