@@ -50,6 +50,16 @@ function(trell_add_wine_test name target)
   trell_wine_program(${target})
 endfunction()
 
+# A test program run as SHARDS tests, each running its share of the program's tests (gtest's
+# sharding), so that a long table runs on several prefixes of the pool at once.
+function(trell_add_wine_test_shards name target shards)
+  math(EXPR last "${shards} - 1")
+  foreach(i RANGE ${last})
+    trell_add_wine_test(${name}_${i} ${target} ${ARGN})
+    set_tests_properties(${name}_${i} PROPERTIES ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}")
+  endforeach()
+endfunction()
+
 # Marks a program that loads Hal.dll under Wine (tests, hosts, tools).
 function(trell_wine_program target)
   set_property(GLOBAL APPEND PROPERTY TRELL_WINE_PROGRAMS ${target})
