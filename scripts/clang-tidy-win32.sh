@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# clang-tidy over the two DLLs' sources as the Windows build compiles them: the win32 build's
-# compile commands, the i686 mingw-w64 target, and the cross compiler's own C++ and Windows
-# headers. The checks are the repository's .clang-tidy; any finding fails the run.
-# Usage: clang-tidy-win32.sh SOURCE_DIR BUILD_DIR CROSS_CXX [JOBS]
+# clang-tidy as the Windows build compiles the sources: the win32 build's compile commands, the
+# i686 mingw-w64 target, and the cross compiler's own C++ and Windows headers. It covers what
+# ships (the two DLLs, the code they share, the tools) and the simulated card the tests run
+# them against. The checks are the repository's .clang-tidy; any finding fails the run.
+# Usage: clang-tidy-win32.sh SOURCE_DIR BUILD_DIR CROSS_CXX [JOBS [SHARD/SHARDS]]
+# SHARD/SHARDS (e.g. 2/4) analyses the SHARD-th of SHARDS equal parts of the files, so that
+# CTest can run the parts as tests at once.
 set -euo pipefail
-src="$1" build="$2" cxx="$3" jobs="${4:-4}"
+src="$1" build="$2" cxx="$3" jobs="${4:-4}" shard="${5:-1/1}"
 commands="$build/compile_commands.json"
 command -v clang-tidy >/dev/null || { echo "clang-tidy is missing: run scripts/bootstrap.sh" >&2; exit 1; }
 [ -f "$commands" ] || { echo "no $commands: configure the win32 preset first" >&2; exit 1; }
@@ -22,17 +25,36 @@ done < <("$cxx" -xc++ -E -v - </dev/null 2>&1 |
          sed -n '/^#include <\.\.\.> search starts here:/,/^End of search list\./{s/^ //p}' |
          while read -r d; do readlink -f "$d"; done)
 
-scope="^$src/(plugin|i2c)/"
+folders="plugin|i2c|dllshared|common|tools|sim"
+scope="^$src/($folders)/"
 mapfile -t files < <(sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' "$commands" | grep -E "$scope" | sort -u)
-[ ${#files[@]} -gt 0 ] || { echo "no sources of plugin/ or i2c/ in $commands" >&2; exit 1; }
+[ ${#files[@]} -gt 0 ] || { echo "no sources of $folders in $commands" >&2; exit 1; }
+part="${shard%/*}" parts="${shard#*/}"
+for i in "${!files[@]}"; do [ $((i % parts + 1)) -eq "$part" ] || unset "files[$i]"; done
+files=("${files[@]}")
 
 logs="$(mktemp -d "${TMPDIR:-/tmp}/clang-tidy.XXXXXX")"
 trap 'rm -rf "$logs"' EXIT
 
+# The tools' precompiled headers are gcc's, which clang cannot read: each file is analysed with
+# the header's text instead (a copy that has no .gch beside it).
+mkdir -p "$logs/db" "$logs/pch"
+pch_rewrite=()
+while read -r header; do
+  copy="$logs/pch/$(printf '%s' "$header" | md5sum | cut -c1-12).hxx"
+  cp "$header" "$copy"
+  pch_rewrite+=(-e "s|$header|$copy|g")
+done < <(grep -o '\-include [^ ]*cmake_pch\.hxx' "$commands" | cut -d' ' -f2 | sort -u)
+if [ ${#pch_rewrite[@]} -gt 0 ]; then
+  sed "${pch_rewrite[@]}" -e 's| -Winvalid-pch||g' "$commands" >"$logs/db/compile_commands.json"
+else
+  cp "$commands" "$logs/db/compile_commands.json"
+fi
+
 # One file's findings into a log of its own, so that parallel runs do not interleave.
 tidy_one() {
   local log="$logs/$(printf '%s' "${1#"$src"/}" | tr / _).log"
-  clang-tidy --quiet -p "$build" --header-filter="$scope" "${extra[@]}" "$1" >"$log" 2>&1 \
+  clang-tidy --quiet -p "$logs/db" --header-filter="$scope" "${extra[@]}" "$1" >"$log" 2>&1 \
     || echo "$1" >>"$logs/failed"
 }
 
@@ -51,4 +73,4 @@ if [ -s "$logs/failed" ]; then
   echo "clang-tidy: findings in $(wc -l <"$logs/failed") of ${#files[@]} files"
   exit 1
 fi
-echo "clang-tidy: ${#files[@]} files of plugin/ and i2c/, no findings"
+echo "clang-tidy: ${#files[@]} files of $folders (part $shard), no findings"

@@ -20,8 +20,9 @@ uint16_t ProgramOf(const StreamMap& map, uint16_t pid) {
   return 0;
 }
 
+// printf's form, its arguments checked against the format by the compiler's attribute.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
+std::string Format(const char* format, ...) {  // NOLINT(cert-dcl50-cpp)
   char text[256];
   va_list args;
   va_start(args, format);

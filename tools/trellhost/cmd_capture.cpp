@@ -75,7 +75,8 @@ void Record(PacketSink& sink, StreamOutput& output, hostcore::PidFilter& filter,
       r->map.Add(chunk.data() + i);
       if (!filter.Keep(chunk.data() + i)) continue;
       r->stats.Add(chunk.data() + i);
-      kept.insert(kept.end(), chunk.begin() + i, chunk.begin() + i + kPacket);
+      kept.insert(kept.end(), chunk.begin() + static_cast<std::ptrdiff_t>(i),
+                  chunk.begin() + static_cast<std::ptrdiff_t>(i + kPacket));
     }
     if (!kept.empty() && !output.Write(kept.data(), kept.size())) {
       r->stopped = output.readerGone() ? "reader closed" : "write failed";

@@ -25,7 +25,9 @@ bool HelpWords(int argc, char** argv, std::vector<std::string>* args) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// CLI11's errors are caught around its parse; what else may throw is std::bad_alloc, which ends
+// the tool either way.
+int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   if (argc == 2 && strcmp(argv[1], "--version") == 0) return hostcore::PrintVersion("trellhost");
   CLI::App app{"trellhost: a DVB host for Kavelo_Trell.dll on the command line", "trellhost"};
   app.footer(kExitCodes);

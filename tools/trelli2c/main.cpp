@@ -27,8 +27,9 @@ bool HelpWords(int argc, char** argv, std::vector<std::string>* args) {
 }
 
 // Before the command's name only trelli2c's own flags; the first other word names the
-// command. CLI11 alone would call an unknown option or command "not expected".
-std::string UnknownWord(CLI::App& app, int argc, char** argv) {
+// command. CLI11 alone would call an unknown option or command "not expected". "help" recurses
+// once, on the words after it.
+std::string UnknownWord(CLI::App& app, int argc, char** argv) {  // NOLINT(misc-no-recursion)
   for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];
     if (word == "--gpio" || word == "-y" || word == "-h" || word == "--help" || word == "-V" ||
@@ -61,7 +62,9 @@ trelli2c::Arguments Checked(const trelli2c::CommandLine& line) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// CLI11's errors are caught around its parse; what else may throw is std::bad_alloc, which ends
+// the tool either way.
+int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   CLI::App app{"trelli2c: the card's I2C bus over I2C.dll, in the manner of i2c-tools", "trelli2c"};
   app.require_subcommand(1);
   app.set_version_flag("-V,--version", "", "the release trelli2c belongs to, and exit");

@@ -282,7 +282,7 @@ TsGenerator::TsGenerator(const Transponder& t, const SatelliteTable& sky) : bitR
   BuildTables(t, sky);
   // The programs share 85% of the bit rate; each gives its audio 192 kbit/s and the rest to video.
   const uint64_t perProgram = uint64_t{t.bitRateKbps} * 1000 * 85 / 100 / t.programs.size();
-  const uint64_t videoBits = perProgram > kAudioBitRate * 2 ? perProgram - kAudioBitRate * 2 : kAudioBitRate;
+  const uint64_t videoBits = perProgram > uint64_t{kAudioBitRate} * 2 ? perProgram - uint64_t{kAudioBitRate} * 2 : kAudioBitRate;
   for (const Program& p : t.programs) {
     Elementary video{};
     video.pid = p.videoPid;
@@ -328,7 +328,8 @@ void TsGenerator::AddTable(uint16_t pid, uint64_t period, const std::vector<std:
       std::vector<uint8_t> payload;
       if (at == 0) payload.push_back(0);  // pointer field
       const size_t take = std::min(section.size() - at, size_t{kPayload} - payload.size());
-      payload.insert(payload.end(), section.begin() + at, section.begin() + at + take);
+      payload.insert(payload.end(), section.begin() + static_cast<std::ptrdiff_t>(at),
+                     section.begin() + static_cast<std::ptrdiff_t>(at + take));
       payload.resize(kPayload, 0xFF);
       table.sectionStarts.push_back(at == 0);
       table.payloads.push_back(std::move(payload));
