@@ -29,9 +29,25 @@ folders="plugin|i2c|dllshared|common|tools|sim"
 scope="^$src/($folders)/"
 mapfile -t files < <(sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' "$commands" | grep -E "$scope" | sort -u)
 [ ${#files[@]} -gt 0 ] || { echo "no sources of $folders in $commands" >&2; exit 1; }
+# The parts are balanced by weight: a file that includes CLI11 (the tools', compiled with a
+# precompiled header) takes clang-tidy ten times as long as another. Each file goes to the part
+# that weighs least so far, heavy files first, so every run makes the same parts.
 part="${shard%/*}" parts="${shard#*/}"
-for i in "${!files[@]}"; do [ $((i % parts + 1)) -eq "$part" ] || unset "files[$i]"; done
-files=("${files[@]}")
+heavy=$(grep -o '"file": "[^"]*"' "$commands" | sed 's/"file": "\(.*\)"/\1/' | sort -u |
+  while read -r f; do grep -F -- "$f" "$commands" | grep -q cmake_pch && echo "$f"; done)
+load=()
+for ((p = 0; p < parts; p++)); do load[p]=0; done
+mine=()
+for f in $(grep -Fx -f <(printf '%s\n' "$heavy") <(printf '%s\n' "${files[@]}")) \
+         $(grep -Fxv -f <(printf '%s\n' "$heavy" | grep . || echo /none) <(printf '%s\n' "${files[@]}")); do
+  weight=1
+  grep -Fxq -- "$f" <<<"$heavy" && weight=10
+  least=0
+  for ((p = 1; p < parts; p++)); do [ "${load[p]}" -lt "${load[least]}" ] && least=$p; done
+  load[least]=$((load[least] + weight))
+  [ $((least + 1)) -eq "$part" ] && mine+=("$f")
+done
+files=("${mine[@]}")
 
 logs="$(mktemp -d "${TMPDIR:-/tmp}/clang-tidy.XXXXXX")"
 trap 'rm -rf "$logs"' EXIT
