@@ -29,19 +29,29 @@ folders="plugin|i2c|dllshared|common|tools|sim"
 scope="^$src/($folders)/"
 mapfile -t files < <(sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' "$commands" | grep -E "$scope" | sort -u)
 [ ${#files[@]} -gt 0 ] || { echo "no sources of $folders in $commands" >&2; exit 1; }
-# The parts are balanced by weight: a file that includes CLI11 (the tools', compiled with a
-# precompiled header) takes clang-tidy ten times as long as another. Each file goes to the part
-# that weighs least so far, heavy files first, so every run makes the same parts.
+# The parts are balanced by weight: a file that includes CLI11 or nlohmann-json, itself or
+# through a header beside it, takes clang-tidy ten times as long as another. Each file goes to
+# the part that weighs least so far, heavy files first, so every run makes the same parts.
+big_headers='#include <(CLI/CLI|nlohmann/json)\.hpp>'
+heavy_file() {  # FILE
+  local h
+  grep -Eq "$big_headers" "$1" && return 0
+  for h in $(sed -n 's/^#include "\([^"]*\)"/\1/p' "$1"); do
+    [ -f "$(dirname "$1")/$h" ] && grep -Eq "$big_headers" "$(dirname "$1")/$h" && return 0
+  done
+  return 1
+}
 part="${shard%/*}" parts="${shard#*/}"
-heavy=$(grep -o '"file": "[^"]*"' "$commands" | sed 's/"file": "\(.*\)"/\1/' | sort -u |
-  while read -r f; do grep -F -- "$f" "$commands" | grep -q cmake_pch && echo "$f"; done)
+heavy=() light=()
+for f in "${files[@]}"; do
+  if heavy_file "$f"; then heavy+=("$f"); else light+=("$f"); fi
+done
 load=()
 for ((p = 0; p < parts; p++)); do load[p]=0; done
 mine=()
-for f in $(grep -Fx -f <(printf '%s\n' "$heavy") <(printf '%s\n' "${files[@]}")) \
-         $(grep -Fxv -f <(printf '%s\n' "$heavy" | grep . || echo /none) <(printf '%s\n' "${files[@]}")); do
-  weight=1
-  grep -Fxq -- "$f" <<<"$heavy" && weight=10
+weight=10
+for f in "${heavy[@]}" "" "${light[@]}"; do
+  [ -z "$f" ] && { weight=1; continue; }
   least=0
   for ((p = 1; p < parts; p++)); do [ "${load[p]}" -lt "${load[least]}" ] && least=$p; done
   load[least]=$((load[least] + weight))
@@ -52,20 +62,11 @@ files=("${mine[@]}")
 logs="$(mktemp -d "${TMPDIR:-/tmp}/clang-tidy.XXXXXX")"
 trap 'rm -rf "$logs"' EXIT
 
-# The tools' precompiled headers are gcc's, which clang cannot read: each file is analysed with
-# the header's text instead (a copy that has no .gch beside it).
-mkdir -p "$logs/db" "$logs/pch"
-pch_rewrite=()
-while read -r header; do
-  copy="$logs/pch/$(printf '%s' "$header" | md5sum | cut -c1-12).hxx"
-  cp "$header" "$copy"
-  pch_rewrite+=(-e "s|$header|$copy|g")
-done < <(grep -o '\-include [^ ]*cmake_pch\.hxx' "$commands" | cut -d' ' -f2 | sort -u)
-if [ ${#pch_rewrite[@]} -gt 0 ]; then
-  sed "${pch_rewrite[@]}" -e 's| -Winvalid-pch||g' "$commands" >"$logs/db/compile_commands.json"
-else
-  cp "$commands" "$logs/db/compile_commands.json"
-fi
+# The tools' precompiled headers are gcc's, which clang cannot read. They are left out: each
+# file is analysed with the headers it includes itself, so a file that leans on the force-
+# included CLI11 or nlohmann-json without including it is told.
+mkdir -p "$logs/db"
+sed -e 's| -include [^ ]*cmake_pch\.hxx||g' -e 's| -Winvalid-pch||g' "$commands" >"$logs/db/compile_commands.json"
 
 # One file's findings into a log of its own, so that parallel runs do not interleave.
 tidy_one() {
