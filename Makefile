@@ -8,16 +8,19 @@
 
 all: build
 
+# The bootstrap installs what the build needs; `make test` and `make demo` run it first, `make
+# build` expects the tools in place, as a CMake build does.
 bootstrap:
 	@scripts/bootstrap.sh
 
-build: bootstrap
+build:
 	cmake --preset native
 	cmake --build --preset native
 	cmake --preset win32
 	cmake --build --preset win32
 
-test: build
+test: bootstrap
+	@$(MAKE) --no-print-directory build
 	ctest --preset native
 	ctest --preset win32
 
@@ -32,7 +35,7 @@ soak: build
 # against the simulated card put beside them. The build's own output goes to a log, shown only
 # when the build fails.
 DEMO_LOG = build/demo-build.log
-demo-build:
+demo-build: bootstrap
 	@mkdir -p build
 	@echo "make: building (output in $(DEMO_LOG))"
 	@$(MAKE) --no-print-directory build >$(DEMO_LOG) 2>&1 || \

@@ -26,6 +26,9 @@ const char kUsage[] =
     "  --no-null  leave out the null packets (the count is then of the others)\n"
     "exit codes: 0 written, 1 the table or the file failed, 2 bad command line\n";
 
+// The C library's words for errno; tsgen has one thread, so strerror's shared buffer is its own.
+const char* LastError() { return std::strerror(errno); }  // NOLINT(concurrency-mt-unsafe)
+
 int Usage(const char* problem) {
   std::fprintf(stderr, "tsgen: %s\n%s", problem, kUsage);
   return 2;
@@ -63,7 +66,7 @@ int Write(const sat::Transponder& t, const sat::SatelliteTable& sky, unsigned lo
           const char* path) {
   FILE* out = std::fopen(path, "wb");
   if (!out) {
-    std::fprintf(stderr, "tsgen: cannot create %s: %s\n", path, std::strerror(errno));
+    std::fprintf(stderr, "tsgen: cannot create %s: %s\n", path, LastError());
     return 1;
   }
   sat::TsGenerator generator(t, sky);
@@ -72,14 +75,14 @@ int Write(const sat::Transponder& t, const sat::SatelliteTable& sky, unsigned lo
     generator.NextPacket(packet);
     if (noNull && tsview::Pid(packet) == tsview::kNullPid) continue;
     if (std::fwrite(packet, sizeof packet, 1, out) != 1 || (written + 1 == packets && std::fflush(out) != 0)) {
-      std::fprintf(stderr, "tsgen: cannot write %s after %lu packets: %s\n", path, written, std::strerror(errno));
-      std::fclose(out);
+      std::fprintf(stderr, "tsgen: cannot write %s after %lu packets: %s\n", path, written, LastError());
+      (void)std::fclose(out);  // the write has failed already, and is said
       return 1;
     }
     ++written;
   }
   if (std::fclose(out) != 0) {
-    std::fprintf(stderr, "tsgen: cannot write %s: %s\n", path, std::strerror(errno));
+    std::fprintf(stderr, "tsgen: cannot write %s: %s\n", path, LastError());
     return 1;
   }
   return 0;

@@ -145,10 +145,12 @@ TEST_F(CaptureStreamTest, NoPacketReachesTheHostWhileAnotherThreadHoldsTheDevice
   });
   WaitForSingleObject(taken, INFINITE);
   uint32_t held = sink.packets;
-  // The stream runs on without pause, so within moments a sample waits in the callback and
-  // holds the streaming thread there.
-  Sleep(100);
+  // The stream runs on without pause: the first sample grabbed from now on waits in the
+  // callback and holds the streaming thread there (one grabbed just before may already wait).
+  const uint32_t grabbedAtHold = SimCard_SamplesGrabbed();
+  Eventually([&] { return SimCard_SamplesGrabbed() > grabbedAtHold; }, 400);
   uint32_t waiting = SimCard_SamplesGrabbed();
+  // A streaming thread that does not wait would grab the next sample within this time.
   Sleep(100);
   EXPECT_EQ(SimCard_SamplesGrabbed(), waiting) << "the streaming thread did not wait for the mutex";
   EXPECT_EQ(sink.packets, held) << "packets reached the host while another thread held the mutex";

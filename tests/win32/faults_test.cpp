@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <dshow.h>
+#include <ctype.h>
 #include <string.h>
 
 #include <atomic>
@@ -515,21 +516,39 @@ const FaultCase kFaults[] = {
      "open 0 then 1, log [Capture graph of an earlier open still stopping], once stopped opens"},
 };
 
-TEST(Faults, EachFaultGivesItsOutcomeAndTheCardOpensAfterwards) {
+// One test per case, so that CTest can run the table in shards at once.
+class Faults : public ::testing::TestWithParam<const FaultCase*> {};
+
+TEST_P(Faults, GivesItsOutcomeAndTheCardOpensAfterwards) {
+  const FaultCase& fault = *GetParam();
   CoInitialize(nullptr);  // for the Running Object Table
   SimCard_SetFilterFaults(0);
-  for (const FaultCase& fault : kFaults) {
-    SCOPED_TRACE(fault.name);
-    {
-      simtest::ScratchDir dir("fault");
-      Undo undo = fault.arrange();
-      EXPECT_EQ(fault.act(dir.path()), fault.expected);
-    }
+  {
+    simtest::ScratchDir dir("fault");
+    Undo undo = fault.arrange();
+    EXPECT_EQ(fault.act(dir.path()), fault.expected);
+  }
+  {
     SimDrivers drivers;
     EXPECT_EQ(Ops().OpenDevice(0, nullptr), 0) << "no open after the fault";
     EXPECT_EQ(Ops().CloseDevice(), 0);
   }
   CoUninitialize();
 }
+
+std::vector<const FaultCase*> AllFaults() {
+  std::vector<const FaultCase*> all;
+  for (const FaultCase& fault : kFaults) all.push_back(&fault);
+  return all;
+}
+
+// The case's name in the words gtest allows: letters, digits and underscores.
+std::string CaseName(const ::testing::TestParamInfo<const FaultCase*>& info) {
+  std::string name = std::to_string(info.index) + "_";
+  for (const char* c = info.param->name; *c; ++c) name += isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFault, Faults, ::testing::ValuesIn(AllFaults()), CaseName);
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "counter_clock.h"
@@ -29,7 +30,7 @@ constexpr uint32_t kLogCapacity = 1 << 20;
 
 enum Kind : uint32_t {
   kChildReady = 1,
-  kTuneCalled,
+  kTuneHeld,  // the tune waits at its first tuner call, the mutex held, for the other's reading
   kTuneHoldFirst,  // the first tuner call of the tune, made with the mutex held
   kTuneHoldLast,   // its last
   kSignalCalled,
@@ -120,9 +121,7 @@ int RunSecondProcess(const char* logName) {
     Sleep(5);
   }
   log.Append(kChildReady);
-  if (!WaitForEvent(log, kTuneCalled, 20000)) return 5;
-  // Well inside the other process's 300 ms tune.
-  Sleep(100);
+  if (!WaitForEvent(log, kTuneHeld, 20000)) return 5;
   log.Append(kSignalCalled);
   uint8_t report[8] = {};
   if (Ops().GetSignal(report, 0) != 0) return 6;
@@ -191,9 +190,19 @@ TEST(TwoProcesses, ATuneHoldsBackTheOtherProcessesSignalAndPacketsAndTheirBusTra
   Child child(logName);
   ASSERT_TRUE(child.started);
   ASSERT_TRUE(WaitForEvent(log, kChildReady, 20000)) << "the second process did not start";
-  log.Append(kTuneCalled);
+  // The tune stops at its first tuner call until the other process has asked for its reading,
+  // so that the reading is asked for in the middle of the tune however slow the machine.
+  SimCard_HoldCall("CancelLock");
+  std::thread release([&] {
+    if (SimCard_WaitForCall("CancelLock", 1, 20000)) {
+      log.Append(kTuneHeld);
+      WaitForEvent(log, kSignalCalled, 20000);
+    }
+    SimCard_LetHeldCallGo();
+  });
   simtest::TuneRequest request = simtest::MakeTuneRequest(11778000, 1, 27500000, 9750000);
   EXPECT_EQ(Ops().Tune(request.bytes, 0), 0);
+  release.join();
   log.AppendStamped(kTuneHoldFirst, CallStamps("CancelLock").at(0));
   log.AppendStamped(kTuneHoldLast, CallStamps("GetLockStatus").at(0));
   BusyOnTheBus(*i2c, log, kBusMilliseconds);

@@ -10,7 +10,7 @@ namespace hostcore {
 namespace {
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
+std::string Format(const char* format, ...) {  // NOLINT(cert-dcl50-cpp)
   char text[256];
   va_list args;
   va_start(args, format);

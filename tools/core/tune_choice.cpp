@@ -130,7 +130,7 @@ std::string ParseTuneChoice(const std::string& frequency, const std::string& pol
   if (srStatus != common::NumberStatus::kOk) return common::NumberProblem(srStatus, "--sr", symbolRate, 1000, 45000) + " ksym/s";
   c.symbolRate = static_cast<uint32_t>(ksps * 1000);
   if (!lnb.empty()) {
-    const std::string error = LnbFromText(lnb, &c.lnb);
+    std::string error = LnbFromText(lnb, &c.lnb);
     if (!error.empty()) return error;
   }
   if (!port.empty()) {
@@ -183,7 +183,7 @@ void BuildCommittedSwitch(const TuneChoice& c, uint8_t* message) {
   message[at::kAddress] = 0x10;  // any LNB, switcher or SMATV
   message[at::kCommand] = 0x38;  // write to port group 0 (committed switches)
   message[at::kData] =
-      static_cast<uint8_t>(0xF0 | ((c.port - 1) << 2) | (c.horizontal ? 2 : 0) | (card.highBand ? 1 : 0));
+      static_cast<uint8_t>(0xF0 | (((static_cast<unsigned>(c.port) - 1u) & 3u) << 2) | (c.horizontal ? 2 : 0) | (card.highBand ? 1 : 0));
 }
 
 }  // namespace hostcore

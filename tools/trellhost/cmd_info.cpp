@@ -24,8 +24,8 @@ bool ReadIdentity(hostcore::EepromIdentity* id, std::string* why) {
   trelli2c::I2cLibrary i2c;
   if (!i2c.Load(why)) return false;
   uint8_t bytes[48] = {};
-  for (uint8_t at = 0; at < sizeof bytes; at += 16) {
-    if (!i2c.ReadRegisters(hostcore::kEepromAddress7Bit, at, bytes + at, 16)) {
+  for (unsigned at = 0; at < sizeof bytes; at += 16) {
+    if (!i2c.ReadRegisters(hostcore::kEepromAddress7Bit, static_cast<uint8_t>(at), bytes + at, 16)) {
       *why = "the EEPROM at 0x50 did not answer";
       return false;
     }

@@ -51,7 +51,8 @@ DWORD WINAPI KeyWindow::Loop(LPVOID param) {
 
 LRESULT CALLBACK KeyWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != kRemoteKeyMessage) return DefWindowProcA(window, message, wParam, lParam);
-  KeyWindow* self = reinterpret_cast<KeyWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  // The window keeps its owner as a number, as Windows keeps every window's user data.
+  KeyWindow* self = reinterpret_cast<KeyWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));  // NOLINT(performance-no-int-to-ptr)
   {
     winsync::SectionHold hold(self->lock_);
     self->commands_.push_back(static_cast<uint32_t>(lParam));

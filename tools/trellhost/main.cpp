@@ -37,7 +37,9 @@ std::string UnknownCommand(CLI::App& app, int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// CLI11's errors are caught around its parse; what else may throw is std::bad_alloc, which ends
+// the tool either way.
+int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   CLI::App app{"trellhost: a DVB host for Kavelo_Trell.dll on the command line", "trellhost"};
   app.formatter(std::make_shared<trellhost::HelpLayout>());
   app.footer(trellhost::ExitCodesText("") + "\n" + kCommandHelp);

@@ -1,8 +1,9 @@
 #pragma once
 // Where a capture's packets go: a file, written as NAME.part and renamed when whole, or the
 // standard output as a binary stream. Opened before the card is touched, so a path that cannot
-// be written is told at once. Every write is of whole packets straight to the system, so a
-// run killed at any moment leaves a .part of whole packets.
+// be written is told at once. Each write goes straight to the system, so a run killed hard
+// leaves in NAME.part the stream from its first packet as far as it was written; the write the
+// kill interrupted may end mid-packet, as the system need not finish it.
 #include <windows.h>
 
 #include <stdint.h>

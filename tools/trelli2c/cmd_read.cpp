@@ -77,7 +77,7 @@ int RunBackup(const Arguments& a) {
   const std::string text = hostcore::EepromBackupText(bytes, a.address);
   const bool written = opened && failed < 0 && fwrite(text.data(), 1, text.size(), out) == text.size();
   if (fclose(out) != 0 || !written) {
-    remove(a.file.c_str());
+    (void)remove(a.file.c_str());  // a part written is not left behind; there may be none
     if (!opened) return ExitCode::kLibrary;
     if (failed >= 0) {
       fprintf(stderr, "trelli2c: no answer from 0x%02x reading registers 0x%02x-0x%02x; %s not written\n", a.address,

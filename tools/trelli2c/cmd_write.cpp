@@ -17,7 +17,7 @@ bool ReadFile(const std::string& path, std::string* text) {
   size_t n;
   while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) text->append(chunk, n);
   const bool ok = !ferror(f);
-  fclose(f);
+  (void)fclose(f);  // a file only read: its close loses nothing
   return ok;
 }
 

@@ -63,7 +63,9 @@ trelli2c::Arguments Checked(const trelli2c::CommandLine& line) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// CLI11's errors are caught around its parse; what else may throw is std::bad_alloc, which ends
+// the tool either way.
+int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   CLI::App app{"trelli2c: the card's I2C bus over I2C.dll, in the manner of i2c-tools", "trelli2c"};
   app.require_subcommand(1);
   app.set_version_flag("-V,--version", "", "the release trelli2c belongs to, and exit");

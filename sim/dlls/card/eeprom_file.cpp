@@ -27,7 +27,7 @@ bool LoadEepromFile(const std::string& path, uint8_t bytes[256]) {
     valid = isxdigit(c) && low != EOF && isxdigit(low) && end == pair + 2 && count < 256;
     if (valid) read[count++] = static_cast<uint8_t>(value);
   }
-  fclose(f);
+  (void)fclose(f);  // a file only read: its close loses nothing
   if (!valid || count != 256) return false;
   for (int i = 0; i < 256; ++i) bytes[i] = read[i];
   return true;

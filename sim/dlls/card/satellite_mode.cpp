@@ -45,6 +45,8 @@ SatelliteMode::SatelliteMode(sat::SatelliteTable table)
     : tuner_(std::move(table)), shared_("TrellSimCard.Tuner") {}
 
 void SatelliteMode::Sync() {
+  // A difference in padding alone only restores the same state again.
+  // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison,cert-exp42-c,cert-flp37-c)
   if (memcmp(&*shared_, &tuner_.state(), sizeof(sat::TunerState)) != 0) tuner_.Restore(*shared_);
 }
 

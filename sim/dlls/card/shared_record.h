@@ -29,7 +29,7 @@ class SharedRecordBase {
   };
 
  protected:
-  void* view_ = nullptr;
+  void* view_ = nullptr;  // NOLINT(misc-non-private-member-variables-in-classes): each record's typed view
 
  private:
   HANDLE mapping_ = nullptr;

@@ -11,7 +11,7 @@ bool ReadWholeFile(const std::string& path, std::string* text) {
   size_t n;
   while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text->append(buffer, n);
   const bool ok = !ferror(f);
-  fclose(f);
+  (void)fclose(f);  // a file only read: its close loses nothing
   return ok;
 }
 

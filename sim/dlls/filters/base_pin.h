@@ -43,10 +43,14 @@ class BasePin : public IPin {
   ULONG AddFilterReference();
   ULONG ReleaseFilterReference();
 
+  // The connection's state, which each kind of pin reads and changes under lock_ as
+  // DirectShow's base pins share theirs with the pins made from them.
+  // NOLINTBEGIN(misc-non-private-member-variables-in-classes)
   BaseFilter* const filter_;
   winsync::CriticalSection lock_;  // the connection
   IPin* peer_ = nullptr;  // one reference held
   AM_MEDIA_TYPE type_{};
+  // NOLINTEND(misc-non-private-member-variables-in-classes)
 
  private:
   HRESULT DownstreamCall() const { return direction_ == PINDIR_INPUT ? S_OK : E_UNEXPECTED; }

@@ -28,7 +28,7 @@ IUnknown* Reach(Object* object) {
 template <class Object>
 struct InterfaceTable {
   template <size_t N>
-  constexpr InterfaceTable(const InterfaceEntry<Object> (&rows)[N]) : entries(rows), count(N) {}
+  constexpr InterfaceTable(const InterfaceEntry<Object> (&rows)[N]) noexcept : entries(rows), count(N) {}
   const InterfaceEntry<Object>* entries;
   size_t count;
 };

@@ -42,8 +42,11 @@ class Enumerator : public ComObject<Derived, Interface> {
   Enumerator(ULONG count, ULONG position) : count_(count), position_(position) {}
   ~Enumerator() override = default;
 
+  // Where each kind of enumerator is, which its Next, Skip and Clone move and copy.
+  // NOLINTBEGIN(misc-non-private-member-variables-in-classes)
   const ULONG count_;
   ULONG position_;
+  // NOLINTEND(misc-non-private-member-variables-in-classes)
 
  private:
   LiveCount live_;

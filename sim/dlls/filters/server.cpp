@@ -35,7 +35,7 @@ std::wstring DeviceKey() { return ClassKey(CLSID_VideoInputDeviceCategory) + L"\
 
 LONG SetText(HKEY key, const wchar_t* name, const std::wstring& value) {
   return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                        static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+                        static_cast<DWORD>(value.size() + 1) * static_cast<DWORD>(sizeof(wchar_t)));
 }
 
 HRESULT RegisterClass(REFCLSID id, const wchar_t* title, const std::wstring& path) {

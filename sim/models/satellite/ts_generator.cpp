@@ -249,7 +249,7 @@ TsGenerator::TsGenerator(const Transponder& t, const SatelliteTable& sky) : bitR
   BuildTables(t, sky);
   // The programs share 85% of the bit rate; each gives its audio 192 kbit/s and the rest to video.
   const uint64_t perProgram = uint64_t{t.bitRateKbps} * 1000 * 85 / 100 / t.programs.size();
-  const uint64_t videoBits = perProgram > kAudioBitRate * 2 ? perProgram - kAudioBitRate * 2 : kAudioBitRate;
+  const uint64_t videoBits = perProgram > uint64_t{kAudioBitRate} * 2 ? perProgram - uint64_t{kAudioBitRate} * 2 : kAudioBitRate;
   for (const Program& p : t.programs) {
     Elementary video{};
     video.pid = p.videoPid;

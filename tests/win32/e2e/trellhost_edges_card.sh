@@ -5,9 +5,7 @@
 # Usage: trellhost_edges_card.sh PREFIX DEMO_DIR
 set -u
 tool=trellhost.exe
-source "$(dirname "$0")/../cli_check.sh" 2>/dev/null
-# cli_check.sh finds the runner from its own folder's place; this script stands one deeper.
-run="$(cd "$(dirname "$0")/../../../scripts" && pwd)/wine-run.sh"
+source "$(dirname "$0")/../cli_check.sh"
 W() { winpath "$work/$1"; }
 cat >"$work/mixed.conf" <<'CONF'
 [Good]
@@ -72,7 +70,7 @@ TABLE
 # Two captures to one file: the second is told another program writes it, and the first is
 # left whole.
 (cd "$demo" && "$run" "$prefix" ./$tool capture --freq 12188 --pol H --sr 27500 --port 2 -o "$(W same.ts)" \
-  --seconds 3 -q >"$work/first.out" 2>&1 </dev/null; echo "rc=$?" >>"$work/first.out") &
+  --seconds 8 -q >"$work/first.out" 2>&1 </dev/null; echo "rc=$?" >>"$work/first.out") &
 first=$!
 for _ in $(seq 1 200); do
   [ -e "$work/same.ts.part" ] && break

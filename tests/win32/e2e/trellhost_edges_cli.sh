@@ -5,9 +5,7 @@
 # Usage: trellhost_edges_cli.sh PREFIX DEMO_DIR
 set -u
 tool=trellhost.exe
-source "$(dirname "$0")/../cli_check.sh" 2>/dev/null
-# cli_check.sh finds the runner from its own folder's place; this script stands one deeper.
-run="$(cd "$(dirname "$0")/../../../scripts" && pwd)/wine-run.sh"
+source "$(dirname "$0")/../cli_check.sh"
 W() { winpath "$work/$1"; }
 mkdir -p "$work/adir"
 # A channel file written in MHz by mistake, beside a good entry and a broken one.
