@@ -161,7 +161,7 @@ TuningFile ParseTuningFile(std::string_view text) {
 }
 
 std::string WhyNotReceivable(const TuningEntry& e) {
-  const std::string why = WhyCardCannotReceive(e.deliverySystem, e.modulation);
+  std::string why = WhyCardCannotReceive(e.deliverySystem, e.modulation);
   if (!why.empty()) return why;
   if (e.polarization == Polarization::kLeft || e.polarization == Polarization::kRight) {
     return std::string("polarization ") + PolarizationName(e.polarization);

@@ -1,6 +1,7 @@
 #include "common/section_writer.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "common/section_crc.h"
 #include "views/psi_ids.h"
@@ -57,7 +58,8 @@ TablePayloads PayloadsOf(const std::vector<std::vector<uint8_t>>& sections) {
       std::vector<uint8_t> payload;
       if (at == 0) payload.push_back(0);  // pointer field
       const size_t take = std::min(section.size() - at, kPayload - payload.size());
-      payload.insert(payload.end(), section.begin() + at, section.begin() + at + take);
+      payload.insert(payload.end(), section.begin() + static_cast<std::ptrdiff_t>(at),
+                     section.begin() + static_cast<std::ptrdiff_t>(at + take));
       payload.resize(kPayload, 0xFF);
       out.startsSection.push_back(at == 0);
       out.payloads.push_back(std::move(payload));

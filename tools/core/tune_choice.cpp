@@ -137,7 +137,7 @@ std::string ParseTuneChoice(const std::string& frequency, const std::string& pol
     const common::NumberStatus s = common::ParseNumberAs(port, 1, 4, &c.port);
     if (s != common::NumberStatus::kOk) return common::NumberProblem(s, "--port", port, 1, 4);
   }
-  const std::string outside = OutsideLnb(kHz, c.lnb, FrequencyUnit::kMHz, "--freq " + frequency + " MHz");
+  std::string outside = OutsideLnb(kHz, c.lnb, FrequencyUnit::kMHz, "--freq " + frequency + " MHz");
   if (!outside.empty()) return outside;
   c.frequencyKHz = static_cast<uint32_t>(kHz);
   *out = c;

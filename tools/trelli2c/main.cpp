@@ -28,8 +28,9 @@ std::vector<std::string> HelpWords(const std::vector<std::string>& words) {
 }
 
 // Before the command's name only trelli2c's own flags; the first other word names the
-// command. CLI11 alone would call an unknown option or command "not expected".
-std::string UnknownWord(CLI::App& app, const std::vector<std::string>& words, size_t from = 0) {
+// command. CLI11 alone would call an unknown option or command "not expected". "help" recurses
+// once, on the words after it.
+std::string UnknownWord(CLI::App& app, const std::vector<std::string>& words, size_t from = 0) {  // NOLINT(misc-no-recursion)
   for (size_t i = from; i < words.size(); ++i) {
     const std::string& word = words[i];
     if (word == "--gpio" || word == "-y" || word == "-h" || word == "--help" || word == "-V" ||
