@@ -257,7 +257,9 @@ TEST_F(CaptureStreamTest, TheWindowThreadThatPacketsAreSentToClosesTheCard) {
 // ---- A graph still stopping after its close, and the card opened again ----
 
 // A second stream, told apart from the first by its PID: packet k carries k in bytes 4 to 7.
-constexpr uint32_t kSecondStreamPackets = 6000;
+// Long enough that neither graph laps half of it while the other waits for the processor, which
+// would read as a step backwards.
+constexpr uint32_t kSecondStreamPackets = 60000;
 
 std::vector<uint8_t> MakeSecondStream() {
   std::vector<uint8_t> bytes(188 * kSecondStreamPackets);
