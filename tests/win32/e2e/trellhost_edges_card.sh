@@ -7,18 +7,8 @@ set -u
 tool=trellhost.exe
 source "$(dirname "$0")/../cli_check.sh"
 W() { winpath "$work/$1"; }
-cat >"$work/mixed.conf" <<'CONF'
-[Good]
-	SERVICE_ID = 101
-	FREQUENCY = 11778000
-	POLARIZATION = VERTICAL
-	SYMBOL_RATE = 27500000
-	SAT_NUMBER = 0
-[Broken]
-	FREQUENCY = 12188000
-	POLARIZATION = SIDEWAYS
-	SYMBOL_RATE = 27500000
-CONF
+# A good entry beside a broken one and one written in MHz by mistake.
+cp "$(dirname "$0")/mixed_channels.conf" "$work/mixed.conf"
 
 # json_only NAME WANT_RC ARGS...: standard output holds JSON objects, one a line, and nothing
 # else; prose may go to standard error.

@@ -8,23 +8,8 @@ tool=trellhost.exe
 source "$(dirname "$0")/../cli_check.sh"
 W() { winpath "$work/$1"; }
 mkdir -p "$work/adir"
-# A channel file written in MHz by mistake, beside a good entry and a broken one.
-cat >"$work/mixed.conf" <<'CONF'
-[Good]
-	SERVICE_ID = 101
-	FREQUENCY = 11778000
-	POLARIZATION = VERTICAL
-	SYMBOL_RATE = 27500000
-	SAT_NUMBER = 0
-[Broken]
-	FREQUENCY = 12188000
-	POLARIZATION = SIDEWAYS
-	SYMBOL_RATE = 27500000
-[In MHz]
-	FREQUENCY = 11127
-	POLARIZATION = HORIZONTAL
-	SYMBOL_RATE = 27500000
-CONF
+# A good entry beside a broken one and one written in MHz by mistake.
+cp "$(dirname "$0")/mixed_channels.conf" "$work/mixed.conf"
 
 table <<'TABLE'
 an unknown command is named as one	2	^trellhost: unknown command 'frobnicate' \(the commands: info, tune, signal, capture, scan, keys, help\)$|!subcommand is required	frobnicate
