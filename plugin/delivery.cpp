@@ -27,10 +27,22 @@ struct HostPacketSink {
   }
 };
 
+// How long a sample lets threads already waiting for deviceMutex go first.
+constexpr DWORD kLetWaitersFirstMs = 50;
+
+// A stream that has fallen behind retakes deviceMutex the moment its last delivery let it
+// go, while a waiting window thread is still handling the packets sent to it: that thread
+// would never get the mutex. Nothing is held here, so no waiter waits for this.
+void LetWaitersGoFirst() {
+  const DWORD start = GetTickCount();
+  while (deviceState.mutexWaiters.load() > 0 && GetTickCount() - start < kLetWaitersFirstMs) Sleep(1);
+}
+
 int32_t TRELL_CDECL TsBufferCallback(const uint8_t* data, int32_t length) {
   // Closed, the callback does not wait for the mutex: a graph still stopping may stream on
   // at full speed.
   if (!deliveryOpen.load()) return 0;
+  LetWaitersGoFirst();
   DeviceMutexHold hold;
   // Looked at again: the close may have begun while this sample waited for the mutex.
   if (!deliveryOpen.load()) return 0;

@@ -41,6 +41,9 @@ struct DeviceState {
   // Tune and GetSignal calling TunerS right now: a close that stops waiting for a delivery
   // stuck in the host's callback never does so while one runs inside that callback.
   std::atomic<int32_t> tunerCalls{0};
+  // Threads waiting in DeviceMutexHold right now. A delivery about to take deviceMutex lets
+  // them go first (delivery.cpp).
+  std::atomic<int32_t> mutexWaiters{0};
   // Loaded by BindDriverLibraries in OpenDevice, released (and emptied) by
   // UnbindDriverLibraries in a failed OpenDevice or in CloseDevice.
   HMODULE halModule = nullptr;
@@ -60,8 +63,11 @@ constexpr const char kDeviceMutexName[] = "DM1105_DM1105_Mutex";
 // mutex is taken over like a free one.
 class DeviceMutexHold {
  public:
-  explicit DeviceMutexHold(DWORD timeoutMs = INFINITE)
-      : handle_(deviceState.deviceMutex), taken_(WaitDispatchingSentMessages(handle_, timeoutMs) == WAIT_OBJECT_0) {}
+  explicit DeviceMutexHold(DWORD timeoutMs = INFINITE) : handle_(deviceState.deviceMutex) {
+    deviceState.mutexWaiters.fetch_add(1);
+    taken_ = WaitDispatchingSentMessages(handle_, timeoutMs) == WAIT_OBJECT_0;
+    deviceState.mutexWaiters.fetch_sub(1);
+  }
   ~DeviceMutexHold() {
     if (taken_) ReleaseMutex(handle_);
   }
@@ -72,7 +78,7 @@ class DeviceMutexHold {
 
  private:
   HANDLE handle_;
-  bool taken_;
+  bool taken_ = false;
 };
 
 // Counts a Tune or GetSignal that calls TunerS, for the length of a scope.

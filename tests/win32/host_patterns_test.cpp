@@ -75,6 +75,18 @@ class WindowThread {
   void Post(std::function<void()> task) {
     PostThreadMessageA(threadId_, WM_APP, 0, reinterpret_cast<LPARAM>(new std::function<void()>(std::move(task))));
   }
+  // Hands the thread a task and returns once it has begun: a message sent to the thread after
+  // this returns waits in its queue while the task runs, rather than being handled by the
+  // message loop before the task starts.
+  void Begin(std::function<void()> task) {
+    HANDLE started = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    Post([task = std::move(task), started] {
+      SetEvent(started);
+      task();
+    });
+    WaitForSingleObject(started, INFINITE);
+    CloseHandle(started);
+  }
   // Runs the task on the window thread and waits for it (the rows' watchdog bounds the wait).
   void Run(const std::function<void()>& task) {
     HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
@@ -179,7 +191,10 @@ class HostPatterns : public ::testing::Test {
   simtest::SimDrivers drivers_;
 };
 
-constexpr DWORD kRowMs = 30000;
+// A deadlock never ends; a row on a busy two-core machine, whose window thread handles every
+// packet sent to it one message at a time, takes well over 30 s there. The bound is far
+// beyond any row's slowest run and still well inside CTest's time limit.
+constexpr DWORD kRowMs = 120000;
 
 // 1. A worker closes (shutdown) while the user presses the standby key, whose handler closes.
 TEST_F(HostPatterns, Row01_WorkerClosesWhileTheStandbyKeyHandlerCloses) {
@@ -253,7 +268,7 @@ TEST_F(HostPatterns, Row02_PleaseCloseIsAnsweredOnlyOnceTheCloseHasEnded) {
   HANDLE bothQueued = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   HANDLE closeQueued = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   // The window thread is busy while both messages are sent to it.
-  ui.Post([=] {
+  ui.Begin([=] {
     while (!(HIWORD(GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE)) Sleep(1);
     SetEvent(closeQueued);
     WaitForSingleObject(bothQueued, INFINITE);
@@ -286,7 +301,7 @@ TEST_F(HostPatterns, Row03_AKeyTheWindowWasToldOfIsStillHandled) {
   HANDLE told = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   HANDLE closeNow = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   int32_t uiClose = -1;
-  ui.Post([&] {
+  ui.Begin([&] {
     while (!(HIWORD(GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE)) Sleep(1);
     SetEvent(told);
     WaitForSingleObject(closeNow, INFINITE);
@@ -324,7 +339,7 @@ TEST_F(HostPatterns, Row04_StopHandlerJoinsAClosingWorkerWhileAKeyIsInFlight) {
   ui.Run([&] { ASSERT_EQ(Ops().OpenDevice(0, ui.window()), 0); });
   SimCard_Reset();
   int32_t workerClose = -1;
-  ui.Post([&] {
+  ui.Begin([&] {
     while (!(HIWORD(GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE)) Sleep(1);
     std::thread worker([&] { workerClose = Ops().CloseDevice(); });
     worker.join();  // a plain join: the key waits meanwhile
@@ -612,7 +627,7 @@ TEST_F(HostPatterns, Row14_TheWindowClosesWithAKeyInFlight) {
   ui.Run([&] { ASSERT_EQ(Ops().OpenDevice(0, ui.window()), 0); });
   SimCard_Reset();
   int32_t close = -1;
-  ui.Post([&] {
+  ui.Begin([&] {
     while (!(HIWORD(GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE)) Sleep(1);
     close = Ops().CloseDevice();
   });
