@@ -107,7 +107,7 @@ psi::Sections WriteNit(const Nit& nit, uint8_t version) {
     psi::Put16(item, t.transportStreamId);
     psi::Put16(item, t.originalNetworkId);
     item.insert(item.end(), {0, 0});
-    PutSatelliteDelivery(item, t);
+    if (t.frequencyKHz != 0) PutSatelliteDelivery(item, t);
     PutServiceLists(item, t.services);
     psi::Put12At(item, 4, item.size() - 6);
     items.push_back(item);

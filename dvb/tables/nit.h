@@ -36,7 +36,8 @@ struct Nit {
 std::optional<Nit> ReadNit(const psi::Sections& table);
 
 // The sections of a NIT: the network name descriptor, and for each transport its satellite
-// delivery system descriptor (orbital position 0.0 east) and service list descriptors.
+// delivery system descriptor (orbital position 0.0 east; none at frequency 0) and service list
+// descriptors.
 psi::Sections WriteNit(const Nit& nit, uint8_t version);
 
 }  // namespace dvb::tables

@@ -139,50 +139,33 @@ std::vector<Seen> TheirsOf(const std::vector<Packet>& stream) {
   return theirs.seen;
 }
 
-void Put16(std::vector<uint8_t>& v, uint16_t x) {
-  v.push_back(static_cast<uint8_t>(x >> 8));
-  v.push_back(static_cast<uint8_t>(x));
-}
-
-std::vector<std::vector<uint8_t>> PatOf(uint16_t ts, uint8_t version, uint16_t programs, uint16_t first) {
-  std::vector<std::vector<uint8_t>> items = {{0x00, 0x00, 0xE0, 0x10}};
+dvb::psi::Sections PatOf(uint16_t ts, uint8_t version, uint16_t programs, uint16_t first) {
+  std::vector<std::vector<uint8_t>> items = {dvb::tables::PatItem({0, dvb::psi::kNitPid})};
   for (uint16_t n = first; n < first + programs; ++n) {
-    items.emplace_back();
-    Put16(items.back(), n);
-    Put16(items.back(), static_cast<uint16_t>(0xE000 | (0x100 + n)));
+    items.push_back(dvb::tables::PatItem({n, static_cast<uint16_t>(0x100 + n)}));
   }
-  return dvb::psi::MakeSections({dvb::psi::kPatTable, false, ts, version, false}, {}, items);
+  return dvb::tables::WritePat(ts, version, items);
 }
 
-std::vector<std::vector<uint8_t>> SdtOf(uint16_t ts, uint8_t version, uint16_t services) {
+dvb::psi::Sections SdtOf(uint16_t ts, uint8_t version, uint16_t services) {
   std::vector<std::vector<uint8_t>> items;
   for (uint16_t n = 1; n <= services; ++n) {
-    const std::string name = "Service number " + std::to_string(n);
-    std::vector<uint8_t> item;
-    Put16(item, n);
-    item.push_back(0xFC);
-    const size_t loop = 2 + 3 + name.size();  // one service descriptor: type, no provider, the name
-    item.insert(item.end(), {static_cast<uint8_t>(0x80 | loop >> 8), static_cast<uint8_t>(loop), dvb::psi::kServiceDescriptor,
-                             static_cast<uint8_t>(loop - 2), 0x01, 0x00, static_cast<uint8_t>(name.size())});
-    item.insert(item.end(), name.begin(), name.end());
-    items.push_back(item);
+    items.push_back(dvb::tables::SdtServiceItem({n, 0x01, "", "Service number " + std::to_string(n)}, 4));
   }
-  return dvb::psi::MakeSections({dvb::psi::kSdtActualTable, true, ts, version, false}, {0xFF, 0x01, 0xFF}, items);
+  return dvb::tables::WriteSdt(ts, 0xFF01, version, items);
 }
 
-std::vector<std::vector<uint8_t>> NitOf(uint8_t version, uint16_t transports) {
-  std::vector<std::vector<uint8_t>> items;
+// Transports without delivery parameters, each listing 60 services: 186 bytes an entry.
+dvb::psi::Sections NitOf(uint8_t version, uint16_t transports) {
+  dvb::tables::Nit nit{0xFF01, "Trell", {}};
   for (uint16_t n = 1; n <= transports; ++n) {
-    std::vector<uint8_t> item;
-    Put16(item, n);
-    Put16(item, 0xFF01);
-    // A service list of 60 services makes each transport's entry 186 bytes.
-    item.insert(item.end(), {0xF0, 182, dvb::psi::kServiceListDescriptor, 180});
-    for (uint16_t s = 0; s < 60; ++s) item.insert(item.end(), {static_cast<uint8_t>(n), static_cast<uint8_t>(s), 0x01});
-    items.push_back(item);
+    dvb::tables::NitTransport t{};
+    t.transportStreamId = n;
+    t.originalNetworkId = 0xFF01;
+    for (uint16_t s = 0; s < 60; ++s) t.services.push_back({static_cast<uint16_t>(n << 8 | s), 0x01});
+    nit.transports.push_back(t);
   }
-  const std::vector<uint8_t> lead = {0xF0, 0x07, dvb::psi::kNetworkNameDescriptor, 5, 'T', 'r', 'e', 'l', 'l'};
-  return dvb::psi::MakeSections({dvb::psi::kNitActualTable, true, 0xFF01, version, true}, lead, items);
+  return dvb::tables::WriteNit(nit, version);
 }
 
 // Carries sections on a PID. Packed: back to back, a new section starting after the pointer
