@@ -1,7 +1,9 @@
 // A capture's per-packet cost: the stream map reading the tables and the program filter
-// choosing what to keep, against a plain copy of the same packets, in the same run. As for
-// the realigner, the two are timed in alternating rounds and the fastest round of each is
-// compared: the counter "ratio" is map-and-filter time / copy time.
+// choosing what to keep, against a plain copy of the same packets, in the same run, and against
+// the least a filter can do: a look-up of each packet's PID in a table of the PIDs to keep, made
+// beforehand, and a copy of those kept. As for the realigner, the three are timed in alternating
+// rounds and the fastest round of each is compared: the counter "ratio" is map-and-filter time /
+// copy time, "limit_ratio" the look-up's time / copy time.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "dvb/psi/ids.h"
+#include "dvb/ts/packet.h"
 #include "tools/stream/pid_filter.h"
 #include "tools/stream/stream_map.h"
 #include "transponder_table.h"
@@ -49,15 +53,29 @@ double RoundNanoseconds(Work&& work) {
   return std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
 }
 
+// By PID, what a capture of `program` keeps: its PIDs as the stream's tables name them, and the
+// PAT and SDT rebuilt for it.
+std::vector<bool> KeptPids(const std::vector<uint8_t>& stream, uint16_t program) {
+  tools::stream::StreamMap map;
+  for (size_t i = 0; i < stream.size(); i += kPacket) map.Add(&stream[i]);
+  std::vector<bool> kept(0x2000, false);
+  kept[dvb::psi::kPatPid] = true;
+  kept[dvb::psi::kSdtPid] = true;
+  for (uint16_t pid : map.PidsOf(program)) kept[pid] = true;
+  return kept;
+}
+
 void MapAndFilterAgainstCopy(benchmark::State& state) {
+  constexpr uint16_t kProgram = 1;
   const std::vector<uint8_t> stream = Stream(static_cast<int>(state.range(0)));
+  const std::vector<bool> kept = KeptPids(stream, kProgram);
   std::vector<uint8_t> out;
   out.reserve(stream.size() * 2);
-  double fastestFilter = 1e300, fastestCopy = 1e300;
+  double fastestFilter = 1e300, fastestCopy = 1e300, fastestLimit = 1e300;
   for (auto _ : state) {
     fastestFilter = std::min(fastestFilter, RoundNanoseconds([&] {
       tools::stream::StreamMap map;
-      tools::stream::PidFilter filter({}, {1});
+      tools::stream::PidFilter filter({}, {kProgram});
       out.clear();
       for (size_t i = 0; i < stream.size(); i += kPacket) filter.Pass(&stream[i], map, map.Add(&stream[i]), &out);
       benchmark::DoNotOptimize(out.data());
@@ -67,10 +85,19 @@ void MapAndFilterAgainstCopy(benchmark::State& state) {
       for (size_t i = 0; i < stream.size(); i += kPacket) out.insert(out.end(), &stream[i], &stream[i] + kPacket);
       benchmark::DoNotOptimize(out.data());
     }));
+    fastestLimit = std::min(fastestLimit, RoundNanoseconds([&] {
+      out.clear();
+      for (size_t i = 0; i < stream.size(); i += kPacket) {
+        if (kept[dvb::ts::Pid(&stream[i])]) out.insert(out.end(), &stream[i], &stream[i] + kPacket);
+      }
+      benchmark::DoNotOptimize(out.data());
+    }));
   }
   state.counters["filter_ns_per_packet"] = fastestFilter / kPackets;
   state.counters["copy_ns_per_packet"] = fastestCopy / kPackets;
+  state.counters["limit_ns_per_packet"] = fastestLimit / kPackets;
   state.counters["ratio"] = fastestFilter / fastestCopy;
+  state.counters["limit_ratio"] = fastestLimit / fastestCopy;
 }
 
 }  // namespace

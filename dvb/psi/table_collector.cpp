@@ -12,23 +12,27 @@ const Table* TableCollector::Add(uint16_t pid, const std::vector<uint8_t>& secti
   const size_t count = h.lastSectionNumber + 1u;
   if (g.version != h.version || g.slots.size() != count) {
     g.version = h.version;
-    g.slots.assign(count, {});
-    g.filled = 0;
+    Restart(g, count);
   }
   std::vector<uint8_t>& slot = g.slots[h.sectionNumber];
   if (slot.empty()) ++g.filled;
-  slot = section;
+  slot.assign(section.begin(), section.end());
   if (g.filled < count) return nullptr;
   done_.pid = pid;
   done_.tableId = h.tableId;
   done_.idExtension = h.idExtension;
   done_.version = h.version;
-  done_.repeated = g.slots == g.last;
-  if (!done_.repeated) g.last = g.slots;
-  done_.sections.swap(g.slots);
-  g.slots.assign(count, {});
-  g.filled = 0;
+  done_.repeated = g.last && *g.last == g.slots;
+  if (!done_.repeated) g.last = std::make_shared<const Sections>(g.slots);
+  done_.sections = g.last;
+  Restart(g, count);
   return &done_;
+}
+
+void TableCollector::Restart(Gathering& g, size_t count) {
+  g.slots.resize(count);
+  for (std::vector<uint8_t>& slot : g.slots) slot.clear();
+  g.filled = 0;
 }
 
 }  // namespace dvb::psi

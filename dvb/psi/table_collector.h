@@ -6,7 +6,8 @@
 // repetition of a table is handed on, so that a reader sees it at the stream's own rate.
 #include <cstddef>
 #include <cstdint>
-#include <map>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "dvb/psi/sections.h"
@@ -18,7 +19,9 @@ struct Table {
   uint8_t tableId = 0;
   uint16_t idExtension = 0;  // transport_stream_id, program_number, network_id
   uint8_t version = 0;
-  Sections sections;  // by section_number, 0 to last_section_number
+  // By section_number, 0 to last_section_number; a repetition shares the sections of the
+  // table it repeats rather than copying them.
+  std::shared_ptr<const Sections> sections;
   bool repeated = false;  // byte for byte the table this key last completed: nothing new to read
 };
 
@@ -31,11 +34,13 @@ class TableCollector {
  private:
   struct Gathering {
     uint8_t version = 0xFF;
-    Sections slots;  // an empty slot: that section has not come
+    Sections slots;  // an empty slot: that section has not come; emptied slots keep their room
     size_t filled = 0;
-    Sections last;  // the sections of the table last completed
+    std::shared_ptr<const Sections> last;  // the table last completed
   };
-  std::map<uint64_t, Gathering> gathering_;
+  void Restart(Gathering& g, size_t count);
+
+  std::unordered_map<uint64_t, Gathering> gathering_;
   Table done_;
 };
 

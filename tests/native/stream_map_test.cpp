@@ -366,7 +366,7 @@ TEST(PidFilter, ARebuiltTableStepsItsVersionWhenWhatItListsChanges) {
   EXPECT_EQ(k.tables[0].version, 4);
   EXPECT_EQ(k.tables[1].version, 4) << "the same list: the same version";
   EXPECT_EQ(k.tables[2].version, 5);
-  EXPECT_EQ(dvb::tables::ReadPat(k.tables[2].sections)->programs.size(), 0u);
+  EXPECT_EQ(dvb::tables::ReadPat(*k.tables[2].sections)->programs.size(), 0u);
 }
 
 TEST(PidFilter, SaysWhenNothingAskedForIsThere) {

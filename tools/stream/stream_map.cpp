@@ -4,13 +4,21 @@
 #include "dvb/ts/packet.h"
 
 namespace tools::stream {
+namespace {
 
-const std::vector<dvb::psi::Table>& StreamMap::Add(const uint8_t* packet) {
-  completed_.clear();
+constexpr size_t kPidCount = 0x2000;
+
+}  // namespace
+
+StreamMap::StreamMap() : assemblerOf_(kPidCount, 0) { MarkTablePids(); }
+
+const std::vector<dvb::psi::Table>& StreamMap::AddTablePacket(const uint8_t* packet) {
   const uint16_t pid = dvb::ts::Pid(packet);
-  const bool table = pid == dvb::psi::kPatPid || pid == dvb::psi::kSdtPid || pid == nitPid() || pmtOwner_.count(pid) != 0;
-  if (!table) return completed_;
-  for (const std::vector<uint8_t>& section : assemblers_[pid].Add(packet)) {
+  if (assemblerOf_[pid] == 0) {
+    assemblers_.emplace_back();
+    assemblerOf_[pid] = static_cast<uint16_t>(assemblers_.size());
+  }
+  for (const std::vector<uint8_t>& section : assemblers_[assemblerOf_[pid] - 1u].Add(packet)) {
     if (const dvb::psi::Table* t = collector_.Add(pid, section)) {
       completed_.push_back(*t);
       OnTable(completed_.back());
@@ -22,18 +30,18 @@ const std::vector<dvb::psi::Table>& StreamMap::Add(const uint8_t* packet) {
 void StreamMap::OnTable(const dvb::psi::Table& t) {
   if (t.repeated) return;  // read when it first came
   if (t.pid == dvb::psi::kPatPid && t.tableId == dvb::psi::kPatTable) {
-    if (const std::optional<dvb::tables::Pat> pat = dvb::tables::ReadPat(t.sections)) TakePat(*pat);
+    if (const std::optional<dvb::tables::Pat> pat = dvb::tables::ReadPat(*t.sections)) TakePat(*pat);
   } else if (t.pid == dvb::psi::kSdtPid && t.tableId == dvb::psi::kSdtActualTable) {
-    if (const std::optional<dvb::tables::Sdt> sdt = dvb::tables::ReadSdt(t.sections)) {
+    if (const std::optional<dvb::tables::Sdt> sdt = dvb::tables::ReadSdt(*t.sections)) {
       sdts_[sdt->transportStreamId] = *sdt;
       Rename();
     }
   } else if (t.pid == nitPid() && t.tableId == dvb::psi::kNitActualTable) {
-    if (const std::optional<dvb::tables::Nit> nit = dvb::tables::ReadNit(t.sections)) nit_ = nit;
+    if (const std::optional<dvb::tables::Nit> nit = dvb::tables::ReadNit(*t.sections)) nit_ = nit;
   }
   auto owner = pmtOwner_.find(t.pid);
   if (owner == pmtOwner_.end() || t.tableId != dvb::psi::kPmtTable || t.idExtension != owner->second) return;
-  const std::optional<dvb::tables::Pmt> pmt = dvb::tables::ReadPmt(t.sections);
+  const std::optional<dvb::tables::Pmt> pmt = dvb::tables::ReadPmt(*t.sections);
   if (!pmt) return;
   ProgramInfo& p = programs_[owner->second];
   p.pmtSeen = true;
@@ -66,7 +74,16 @@ void StreamMap::TakePat(const dvb::tables::Pat& pat) {
     programs_[e.programNumber] = p;
     pmtOwner_[e.pmtPid] = e.programNumber;
   }
+  MarkTablePids();
   Rename();
+}
+
+void StreamMap::MarkTablePids() {
+  tablePid_.assign(kPidCount, false);
+  tablePid_[dvb::psi::kPatPid] = true;
+  tablePid_[dvb::psi::kSdtPid] = true;
+  tablePid_[nitPid_ & 0x1FFF] = true;
+  for (const auto& [pid, program] : pmtOwner_) tablePid_[pid & 0x1FFF] = true;
 }
 
 void StreamMap::Rename() {
