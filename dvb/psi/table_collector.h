@@ -32,13 +32,19 @@ class TableCollector {
   const Table* Add(uint16_t pid, const std::vector<uint8_t>& section);
 
  private:
+  // Where each section_number of the table being gathered stands.
+  enum class Slot : uint8_t { kMissing, kAsLast, kChanged };
   struct Gathering {
     uint8_t version = 0xFF;
-    Sections slots;  // an empty slot: that section has not come; emptied slots keep their room
+    std::vector<Slot> state;
+    Sections changed;  // the sections come unlike the last table's; their room kept
     size_t filled = 0;
+    size_t changedCount = 0;
     std::shared_ptr<const Sections> last;  // the table last completed
   };
   void Restart(Gathering& g, size_t count);
+  // The table whole: the last one's sections where they came again, the changed ones elsewhere.
+  static std::shared_ptr<const Sections> Gathered(const Gathering& g);
 
   std::unordered_map<uint64_t, Gathering> gathering_;
   Table done_;

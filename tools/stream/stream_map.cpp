@@ -1,5 +1,7 @@
 #include "tools/stream/stream_map.h"
 
+#include <unordered_map>
+
 #include "dvb/psi/ids.h"
 #include "dvb/ts/packet.h"
 
@@ -87,20 +89,18 @@ void StreamMap::MarkTablePids() {
 }
 
 void StreamMap::Rename() {
-  const dvb::tables::Sdt* s = sdt();
+  // By service_id, the SDT's last entry of it.
+  std::unordered_map<uint16_t, const dvb::tables::SdtService*> services;
+  if (const dvb::tables::Sdt* s = sdt()) {
+    for (const dvb::tables::SdtService& service : s->services) services[service.serviceId] = &service;
+  }
   for (auto& [number, p] : programs_) {
-    p.named = false;
-    p.serviceType = 0;
-    p.name.clear();
-    p.provider.clear();
-    if (!s) continue;
-    for (const dvb::tables::SdtService& service : s->services) {
-      if (service.serviceId != number) continue;
-      p.named = true;
-      p.serviceType = service.serviceType;
-      p.name = service.name;
-      p.provider = service.provider;
-    }
+    const auto it = services.find(number);
+    const dvb::tables::SdtService* service = it == services.end() ? nullptr : it->second;
+    p.named = service != nullptr;
+    p.serviceType = service ? service->serviceType : 0;
+    p.name = service ? service->name : std::string();
+    p.provider = service ? service->provider : std::string();
   }
 }
 
