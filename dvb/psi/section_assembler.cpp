@@ -71,7 +71,12 @@ void SectionAssembler::Feed(const uint8_t* data, size_t length) {
     pending_.insert(pending_.end(), data, data + take);
     data += take;
     length -= take;
-    if (pending_.size() >= kSectionHeaderSize && pending_.size() == SectionSize(pending_)) Complete();
+    if (pending_.size() < kSectionHeaderSize) return;
+    if (pending_.size() == SectionSize(pending_)) {
+      Complete();
+    } else {
+      pending_.reserve(SectionSize(pending_));
+    }
   }
 }
 

@@ -44,10 +44,12 @@ void TableCollector::Restart(Gathering& g, size_t count) {
   g.changedCount = 0;
 }
 
-std::shared_ptr<const Sections> TableCollector::Gathered(const Gathering& g) {
-  Sections table(g.state.size());
-  for (size_t n = 0; n < table.size(); ++n) table[n] = g.state[n] == Slot::kAsLast ? (*g.last)[n] : g.changed[n];
-  return std::make_shared<const Sections>(std::move(table));
+std::shared_ptr<const Sections> TableCollector::Gathered(Gathering& g) {
+  auto table = std::make_shared<Sections>(g.state.size());
+  for (size_t n = 0; n < table->size(); ++n) {
+    (*table)[n] = g.state[n] == Slot::kAsLast ? (*g.last)[n] : std::move(g.changed[n]);
+  }
+  return table;
 }
 
 }  // namespace dvb::psi

@@ -43,8 +43,8 @@ class TableCollector {
     std::shared_ptr<const Sections> last;  // the table last completed
   };
   void Restart(Gathering& g, size_t count);
-  // The table whole: the last one's sections where they came again, the changed ones elsewhere.
-  static std::shared_ptr<const Sections> Gathered(const Gathering& g);
+  // The table whole: the last one's sections where they came again, the changed ones (moved) elsewhere.
+  static std::shared_ptr<const Sections> Gathered(Gathering& g);
 
   std::unordered_map<uint64_t, Gathering> gathering_;
   Table done_;
