@@ -1,5 +1,7 @@
 #include "dvb/psi/table_collector.h"
 
+#include <algorithm>
+
 #include "dvb/psi/section_cursor.h"
 
 namespace dvb::psi {
@@ -38,7 +40,8 @@ const Table* TableCollector::Add(uint16_t pid, const std::vector<uint8_t>& secti
 }
 
 void TableCollector::Restart(Gathering& g, size_t count) {
-  g.state.assign(count, Slot::kMissing);
+  g.state.resize(count);
+  std::fill(g.state.begin(), g.state.end(), Slot::kMissing);
   g.changed.resize(count);
   g.filled = 0;
   g.changedCount = 0;

@@ -1,6 +1,8 @@
 #include "tools/stream/stream_map.h"
 
-#include <unordered_map>
+#include <algorithm>
+#include <iterator>
+#include <utility>
 
 #include "dvb/psi/ids.h"
 #include "dvb/ts/packet.h"
@@ -15,7 +17,9 @@ constexpr size_t kPidCount = 0x2000;
 StreamMap::StreamMap() : assemblerOf_(kPidCount, 0) { MarkTablePids(); }
 
 const std::vector<dvb::psi::Table>& StreamMap::AddTablePacket(const uint8_t* packet) {
+  completed_.clear();
   const uint16_t pid = dvb::ts::Pid(packet);
+  if (!tablePid_[pid]) return completed_;
   if (assemblerOf_[pid] == 0) {
     assemblers_.emplace_back();
     assemblerOf_[pid] = static_cast<uint16_t>(assemblers_.size());
@@ -34,21 +38,21 @@ void StreamMap::OnTable(const dvb::psi::Table& t) {
   if (t.pid == dvb::psi::kPatPid && t.tableId == dvb::psi::kPatTable) {
     if (const std::optional<dvb::tables::Pat> pat = dvb::tables::ReadPat(*t.sections)) TakePat(*pat);
   } else if (t.pid == dvb::psi::kSdtPid && t.tableId == dvb::psi::kSdtActualTable) {
-    if (const std::optional<dvb::tables::Sdt> sdt = dvb::tables::ReadSdt(*t.sections)) {
-      sdts_[sdt->transportStreamId] = *sdt;
+    if (std::optional<dvb::tables::Sdt> sdt = dvb::tables::ReadSdt(*t.sections)) {
+      sdts_[sdt->transportStreamId] = std::move(*sdt);
       Rename();
     }
   } else if (t.pid == nitPid() && t.tableId == dvb::psi::kNitActualTable) {
-    if (const std::optional<dvb::tables::Nit> nit = dvb::tables::ReadNit(*t.sections)) nit_ = nit;
+    if (std::optional<dvb::tables::Nit> nit = dvb::tables::ReadNit(*t.sections)) nit_ = std::move(nit);
   }
   auto owner = pmtOwner_.find(t.pid);
   if (owner == pmtOwner_.end() || t.tableId != dvb::psi::kPmtTable || t.idExtension != owner->second) return;
-  const std::optional<dvb::tables::Pmt> pmt = dvb::tables::ReadPmt(*t.sections);
+  std::optional<dvb::tables::Pmt> pmt = dvb::tables::ReadPmt(*t.sections);
   if (!pmt) return;
   ProgramInfo& p = programs_[owner->second];
   p.pmtSeen = true;
   p.pcrPid = pmt->pcrPid;
-  p.streams = pmt->streams;
+  p.streams = std::move(pmt->streams);
 }
 
 // A new version of the PAT replaces the program list whole; a program that stays on the same
@@ -73,7 +77,7 @@ void StreamMap::TakePat(const dvb::tables::Pat& pat) {
     ProgramInfo p = old != before.end() && old->second.pmtPid == e.pmtPid ? old->second : ProgramInfo{};
     p.number = e.programNumber;
     p.pmtPid = e.pmtPid;
-    programs_[e.programNumber] = p;
+    programs_[e.programNumber] = std::move(p);
     pmtOwner_[e.pmtPid] = e.programNumber;
   }
   MarkTablePids();
@@ -89,14 +93,19 @@ void StreamMap::MarkTablePids() {
 }
 
 void StreamMap::Rename() {
-  // By service_id, the SDT's last entry of it.
-  std::unordered_map<uint16_t, const dvb::tables::SdtService*> services;
+  // The SDT's services by service_id, in their order within each id: a program takes the last.
+  std::vector<const dvb::tables::SdtService*> services;
   if (const dvb::tables::Sdt* s = sdt()) {
-    for (const dvb::tables::SdtService& service : s->services) services[service.serviceId] = &service;
+    for (const dvb::tables::SdtService& service : s->services) services.push_back(&service);
   }
+  std::stable_sort(services.begin(), services.end(), [](const dvb::tables::SdtService* a, const dvb::tables::SdtService* b) {
+    return a->serviceId < b->serviceId;
+  });
   for (auto& [number, p] : programs_) {
-    const auto it = services.find(number);
-    const dvb::tables::SdtService* service = it == services.end() ? nullptr : it->second;
+    const auto after = std::upper_bound(services.begin(), services.end(), number,
+                                        [](uint16_t id, const dvb::tables::SdtService* s) { return id < s->serviceId; });
+    const dvb::tables::SdtService* service =
+        after != services.begin() && (*std::prev(after))->serviceId == number ? *std::prev(after) : nullptr;
     p.named = service != nullptr;
     p.serviceType = service ? service->serviceType : 0;
     p.name = service ? service->name : std::string();

@@ -41,8 +41,7 @@ class StreamMap {
   // completed (any table, of any transport stream), valid until the next call. Here, as every
   // packet passes: most are of PIDs no table is read from.
   const std::vector<dvb::psi::Table>& Add(const uint8_t* packet) {
-    completed_.clear();
-    if (!tablePid_[dvb::ts::Pid(packet)]) return completed_;
+    if (!tablePid_[dvb::ts::Pid(packet)] && completed_.empty()) return completed_;
     return AddTablePacket(packet);
   }
 
@@ -63,6 +62,7 @@ class StreamMap {
   uint16_t nitPid() const { return nitPid_; }
 
  private:
+  // Add past its quick way out: the tables the packet before completed are let go.
   const std::vector<dvb::psi::Table>& AddTablePacket(const uint8_t* packet);
   void OnTable(const dvb::psi::Table& table);
   void TakePat(const dvb::tables::Pat& pat);
