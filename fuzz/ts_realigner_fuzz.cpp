@@ -22,10 +22,12 @@ struct Model {
 
   static bool IsNull(const uint8_t* p) { return (p[1] & 0x1F) == 0x1F && p[2] == 0xFF; }
 
-  // Where three sync bytes 188 apart first lie in the sample, from `from` on; size if nowhere.
+  // Where three sync bytes 188 apart, or those of them inside the sample, first lie, from
+  // `from` on; size if nowhere.
   static std::size_t Find(const uint8_t* s, std::size_t size, std::size_t from) {
-    for (std::size_t q = from; q + 2 * kPacket < size; ++q)
-      if (s[q] == 0x47 && s[q + kPacket] == 0x47 && s[q + 2 * kPacket] == 0x47) return q;
+    auto sync = [&](std::size_t at) { return at >= size || s[at] == 0x47; };
+    for (std::size_t q = from; q < size; ++q)
+      if (s[q] == 0x47 && sync(q + kPacket) && sync(q + 2 * kPacket)) return q;
     return size;
   }
 

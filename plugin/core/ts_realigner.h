@@ -8,8 +8,9 @@
 // as the sample shows: the last whole block of a sample is taken on its own sync byte. A
 // block that fails this (the stream slipped, a corrupt stretch, a retune's splice) is no
 // packet, and the alignment is looked for afresh from the byte after its start, within the
-// same sample, by the same rule as at the sample's start: three sync bytes 188 apart. Near
-// the sample's end, where fewer than three fit, nothing is taken until the next sample.
+// same sample, by the same rule as at the sample's start: three sync bytes 188 apart, or
+// near the sample's end those of them that lie in it. So a new stream that begins late in a
+// sample still has its first packets delivered, the last of them carried and joined.
 //
 // Pure: it knows nothing of locks or of the host. The caller serialises the calls and gives
 // the sink, any callable taking a TsPacketView. The view points into the sample, or into
@@ -34,11 +35,18 @@ struct TsRealigner {
   int32_t carryCount;
 };
 
-// The first position at or after `from` with sync bytes there and 188 and 376 bytes on, all
-// before `end`; nullptr when there is none. Reads no byte at or past `end`.
+// The first position at or after `from` with a sync byte there and 188 and 376 bytes on, of
+// those before `end`; nullptr when there is none. Reads no byte at or past `end`.
 inline const uint8_t* FindAlignment(const uint8_t* from, const uint8_t* end) {
-  for (const uint8_t* p = from; end - p > 2 * kPacketSize; ++p) {
+  const uint8_t* p = from;
+  for (; end - p > 2 * kPacketSize; ++p) {
     if (p[0] == kSyncByte && p[kPacketSize] == kSyncByte && p[2 * kPacketSize] == kSyncByte) return p;
+  }
+  for (; end - p > kPacketSize; ++p) {
+    if (p[0] == kSyncByte && p[kPacketSize] == kSyncByte) return p;
+  }
+  for (; p < end; ++p) {
+    if (p[0] == kSyncByte) return p;
   }
   return nullptr;
 }

@@ -122,7 +122,10 @@ const std::vector<Case>& Cases() {
        Join(AlignedFrom(50, 700), AlignedFrom(777, 1500)), {}, {-1, 50, 238, 426, 777, 965, 1153}, 159, 1341},
       {"found again where three sync bytes still fit before the end", 0, 1000, {0, 188, 376, 436, 624, 812}, {},
        {0, 188, 436, 624, 812}, 0, 1000},
-      {"not found again where fewer than three fit", 0, 1000, {0, 188, 376, 700, 888}, {}, {0, 188}, 0, 1000},
+      {"found again by the two sync bytes that remain before the end", 0, 1000, {0, 188, 376, 700, 888}, {},
+       {0, 188, 700}, 112, 888},
+      {"a lone sync byte among the last 188 is carried as a packet's start", 0, 1000, {0, 188, 376, 900}, {},
+       {0, 188}, 100, 900},
       {"nothing carried joins no block, whatever the alignment", 0, 1000, AlignedFrom(188, 1000), {},
        {188, 376, 564, 752}, 60, 940},
       {"a carry that no longer fits a sample starting with a corrupt stretch", 88, 1200,
@@ -276,6 +279,8 @@ TEST(TsRealignerStream, AfterASpliceTheSecondStreamArrivesFromItsFirstWholePacke
       {"at a packet edge of the first", 40 * kPacketSize, 37, 5000},
       {"on a sample's edge", 10000, 50, 5000},
       {"early in a sample", 10100, 150, 5000},
+      {"within the last three packets of a sample", 9600, 0, 5000},
+      {"within the last packet of a sample", 9900, 0, 5000},
       {"in long samples", 20000, 1, 96256},
   };
   for (const Splice& s : splices) {
