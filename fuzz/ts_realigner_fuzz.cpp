@@ -1,6 +1,8 @@
 // Feeds the realigner a sequence of samples decoded from the input and compares everything
-// it delivers, and the carry it keeps, with a plain model of the same rules written here
-// on whole-stream terms: vectors, no batch, no limits.
+// it delivers, and the carry it keeps, with a plain model of the same rules written here on
+// whole-stream terms: vectors, no limits. Every delivered block must be 188 bytes from a sync
+// byte, in the sample or the carry. One input in four instead cuts a clean stream into
+// samples at any byte, and every whole packet in them but the nulls must arrive, in order.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
