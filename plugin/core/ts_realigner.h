@@ -24,7 +24,8 @@
 
 namespace trell {
 
-// Three packets: the alignment needs three sync bytes 188 apart.
+// The shortest sample handled, three packets: room for an alignment's three sync bytes at
+// its start.
 constexpr int32_t kShortestBuffer = 3 * kPacketSize;  // 564
 
 // Carried between samples. Invariant between calls: 0 <= carryCount < kPacketSize, and
