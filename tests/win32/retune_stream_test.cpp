@@ -14,18 +14,18 @@
 #include <string>
 #include <vector>
 
+#include "dvb/ts/packet.h"
 #include "eventually.h"
 #include "host_view.h"
 #include "scratch_dir.h"
 #include "sim_drivers.h"
 #include "transponder_table.h"
-#include "tuner_records.h"
 #include "ts_generator.h"
-#include "views/ts_view.h"
+#include "tuner_records.h"
 
 namespace {
 
-using Packet = std::array<uint8_t, tsview::kPacketSize>;
+using Packet = std::array<uint8_t, dvb::ts::kPacketSize>;
 
 const host::Operations& Ops() { return host::ThePlugin().ops; }
 
@@ -52,7 +52,7 @@ std::vector<Packet> FirstPackets(const sat::SatelliteTable& sky, const sat::Tran
   while (packets.size() < count) {
     Packet p;
     generator.NextPacket(p.data());
-    if (tsview::Pid(p.data()) != tsview::kNullPid) packets.push_back(p);
+    if (dvb::ts::Pid(p.data()) != dvb::ts::kNullPid) packets.push_back(p);
   }
   return packets;
 }
@@ -67,7 +67,7 @@ struct Recording {
 Recording recording;
 
 int32_t __stdcall RecordPacket(const uint8_t* packet, int32_t length) {
-  if (length != tsview::kPacketSize || packet[0] != tsview::kSyncByte) {
+  if (length != dvb::ts::kPacketSize || packet[0] != dvb::ts::kSyncByte) {
     ++recording.unsynced;
     return 0;
   }
