@@ -1,6 +1,7 @@
 #include "dvb/psi/table_collector.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "dvb/psi/section_cursor.h"
 
@@ -50,7 +51,11 @@ void TableCollector::Restart(Gathering& g, size_t count) {
 std::shared_ptr<const Sections> TableCollector::Gathered(Gathering& g) {
   auto table = std::make_shared<Sections>(g.state.size());
   for (size_t n = 0; n < table->size(); ++n) {
-    (*table)[n] = g.state[n] == Slot::kAsLast ? (*g.last)[n] : std::move(g.changed[n]);
+    if (g.state[n] == Slot::kAsLast) {
+      (*table)[n] = (*g.last)[n];
+    } else {
+      (*table)[n] = std::move(g.changed[n]);
+    }
   }
   return table;
 }
