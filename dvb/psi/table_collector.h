@@ -37,7 +37,7 @@ class TableCollector {
   struct Gathering {
     uint8_t version = 0xFF;
     std::vector<Slot> state;
-    Sections changed;  // the sections come unlike the last table's; their room kept
+    Sections changed;  // the sections come unlike the last table's
     size_t filled = 0;
     size_t changedCount = 0;
     std::shared_ptr<const Sections> last;  // the table last completed
