@@ -4,23 +4,23 @@
 #include <atomic>
 
 #include "log.h"
+#include "wait_bounds.h"
 
 namespace trell {
-
-CaptureGraph captureGraph;
-
 namespace {
 
-// A graph whose close could not stop it, kept until it has stopped; graph's thread only.
-CaptureGraph stillStopping{};
-std::atomic<bool> graphStillStopping{false};
+// The graphs of the process, touched only on the graph's thread but for the flag.
+struct CaptureGraphs {
+  CaptureGraph open{};  // built by an open, closed by its close
+  // A graph whose close could not stop it, kept until it has stopped.
+  CaptureGraph stillStopping{};
+  std::atomic<bool> stillStoppingKept{false};
+};
+
+CaptureGraphs graphs;
+CaptureGraph& captureGraph = graphs.open;
 
 constexpr DWORD kComContext = CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER;
-
-// How long a close waits for a graph that StopWhenReady left stopping: steps of kStopPollMs,
-// kStopPolls at most, before the graph is stopped outright.
-constexpr LONG kStopPollMs = 50;
-constexpr int kStopPolls = 60;
 
 template <typename Interface>
 void ReleaseSlot(Interface*& slot) {
@@ -105,7 +105,7 @@ const BuildStep kBuildSteps[] = {
 bool WaitUntilStopped(IMediaControl* control) {
   for (int poll = 0; poll < kStopPolls; ++poll) {
     OAFilterState state = State_Running;
-    HRESULT hr = control->GetState(kStopPollMs, &state);
+    HRESULT hr = control->GetState(static_cast<LONG>(kStopPollMs), &state);
     if (hr == S_OK && state == State_Stopped) return true;
     if (hr == S_OK || FAILED(hr)) break;  // settled elsewhere, or no answer: no use waiting
   }
@@ -136,7 +136,7 @@ HRESULT StartCapture(BufferCallback callback) {
   return g.mediaControl->Run();
 }
 
-void CloseCaptureGraph() {
+HRESULT CloseCaptureGraph() {
   CaptureGraph& g = captureGraph;
   if (g.rotCookie) RemoveGraphFromRot(g.rotCookie);
   g.rotCookie = 0;
@@ -145,22 +145,23 @@ void CloseCaptureGraph() {
     if (!WaitUntilStopped(g.mediaControl) && g.grabberFilter) {
       // Its streaming thread may call the callback at any time: the graph is kept, and no
       // open begins, until the grabber has stopped.
-      stillStopping = g;
+      graphs.stillStopping = g;
       g = CaptureGraph{};
-      graphStillStopping.store(true);
-      return;
+      graphs.stillStoppingKept.store(true);
+      return S_FALSE;
     }
   }
   ReleaseSlots();
+  return S_OK;
 }
 
-bool GraphStillStopping() { return graphStillStopping.load(); }
+bool GraphStillStopping() { return graphs.stillStoppingKept.load(); }
 
 void ReleaseGraphOnceStopped() {
   FILTER_STATE state = State_Running;
-  if (stillStopping.grabberFilter->GetState(0, &state) != S_OK || state != State_Stopped) return;
-  ReleaseSlots(stillStopping);
-  graphStillStopping.store(false);
+  if (graphs.stillStopping.grabberFilter->GetState(0, &state) != S_OK || state != State_Stopped) return;
+  ReleaseSlots(graphs.stillStopping);
+  graphs.stillStoppingKept.store(false);
 }
 
 }  // namespace trell
