@@ -43,6 +43,7 @@ constexpr DWORD kLetWaitersFirstMs = 50;
 // go, while a waiting window thread is still handling the packets sent to it: that thread
 // would never get the mutex. Nothing is held here, so no waiter waits for this.
 void LetWaitersGoFirst() {
+  if (deviceState.mutexWaiters.load() == 0) return;
   const DWORD start = GetTickCount();
   while (deviceState.mutexWaiters.load() > 0 && GetTickCount() - start < kLetWaitersFirstMs) Sleep(1);
 }
@@ -67,12 +68,14 @@ int32_t TRELL_CDECL TsBufferCallback(const uint8_t* data, int32_t length) {
   if (!TakeMutexForDelivery(mutex)) return 0;
   // Looked at again: the close may have begun while this sample waited for the mutex.
   if (delivery.open.load()) {
+    // Only the holder of the mutex writes these: one full fence, before the first look at the
+    // host's callback, is all SetPacketCallback needs.
     const uint32_t run = delivery.runs.load(std::memory_order_relaxed);
+    delivery.thread.store(GetCurrentThreadId(), std::memory_order_relaxed);
     delivery.runs.store(run + 1);
-    delivery.thread.store(GetCurrentThreadId());
     RealignBuffer(delivery.realigner, data, length, HostPacketSink{});
-    delivery.thread.store(0);
-    delivery.runs.store(run + 2);
+    delivery.thread.store(0, std::memory_order_relaxed);
+    delivery.runs.store(run + 2, std::memory_order_release);
   }
   ReleaseMutex(mutex);
   return 0;
@@ -91,8 +94,6 @@ BufferCallback BeginPacketDelivery() {
 void EndPacketDelivery() { delivery.open.store(false); }
 
 bool DeliveringOnThisThread() { return delivery.thread.load() == GetCurrentThreadId(); }
-
-bool DeliveryInProgress() { return delivery.thread.load() != 0; }
 
 void WaitForReplacedPacketCallback() {
   // From inside the callback: it returns only once this call has.

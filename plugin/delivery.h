@@ -23,10 +23,8 @@ BufferCallback BeginPacketDelivery();
 // in progress after the one the host's callback is handling now. Waits for nothing.
 void EndPacketDelivery();
 
-// A delivery holds deviceMutex: on this thread (a host call from inside its packet
-// callback), or on any.
+// A delivery holds deviceMutex on this thread: a host call from inside its packet callback.
 bool DeliveringOnThisThread();
-bool DeliveryInProgress();
 
 // After the host's callback was replaced: returns once the delivery that may still be calling
 // the old one has ended (at once from inside it, and at the latest after kCallbackReturnMs,
