@@ -18,7 +18,6 @@ struct CaptureGraphs {
 };
 
 CaptureGraphs graphs;
-CaptureGraph& captureGraph = graphs.open;
 
 constexpr DWORD kComContext = CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER;
 
@@ -29,7 +28,7 @@ void ReleaseSlot(Interface*& slot) {
   slot = nullptr;
 }
 
-void ReleaseSlots(CaptureGraph& g = captureGraph) {
+void ReleaseSlots(CaptureGraph& g = graphs.open) {
   ReleaseSlot(g.mediaControl);
   ReleaseSlot(g.graphBuilder);
   ReleaseSlot(g.captureBuilder);
@@ -42,7 +41,7 @@ void ReleaseSlots(CaptureGraph& g = captureGraph) {
 }
 
 HRESULT CreateGraphObjects() {
-  CaptureGraph& g = captureGraph;
+  CaptureGraph& g = graphs.open;
   HRESULT hr = CoCreateInstance(CLSID_FilterGraph, nullptr, kComContext, IID_IGraphBuilder,
                                 reinterpret_cast<void**>(&g.graphBuilder));
   if (FAILED(hr)) return hr;
@@ -52,32 +51,32 @@ HRESULT CreateGraphObjects() {
   return g.graphBuilder->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&g.mediaControl));
 }
 
-HRESULT AttachCaptureBuilder() { return captureGraph.captureBuilder->SetFiltergraph(captureGraph.graphBuilder); }
-HRESULT FindCapture() { return FindCaptureFilter(&captureGraph.captureFilter); }
-HRESULT AddCapture() { return captureGraph.graphBuilder->AddFilter(captureGraph.captureFilter, L"Video Capture"); }
+HRESULT AttachCaptureBuilder() { return graphs.open.captureBuilder->SetFiltergraph(graphs.open.graphBuilder); }
+HRESULT FindCapture() { return FindCaptureFilter(&graphs.open.captureFilter); }
+HRESULT AddCapture() { return graphs.open.graphBuilder->AddFilter(graphs.open.captureFilter, L"Video Capture"); }
 
 HRESULT CreateGrabber() {
   return CoCreateInstance(kGrabberFilterClass, nullptr, kComContext, IID_IBaseFilter,
-                          reinterpret_cast<void**>(&captureGraph.grabberFilter));
+                          reinterpret_cast<void**>(&graphs.open.grabberFilter));
 }
 
-HRESULT AddGrabber() { return captureGraph.graphBuilder->AddFilter(captureGraph.grabberFilter, L"Test Filter"); }
+HRESULT AddGrabber() { return graphs.open.graphBuilder->AddFilter(graphs.open.grabberFilter, L"Test Filter"); }
 
 HRESULT FindCaptureOutput() {
-  return FindUnconnectedPin(captureGraph.captureFilter, PINDIR_OUTPUT, &captureGraph.captureOutPin);
+  return FindUnconnectedPin(graphs.open.captureFilter, PINDIR_OUTPUT, &graphs.open.captureOutPin);
 }
 
 HRESULT FindGrabberInput() {
-  return FindUnconnectedPin(captureGraph.grabberFilter, PINDIR_INPUT, &captureGraph.grabberInPin);
+  return FindUnconnectedPin(graphs.open.grabberFilter, PINDIR_INPUT, &graphs.open.grabberInPin);
 }
 
 HRESULT QueryGrabberControl() {
-  return captureGraph.grabberFilter->QueryInterface(kTestFilterInterface,
-                                                    reinterpret_cast<void**>(&captureGraph.grabberControl));
+  return graphs.open.grabberFilter->QueryInterface(kTestFilterInterface,
+                                                    reinterpret_cast<void**>(&graphs.open.grabberControl));
 }
 
-HRESULT ConnectPins() { return captureGraph.graphBuilder->Connect(captureGraph.captureOutPin, captureGraph.grabberInPin); }
-HRESULT RegisterGraph() { return AddGraphToRot(captureGraph.graphBuilder, &captureGraph.rotCookie); }
+HRESULT ConnectPins() { return graphs.open.graphBuilder->Connect(graphs.open.captureOutPin, graphs.open.grabberInPin); }
+HRESULT RegisterGraph() { return AddGraphToRot(graphs.open.graphBuilder, &graphs.open.rotCookie); }
 
 struct BuildStep {
   HRESULT (*run)();
@@ -130,14 +129,14 @@ HRESULT BuildCaptureGraph() {
 }
 
 HRESULT StartCapture(BufferCallback callback) {
-  CaptureGraph& g = captureGraph;
+  CaptureGraph& g = graphs.open;
   if (!g.grabberControl || !g.mediaControl) return E_UNEXPECTED;
   g.grabberControl->SetCallback(callback);
   return g.mediaControl->Run();
 }
 
 HRESULT CloseCaptureGraph() {
-  CaptureGraph& g = captureGraph;
+  CaptureGraph& g = graphs.open;
   if (g.rotCookie) RemoveGraphFromRot(g.rotCookie);
   g.rotCookie = 0;
   if (g.mediaControl) {

@@ -1,8 +1,8 @@
 #pragma once
 // DeviceState: the card's process-wide record, shared by every operation. The plug-in's other
 // process-wide records each belong to the one flow that uses them: Delivery (delivery.cpp),
-// KeyRelay (remote_keys.cpp), GraphThread (graph_thread.cpp), Lifecycle (lifecycle_lock.cpp),
-// CaptureGraphs (capture_graph.cpp) and the log's path (log.cpp).
+// KeyRelay (remote_keys.cpp), GraphThread (graph_thread.cpp), Lifecycle (lifecycle_lock.cpp)
+// and CaptureGraphs (capture_graph.cpp).
 #include <windows.h>
 
 #include <atomic>
