@@ -969,10 +969,14 @@ TEST_P(HostPatternsByUnregister, Row20_AnotherUsersHoldOfTheDeviceMutexIsWaitedO
     CloseHandle(mutex);
   });
   WaitForSingleObject(taken, INFINITE);
-  uint8_t report[16] = {0xAA, 0xAA, 0xAA, 0xAA};
+  uint8_t report[16];
+  std::fill(std::begin(report), std::end(report), uint8_t{0xAA});
   uint8_t request[32] = {};
   EXPECT_EQ(Ops().Tune(request, 0), 1);
   EXPECT_EQ(Ops().GetSignal(report, 0), 1);
+  EXPECT_EQ(report[hostview::signal_report::kLocked], 0) << "a reading given up on must say no signal";
+  EXPECT_EQ(report[hostview::signal_report::kQuality], 0);
+  EXPECT_EQ(report[hostview::signal_report::kStrength], 0);
   EXPECT_EQ(Ops().CloseDevice(), 0);
   SetEvent(letGo);
   holder.join();
