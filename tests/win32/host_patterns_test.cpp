@@ -822,7 +822,7 @@ TEST_P(HostPatternsByUnregister, Row17b_StreamErrorHandledInsideTheChannelKeysTu
   WindowThread ui;
   std::atomic<bool> armed{false}, tuning{false}, sent{false};
   std::atomic<int> tune{-1}, close{-1};
-  std::atomic<bool> closedWhenAnswered{false};
+  std::atomic<bool> closedWhenAnswered{false}, answered{false};
   ui.OnMessage([&](const simtest::WindowMessage& m) {
     if (m.message == kRemoteKeyMessage && !tuning) {
       tuning = true;
@@ -838,6 +838,7 @@ TEST_P(HostPatternsByUnregister, Row17b_StreamErrorHandledInsideTheChannelKeysTu
     while (!tuning) Sleep(1);
     SendMessageA(window, kStreamError, 0, 0);
     closedWhenAnswered = Ops().OpenCheckB() == 1;
+    answered = true;
   });
   ui.Run([&] {
     Ops().SetPacketCallback(&HostPacket);
@@ -847,6 +848,8 @@ TEST_P(HostPatternsByUnregister, Row17b_StreamErrorHandledInsideTheChannelKeysTu
   armed = true;
   SimCard_PressKey(0, 0x1F00);
   EXPECT_TRUE(Eventually([&] { return tune != -1; }, kRowPolls));
+  // The tune may give up before the streaming thread has looked at the card.
+  EXPECT_TRUE(Eventually([&] { return answered.load(); }, kRowPolls));
   SetPacketAction(nullptr);
   ui.Run([] {});
   EXPECT_EQ(close, 0);

@@ -282,6 +282,7 @@ TEST_F(OpenCloseTest, AKeyReportedAtRegistrationReachesTheNewWindow) {
   SimCard_PressKeyAtRegistration(0, 0x0000);
   ASSERT_EQ(Ops().OpenDevice(0, now.handle()), 0);
   SimCard_WaitKeysHandled();
+  EXPECT_TRUE(simtest::DispatchSentMessagesUntil([&] { return !now.received().empty(); }));
   EXPECT_TRUE(before.received().empty()) << "the key went to the last open's window";
   ASSERT_EQ(now.received().size(), 1u);
   EXPECT_EQ(now.received()[0].lParam, 47);
@@ -338,11 +339,7 @@ TEST_F(OpenCloseTest, AWindowThatClosesOnAKeyReportedDuringTheOpenEndsClosed) {
   SimCard_PressKeyAtRegistration(0, 0x0000);
   ASSERT_EQ(Ops().OpenDevice(0, window.handle()), 0);
   SimCard_WaitKeysHandled();
-  for (int polls = 0; polls < 60000 && closesFromWindow == 0; ++polls) {
-    MSG m;
-    PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-    Sleep(1);
-  }
+  EXPECT_TRUE(simtest::DispatchSentMessagesUntil([] { return closesFromWindow != 0; }));
   EXPECT_EQ(closesFromWindow, 1);
   EXPECT_EQ(DriverCallNames(), (std::vector<std::string>{"HalOpenDevice", "HalSetTSPassMode", "HalRegIRkeyCallback",
                                                          "HalUnregIRkeyCallback", "LockTuner", "CancelLock",

@@ -60,20 +60,6 @@ Events WindowEvents(const Events& also = {}) {
   return events;
 }
 
-// Handles the messages sent to this thread's windows until done() (true), or for timeoutMs
-// (false): a guard against hangs, not a speed limit.
-template <typename Done>
-bool DispatchUntil(Done done, DWORD timeoutMs = 60000) {
-  const DWORD start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start >= timeoutMs) return false;
-    MSG m;
-    PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-    Sleep(1);
-  }
-  return true;
-}
-
 struct Key {
   uint32_t group, code;
   uint32_t command;  // 0: none
@@ -100,7 +86,7 @@ TEST(RemoteKeys, EachKeyReachesTheHostWindowAsItsCommand) {
     reports.push_back(KeyEvent("RemoteKeyReturned", k.group, k.code));
     if (k.command) commands.push_back(WindowEvent(k.command));
   }
-  ASSERT_TRUE(DispatchUntil([&] { return window.received().size() >= commands.size(); }));
+  ASSERT_TRUE(simtest::DispatchSentMessagesUntil([&] { return window.received().size() >= commands.size(); }));
   SimCard_WaitKeysHandled();
 
   // Every command, in the order of the keys, each sent and paused after before the next.
@@ -142,7 +128,7 @@ TEST(RemoteKeys, KeysOutsideTheOpenCardAreNotDelivered) {
   SimCard_WaitKeysHandled();
   ASSERT_EQ(Ops().OpenDevice(0, window.handle()), 0);
   SimCard_PressKey(0, 0x0100);
-  ASSERT_TRUE(DispatchUntil([&] { return !window.received().empty(); }));
+  ASSERT_TRUE(simtest::DispatchSentMessagesUntil([&] { return !window.received().empty(); }));
   ASSERT_EQ(Ops().CloseDevice(), 0);
   SimCard_PressKey(0, 0x0200);
   SimCard_PressKey(1, 0x5C00);
@@ -188,7 +174,7 @@ TEST(RemoteKeys, AWindowProcedureThatClosesOnTheFirstKeyReturns) {
     SimCard_PressKey(0, 0x1D00);
     {
       simtest::Watchdog dog(std::string("a close from the key's handler, ") + u.name, kHangMs);
-      EXPECT_TRUE(DispatchUntil([&] { return closeResult != -1; }));
+      EXPECT_TRUE(simtest::DispatchSentMessagesUntil([&] { return closeResult != -1; }));
       SimCard_WaitKeysHandled();
     }
     EXPECT_EQ(closeResult, 0);
@@ -328,9 +314,9 @@ TEST(RemoteKeys, ABurstWhileTheHostIsBusyKeepsItsFirstKeys) {
   for (const uint32_t code : codes) SimCard_PressKey(0, code << 8);
   ASSERT_TRUE(SimCard_WaitForCall("RemoteKeyReturned", 1 + static_cast<int>(sizeof codes / sizeof codes[0]), 60000));
   constexpr size_t kKept = 16;  // the relay's queue
-  ASSERT_TRUE(DispatchUntil([&] { return window.received().size() >= 1 + kKept; }));
+  ASSERT_TRUE(simtest::DispatchSentMessagesUntil([&] { return window.received().size() >= 1 + kKept; }));
   // Nothing more comes: the rest of the burst was dropped.
-  DispatchUntil([] { return false; }, 500);
+  simtest::DispatchSentMessagesUntil([] { return false; }, 500);
   Events want{WindowEvent(1)};
   for (size_t k = 0; k < kKept; ++k) want.push_back(WindowEvent(commands[k]));
   EXPECT_EQ(WindowEvents(), want);
@@ -344,7 +330,7 @@ TEST(RemoteKeys, ANewOpenSendsToItsOwnWindow) {
   ASSERT_EQ(Ops().CloseDevice(), 0);
   ASSERT_EQ(Ops().OpenDevice(0, second.handle()), 0);
   SimCard_PressKey(0, 0x0000);
-  ASSERT_TRUE(DispatchUntil([&] { return !second.received().empty(); }));
+  ASSERT_TRUE(simtest::DispatchSentMessagesUntil([&] { return !second.received().empty(); }));
   ASSERT_EQ(Ops().CloseDevice(), 0);
   EXPECT_TRUE(first.received().empty());
   ASSERT_EQ(second.received().size(), 1u);
