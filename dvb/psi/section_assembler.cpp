@@ -86,6 +86,8 @@ void SectionAssembler::Complete() {
     if (!known) Remember(pending_);
     if (doneCount_ == done_.size()) done_.emplace_back();
     done_[doneCount_++].swap(pending_);
+  } else {
+    ++crcFailures_;
   }
   pending_.clear();
 }

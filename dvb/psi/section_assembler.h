@@ -27,6 +27,8 @@ class SectionAssembler {
  public:
   // One 188-byte packet of this assembler's PID; the whole sections it completed.
   SectionRange Add(const uint8_t* packet);
+  // Sections put together whole whose CRC failed, since the first packet.
+  size_t crcFailures() const { return crcFailures_; }
 
  private:
   void Feed(const uint8_t* data, size_t length);
@@ -43,6 +45,7 @@ class SectionAssembler {
   // Sections that passed their CRC, the latest of each table id, extension and section number.
   std::vector<std::vector<uint8_t>> known_;
   size_t nextReplaced_ = 0;
+  size_t crcFailures_ = 0;
 };
 
 }  // namespace dvb::psi

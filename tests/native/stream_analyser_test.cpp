@@ -1,0 +1,335 @@
+// The ETR 290 checks over the simulated satellite's stream: clean, it passes every one; with one
+// fault planted, the check for that fault finds it once, at its PIDs, and no other finds anything.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dvb/analysis/analyser.h"
+#include "dvb/psi/ids.h"
+#include "dvb/ts/packet.h"
+#include "transponder_table.h"
+#include "ts_generator.h"
+
+namespace {
+
+using dvb::analysis::Check;
+using dvb::analysis::Milliseconds;
+using Stream = std::vector<uint8_t>;
+
+constexpr size_t kPacket = dvb::ts::kPacketSize;
+constexpr uint32_t kBitRateKbps = 2000;
+constexpr uint16_t kPmtPid = 0x100;
+constexpr uint16_t kVideoPid = 0x101;
+constexpr uint16_t kAudioPid = 0x102;
+constexpr double kPacketsPerSecond = kBitRateKbps * 1000.0 / (kPacket * 8);
+
+size_t PacketAt(double seconds) { return static_cast<size_t>(seconds * kPacketsPerSecond); }
+
+sat::Transponder OneProgram() {
+  sat::Transponder t{};
+  t.frequencyMHz = 11778;
+  t.symbolRateKsps = 27500;
+  t.port = 1;
+  t.bitRateKbps = kBitRateKbps;
+  t.programs.push_back({1, kPmtPid, kVideoPid, kAudioPid, "Trell Eins", "Trell"});
+  return t;
+}
+
+// Three seconds of the one program's stream.
+Stream Generated() {
+  const sat::Transponder t = OneProgram();
+  sat::SatelliteTable sky;
+  sky.transponders.push_back(t);
+  sat::TsGenerator gen(t, sky);
+  Stream s(PacketAt(3.0) * kPacket);
+  for (size_t i = 0; i < s.size(); i += kPacket) gen.NextPacket(&s[i]);
+  return s;
+}
+
+uint8_t* At(Stream& s, size_t n) { return &s[n * kPacket]; }
+size_t Packets(const Stream& s) { return s.size() / kPacket; }
+uint16_t PidOf(Stream& s, size_t n) { return dvb::ts::Pid(At(s, n)); }
+bool HasPcr(const uint8_t* p) { return dvb::ts::PacketView(p).adaptationLength() >= 7 && (p[5] & 0x10) != 0; }
+
+// The first packet from `from` on that `match` takes.
+size_t Find(Stream& s, size_t from, const std::function<bool(const uint8_t*)>& match) {
+  for (size_t n = from; n < Packets(s); ++n) {
+    if (match(At(s, n))) return n;
+  }
+  ADD_FAILURE() << "no such packet";
+  return 0;
+}
+std::function<bool(const uint8_t*)> OfPid(uint16_t pid) {
+  return [pid](const uint8_t* p) { return dvb::ts::Pid(p) == pid; };
+}
+
+void MakeNull(uint8_t* p) {
+  dvb::ts::PutHeader(p, dvb::ts::kNullPid, false, 0);
+  std::memset(p + 4, 0xFF, kPacket - 4);
+}
+
+// The PID's packets from `from` to `to` seconds are taken out (nulls in their place) and its
+// counters after them follow on, so that only the gap remains.
+void Silence(Stream& s, uint16_t pid, double from, double to) {
+  for (size_t n = PacketAt(from); n < PacketAt(to); ++n) {
+    if (PidOf(s, n) == pid) MakeNull(At(s, n));
+  }
+  uint8_t next = 0;
+  bool started = false;
+  for (size_t n = 0; n < Packets(s); ++n) {
+    uint8_t* p = At(s, n);
+    if (dvb::ts::Pid(p) != pid) continue;
+    const bool payload = dvb::ts::PacketView(p).hasPayload();
+    if (!started) next = p[3] & 0x0F;
+    started = true;
+    if (payload) {
+      dvb::ts::PutCounter(p, next);
+      next = (next + 1) & 0x0F;
+    } else {
+      dvb::ts::PutCounter(p, static_cast<uint8_t>((next + 15) & 0x0F));
+    }
+  }
+}
+
+uint64_t ReadPcr(const uint8_t* at) {
+  const uint64_t base = (uint64_t{at[0]} << 25) | (uint64_t{at[1]} << 17) | (uint64_t{at[2]} << 9) |
+                        (uint64_t{at[3]} << 1) | (at[4] >> 7);
+  return base * 300 + (((at[4] & 1u) << 8) | at[5]);
+}
+void ShiftPcr(uint8_t* p, uint64_t ticks) {
+  const uint64_t pcr = ReadPcr(p + 6) + ticks;
+  const uint64_t base = pcr / 300;
+  const uint64_t ext = pcr % 300;
+  p[6] = static_cast<uint8_t>(base >> 25);
+  p[7] = static_cast<uint8_t>(base >> 17);
+  p[8] = static_cast<uint8_t>(base >> 9);
+  p[9] = static_cast<uint8_t>(base >> 1);
+  p[10] = static_cast<uint8_t>(((base & 1) << 7) | 0x7E | (ext >> 8));
+  p[11] = static_cast<uint8_t>(ext);
+}
+
+dvb::analysis::Options TestOptions() {
+  dvb::analysis::Options o;
+  o.bitRate = kBitRateKbps * 1000;
+  o.pidInterval = Milliseconds(300);
+  return o;
+}
+
+dvb::analysis::Report Analyse(const Stream& s, const dvb::analysis::Options& options = TestOptions()) {
+  dvb::analysis::Analyser a(options);
+  for (size_t i = 0; i < s.size(); i += kPacket) a.Add(&s[i]);
+  a.Finish();
+  return a.Result();
+}
+
+struct Fault {
+  const char* name;
+  Check check;
+  std::vector<uint16_t> pids;
+  std::function<void(Stream&)> plant;
+};
+
+const std::vector<Fault>& Faults() {
+  static const std::vector<Fault> faults = {
+      {"two sync bytes lost in a row", Check::kTsSyncLoss, {},
+       [](Stream& s) {
+         size_t n = PacketAt(1.5);
+         while (!(PidOf(s, n) == dvb::ts::kNullPid && PidOf(s, n + 1) == dvb::ts::kNullPid)) ++n;
+         At(s, n)[0] = 0x00;
+         At(s, n + 1)[0] = 0x00;
+       }},
+      {"one sync byte wrong", Check::kSyncByteError, {},
+       [](Stream& s) { At(s, Find(s, PacketAt(1.5), OfPid(dvb::ts::kNullPid)))[0] = 0x46; }},
+      {"PAT missing for 0.8 s", Check::kPatError, {dvb::psi::kPatPid},
+       [](Stream& s) { Silence(s, dvb::psi::kPatPid, 1.0, 1.8); }},
+      {"an audio packet lost", Check::kContinuityCountError, {kAudioPid},
+       [](Stream& s) { MakeNull(At(s, Find(s, PacketAt(1.5), OfPid(kAudioPid)))); }},
+      {"PMT missing for 0.8 s", Check::kPmtError, {kPmtPid}, [](Stream& s) { Silence(s, kPmtPid, 1.0, 1.8); }},
+      {"audio missing for 0.4 s", Check::kPidError, {kAudioPid}, [](Stream& s) { Silence(s, kAudioPid, 1.0, 1.4); }},
+      {"a video packet marked in error", Check::kTransportError, {kVideoPid},
+       [](Stream& s) {
+         At(s, Find(s, PacketAt(1.5), [](const uint8_t* p) {
+           return dvb::ts::Pid(p) == kVideoPid && !dvb::ts::PacketView(p).unitStart() && !HasPcr(p);
+         }))[1] |= 0x80;
+       }},
+      {"a PAT section damaged", Check::kCrcError, {dvb::psi::kPatPid},
+       [](Stream& s) { At(s, Find(s, PacketAt(1.5), OfPid(dvb::psi::kPatPid)))[4 + 1 + 3] ^= 0x01; }},
+      {"a PCR left out", Check::kPcrRepetitionError, {kVideoPid},
+       [](Stream& s) {
+         uint8_t* p = At(s, Find(s, PacketAt(1.5), [](const uint8_t* q) { return dvb::ts::Pid(q) == kVideoPid && HasPcr(q); }));
+         p[5] = 0x00;
+         std::memset(p + 6, 0xFF, 6);
+       }},
+      {"PCRs jump 150 ms ahead", Check::kPcrDiscontinuityError, {kVideoPid},
+       [](Stream& s) {
+         for (size_t n = PacketAt(1.5); n < Packets(s); ++n) {
+           if (PidOf(s, n) == kVideoPid && HasPcr(At(s, n))) ShiftPcr(At(s, n), Milliseconds(150));
+         }
+       }},
+      {"a PCR 37 us late", Check::kPcrAccuracyError, {kVideoPid},
+       [](Stream& s) {
+         ShiftPcr(At(s, Find(s, PacketAt(1.5), [](const uint8_t* q) { return dvb::ts::Pid(q) == kVideoPid && HasPcr(q); })), 1000);
+       }},
+      {"no video PTS for 0.8 s", Check::kPtsError, {kVideoPid},
+       [](Stream& s) {
+         for (size_t n = PacketAt(1.5); n < PacketAt(2.3); ++n) {
+           const dvb::ts::PacketView v(At(s, n));
+           if (v.pid() == kVideoPid && v.unitStart()) const_cast<uint8_t*>(v.payload())[7] = 0x00;
+         }
+       }},
+      {"a scrambled packet without a CAT", Check::kCatError, {kAudioPid},
+       [](Stream& s) {
+         At(s, Find(s, PacketAt(1.5), [](const uint8_t* p) {
+           return dvb::ts::Pid(p) == kAudioPid && !dvb::ts::PacketView(p).unitStart();
+         }))[3] |= 0x80;
+       }},
+  };
+  return faults;
+}
+
+// A video packet with a PCR and payload sent again right after it, the first null packet after
+// it dropped to make room: a copy, whose PCR is not read again.
+void SendPcrPacketTwice(Stream& s) {
+  const size_t n = Find(s, PacketAt(1.5), [](const uint8_t* p) {
+    return dvb::ts::Pid(p) == kVideoPid && HasPcr(p) && dvb::ts::PacketView(p).hasPayload();
+  });
+  const size_t null = Find(s, n, OfPid(dvb::ts::kNullPid));
+  const Stream copy(At(s, n), At(s, n) + kPacket);
+  s.erase(s.begin() + static_cast<std::ptrdiff_t>(null * kPacket), s.begin() + static_cast<std::ptrdiff_t>((null + 1) * kPacket));
+  s.insert(s.begin() + static_cast<std::ptrdiff_t>((n + 1) * kPacket), copy.begin(), copy.end());
+}
+
+TEST(StreamAnalyser, GeneratedStreamPassesEveryCheck) {
+  const struct {
+    const char* name;
+    std::function<void(Stream&)> change;
+  } cases[] = {
+      {"as generated", [](Stream&) {}},
+      {"a PCR packet sent twice", SendPcrPacketTwice},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Stream s = Generated();
+    c.change(s);
+    const dvb::analysis::Report r = Analyse(s);
+    for (Check check : dvb::analysis::kAllChecks) EXPECT_EQ(r.of(check).count, 0u) << dvb::analysis::NameOf(check);
+    EXPECT_TRUE(r.PassesPriority1());
+  }
+}
+
+TEST(StreamAnalyser, EachFaultTripsItsCheckOnceAndNoOther) {
+  for (const Fault& fault : Faults()) {
+    SCOPED_TRACE(fault.name);
+    Stream s = Generated();
+    fault.plant(s);
+    const dvb::analysis::Report r = Analyse(s);
+    for (Check c : dvb::analysis::kAllChecks) {
+      EXPECT_EQ(r.of(c).count, c == fault.check ? 1u : 0u) << dvb::analysis::NameOf(c);
+    }
+    EXPECT_EQ(r.of(fault.check).pids, fault.pids);
+    EXPECT_EQ(r.PassesPriority1(), dvb::analysis::PriorityOf(fault.check) != 1);
+  }
+}
+
+// The stream's time comes from its PCRs, not the bit rate a reader guessed: a fault is placed
+// where it is in the stream.
+TEST(StreamAnalyser, TimesFollowThePcrsOverTheBitRateGiven) {
+  Stream s = Generated();
+  Silence(s, dvb::psi::kPatPid, 1.0, 1.8);
+  dvb::analysis::Options guessed = TestOptions();
+  guessed.bitRate = 10 * kBitRateKbps * 1000;
+  const dvb::analysis::Report r = Analyse(s, guessed);
+  ASSERT_EQ(r.of(Check::kPatError).count, 1u);
+  const double seen = static_cast<double>(r.of(Check::kPatError).firstTicks) / dvb::analysis::kClockHz;
+  EXPECT_NEAR(seen, 1.8, 0.11);  // the first PAT after the gap
+  EXPECT_NEAR(static_cast<double>(r.bitRate), kBitRateKbps * 1000.0, kBitRateKbps);
+  EXPECT_NEAR(static_cast<double>(r.durationTicks) / dvb::analysis::kClockHz, 3.0, 0.01);
+}
+
+TEST(StreamAnalyser, FiguresPerPidAndProgram) {
+  Stream s = Generated();
+  MakeNull(At(s, Find(s, PacketAt(1.0), OfPid(kAudioPid))));
+  MakeNull(At(s, Find(s, PacketAt(2.0), OfPid(kAudioPid))));
+  const dvb::analysis::Report r = Analyse(s);
+  std::vector<std::string> kinds;
+  for (const dvb::analysis::PidFigures& p : r.pids) kinds.push_back(std::to_string(p.pid) + " " + p.kind);
+  EXPECT_EQ(kinds, (std::vector<std::string>{"0 PAT", "16 NIT", "17 SDT", "256 PMT", "257 video", "258 audio",
+                                             "8191 null"}));
+  uint64_t packets = 0;
+  for (const dvb::analysis::PidFigures& p : r.pids) {
+    packets += p.packets;
+    EXPECT_EQ(p.continuityErrors, p.pid == kAudioPid ? 2u : 0u) << p.pid;
+    EXPECT_FALSE(p.scrambled);
+    if (p.pid == kAudioPid) EXPECT_NEAR(static_cast<double>(p.bitRate), 192000 * 1.2, 192000 * 0.2);  // with PES and TS headers
+  }
+  EXPECT_EQ(packets, r.packets);
+  ASSERT_EQ(r.programs.size(), 1u);
+  EXPECT_EQ(r.programs[0].number, 1);
+  EXPECT_EQ(r.programs[0].pmtPid, kPmtPid);
+  EXPECT_EQ(r.programs[0].pcrPid, kVideoPid);
+  EXPECT_EQ(r.programs[0].pids, (std::vector<uint16_t>{kVideoPid, kAudioPid}));
+  EXPECT_EQ(r.programs[0].name, "Trell Eins");
+}
+
+// Packets of one PID, each with the sync byte and counter given, and nothing else.
+dvb::analysis::Report OfPackets(const std::vector<std::pair<uint8_t, uint8_t>>& syncAndCounter) {
+  Stream s(syncAndCounter.size() * kPacket, 0xFF);
+  for (size_t n = 0; n < syncAndCounter.size(); ++n) {
+    dvb::ts::PutHeader(At(s, n), 0x200, false, syncAndCounter[n].second);
+    At(s, n)[0] = syncAndCounter[n].first;
+  }
+  dvb::analysis::Analyser a(TestOptions());
+  for (size_t i = 0; i < s.size(); i += kPacket) a.Add(&s[i]);
+  a.Finish();
+  return a.Result();
+}
+
+// Sync is lost after two wrong sync bytes in a row and found again after five right ones.
+TEST(StreamAnalyser, SyncLostAndFoundWithHysteresis) {
+  constexpr uint8_t G = dvb::ts::kSyncByte;
+  constexpr uint8_t B = 0x00;
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> syncs;
+    uint64_t losses, byteErrors;
+  } cases[] = {
+      {"three wrong in a row", {G, B, B, B, G}, 1, 0},
+      {"wrong, right, wrong", {G, B, G, B, G}, 0, 2},
+      {"the last one wrong", {G, G, B}, 0, 1},
+      {"lost again before found", {G, B, B, G, G, G, G, B, B, G}, 1, 0},
+      {"lost again once found", {G, B, B, G, G, G, G, G, B, B, G}, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::pair<uint8_t, uint8_t>> packets;
+    uint8_t counter = 0;
+    for (uint8_t sync : c.syncs) packets.emplace_back(sync, counter++ & 0x0F);
+    const dvb::analysis::Report r = OfPackets(packets);
+    EXPECT_EQ(r.of(Check::kTsSyncLoss).count, c.losses);
+    EXPECT_EQ(r.of(Check::kSyncByteError).count, c.byteErrors);
+  }
+}
+
+// A packet may come twice, never three times; a counter that skips is a packet lost.
+TEST(StreamAnalyser, ContinuityAllowsOneRepeat) {
+  struct Case {
+    std::vector<uint8_t> counters;
+    uint64_t errors;
+  } cases[] = {
+      {{0, 1, 2, 2, 3}, 0},
+      {{0, 1, 1, 1, 2}, 1},
+      {{0, 1, 3, 4}, 1},
+      {{14, 15, 0, 1}, 0},
+      {{0, 2, 1}, 2},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::pair<uint8_t, uint8_t>> packets;
+    for (uint8_t counter : c.counters) packets.emplace_back(dvb::ts::kSyncByte, counter);
+    EXPECT_EQ(OfPackets(packets).of(Check::kContinuityCountError).count, c.errors) << ::testing::PrintToString(c.counters);
+  }
+}
+
+}  // namespace
