@@ -20,6 +20,7 @@ enum ExitCode {
   kExitNoStream = 4,      // locked, but no packets came, or writing the stream failed midway
   kExitOutput = 5,        // an output file cannot be written; found before the card is touched
   kExitNothingToKeep = 6, // a capture's programs and PIDs are none of them in the transponder
+  kExitStreamErrors = 7,  // analyse: the stream has first-priority ETR 290 errors
   kExitInterrupted = 130, // Ctrl+C, as a shell reports a program ended by SIGINT
 };
 
@@ -49,5 +50,6 @@ void AddSignal(CLI::App& app, int* exitCode);
 void AddCapture(CLI::App& app, int* exitCode);
 void AddScan(CLI::App& app, int* exitCode);
 void AddKeys(CLI::App& app, int* exitCode);
+void AddAnalyse(CLI::App& app, int* exitCode);
 
 }  // namespace trellhost

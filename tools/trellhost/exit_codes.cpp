@@ -16,14 +16,15 @@ struct ExitCodeRow {
 };
 
 constexpr ExitCodeRow kExitCodeTable[] = {
-    {kExitOk, "ok", "info tune signal capture scan keys"},
+    {kExitOk, "ok", "info tune signal capture scan keys analyse"},
     {kExitNoLock, "no lock within the lock timeout (scan: no transponder locked)", "tune signal capture scan"},
     {kExitUsage, "bad command line, or a channel or scan file that cannot be read",
-     "info tune signal capture scan keys"},
+     "info tune signal capture scan keys analyse"},
     {kExitDevice, "the plug-in did not load or the card did not open", "info tune signal capture scan keys"},
     {kExitNoStream, "locked, but no packet came, or writing the stream failed midway", "capture"},
     {kExitOutput, "the output file cannot be written (found before the card is opened)", "capture scan"},
     {kExitNothingToKeep, "none of the programs and PIDs asked for is in the transponder (nothing written)", "capture"},
+    {kExitStreamErrors, "the stream has first-priority ETR 290 errors", "analyse"},
     {kExitInterrupted, "ended by Ctrl+C (a capture or a scan keeps what came until then)", "tune signal capture scan keys"},
 };
 

@@ -54,6 +54,7 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   trellhost::AddCapture(app, &exitCode);
   trellhost::AddScan(app, &exitCode);
   trellhost::AddKeys(app, &exitCode);
+  trellhost::AddAnalyse(app, &exitCode);
   app.add_subcommand("help", "a command's options: trellhost help COMMAND");
   const std::string unknown = UnknownCommand(app, argc, argv);
   if (!unknown.empty()) {

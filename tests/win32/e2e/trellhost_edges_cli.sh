@@ -12,7 +12,7 @@ mkdir -p "$work/adir"
 cp "$(dirname "$0")/mixed_channels.conf" "$work/mixed.conf"
 
 table <<'TABLE'
-an unknown command is named as one	2	^trellhost: unknown command 'frobnicate' \(the commands: info, tune, signal, capture, scan, keys, help\)$|!subcommand is required	frobnicate
+an unknown command is named as one	2	^trellhost: unknown command 'frobnicate' \(the commands: info, tune, signal, capture, scan, keys, analyse, help\)$|!subcommand is required	frobnicate
 and so is one asked help for	2	^trellhost: unknown command 'frobnicate'|!^Usage	help frobnicate
 -V gives the version	0	^trellhost [0-9]+\.[0-9]+	-V
 --version too, and -h lists it	0	^  -V,--version +the release	-h
