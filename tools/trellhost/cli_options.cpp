@@ -48,6 +48,8 @@ uint32_t MillisecondsOf(const std::string& seconds) {
 void AddOutputOptions(CLI::App* sub, Output* out, bool json) {
   CLI::Option* quiet = sub->add_flag("-q,--quiet", out->quiet, "results and errors only");
   sub->add_flag("-v,--verbose", out->verbose, "more detail")->excludes(quiet);
+  // Every command that opens the card has these options: the one place for the card's claim.
+  sub->add_flag("--take", out->take, "use the card even when another of our tools is using it");
   if (!json) return;
   sub->add_flag("--json", out->json, "results as JSON, one object per line on stdout, prose on stderr");
   // A script reads stdout line by line as JSON: no prose may come between.

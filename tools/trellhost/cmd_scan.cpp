@@ -240,7 +240,7 @@ int Run(ScanCommand& cmd) {
   }
   PacketSink sink;
   CardSession card;
-  const int opened = card.Open();
+  const int opened = card.Open("scan", cmd.out.take);
   if (opened != kExitOk) return opened;
   sink.MakeCurrent();
   card.host().ops().SetPacketCallback(&PacketSink::OnPacket);

@@ -60,7 +60,7 @@ int Run(SignalCommand& cmd) {
   Tuning t;
   if (!ResolveTuning(cmd.args, &t)) return kExitUsage;
   CardSession card;
-  const int opened = card.Open();
+  const int opened = card.Open("signal", cmd.out.take);
   if (opened != kExitOk) return opened;
   const TuneOutcome o = card.Tune(t);
   if (cmd.out.json) {

@@ -25,7 +25,7 @@ bool ReadFile(const std::string& path, std::string* text) {
 
 int RunSet(const Arguments& a) {
   I2cLibrary i2c;
-  if (!OpenBus(a, i2c)) return ExitCode::kLibrary;
+  if (const int opened = OpenBus(a, i2c); opened != ExitCode::kOk) return opened;
   if (!i2c.WriteRegister(a.address, a.reg, a.value)) {
     fprintf(stderr, "trelli2c: no answer from 0x%02x writing register 0x%02x\n", a.address, a.reg);
     return ExitCode::kNoAnswer;
@@ -66,7 +66,7 @@ int RunRestore(const Arguments& a) {
   }
   const uint8_t* image = backup.bytes;
   I2cLibrary i2c;
-  if (!OpenBus(a, i2c)) return ExitCode::kLibrary;
+  if (const int opened = OpenBus(a, i2c); opened != ExitCode::kOk) return opened;
   for (int reg = 0; reg < 256; ++reg) {
     if (!i2c.WriteRegister(a.address, static_cast<uint8_t>(reg), image[reg])) {
       fprintf(stderr, "trelli2c: no answer from 0x%02x writing register 0x%02x; %d of 256 bytes restored\n",

@@ -14,7 +14,7 @@ const char kCommon[] =
     "'trelli2c help COMMAND' or 'trelli2c COMMAND --help' for a command.\n"
     "Exit codes: 0 ok, 1 the device did not answer, 2 bad command line, 3 I2C.dll failed,\n"
     "4 read back differs from what was written, 5 FILE cannot be read or written, or restore\n"
-    "refuses it.";
+    "refuses it, 6 another of our tools is using the card (--take uses it all the same).";
 
 CLI::Validator ByteIn(unsigned long low, unsigned long high, const std::string& what) {
   return CLI::Validator(
@@ -100,7 +100,11 @@ void AddCommand(CLI::App& app, const Spec& spec, CommandLine* line) {
     sub->add_option("-r", line->range, "only registers FIRST to LAST, as i2cdump -r")->type_name("FIRST-LAST")->check(RegisterRange());
   }
   const auto run = spec.run;
-  sub->callback([line, run] { line->run = run; });
+  const std::string name = spec.name;
+  sub->callback([line, run, name] {
+    line->run = run;
+    line->args.command = name;
+  });
 }
 
 }  // namespace
@@ -108,6 +112,7 @@ void AddCommand(CLI::App& app, const Spec& spec, CommandLine* line) {
 void AddCommands(CLI::App& app, CommandLine* line) {
   app.footer(kCommon);
   app.add_flag("--gpio", line->args.gpio, "use the bit-banged lines instead of the driver's hardware transfer");
+  app.add_flag("--take", line->args.take, "use the bus even when another of our tools is using the card");
   app.add_flag("-y", "accepted for i2c-tools' habit: trelli2c never asks for confirmation");
   for (const Spec& spec : kCommands) AddCommand(app, spec, line);
 }

@@ -7,10 +7,12 @@
 namespace trelli2c {
 
 namespace ExitCode {
-enum : int { kOk = 0, kNoAnswer = 1, kUsage = 2, kLibrary = 3, kMismatch = 4, kFile = 5 };
+enum : int { kOk = 0, kNoAnswer = 1, kUsage = 2, kLibrary = 3, kMismatch = 4, kFile = 5, kInUse = 6 };
 }
 
 struct Arguments {
+  std::string command;  // the command's name, for the card's claim
+  bool take = false;    // use the bus even when another of our tools is using the card
   bool gpio = false;
   int address = 0;
   uint8_t reg = 0;

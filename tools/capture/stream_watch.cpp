@@ -1,0 +1,50 @@
+#include "capture/stream_watch.h"
+
+#include <cstdio>
+
+namespace capture {
+namespace {
+
+std::string Seconds(double ms) {
+  char text[32];
+  snprintf(text, sizeof text, "%.2f s", ms / 1000);
+  return text;
+}
+
+}  // namespace
+
+void StreamWatch::Say(double atMs, std::string what) { events_.push_back(StreamEvent{atMs, std::move(what)}); }
+
+void StreamWatch::Packets(double nowMs, bool came) {
+  if (came) {
+    lastPacketMs_ = nowMs;
+    return;
+  }
+  if (stopped_ || nowMs - lastPacketMs_ < stallMs_) return;
+  stopped_ = true;
+  Say(nowMs, "the stream stopped: no packet since " + Seconds(lastPacketMs_) + " (capture ended)");
+}
+
+void StreamWatch::Lock(double nowMs, bool locked) {
+  if (!locked && lockLostMs_ < 0) {
+    lockLostMs_ = nowMs;
+    Say(nowMs, "lock lost");
+  } else if (locked && lockLostMs_ >= 0) {
+    Say(nowMs, "lock regained after " + Seconds(nowMs - lockLostMs_));
+    lockLostMs_ = -1;
+  }
+}
+
+void StreamWatch::TakenOver(double nowMs, const std::string& by) {
+  if (takenOver_) return;
+  takenOver_ = true;
+  Say(nowMs, "the card was taken over by " + by + " (capture ended: what follows may be another transponder)");
+}
+
+std::string EventsText(const std::vector<StreamEvent>& events) {
+  std::string text;
+  for (const StreamEvent& e : events) text += "stream: at " + Seconds(e.atMs) + ", " + e.what + "\n";
+  return text;
+}
+
+}  // namespace capture
