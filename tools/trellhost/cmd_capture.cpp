@@ -169,23 +169,23 @@ void Record(PacketSink& sink, CardSession& card, StreamOutput& output, hostcore:
   }
 }
 
-// After a failed write, what the user has: a file cut back to whole packets, or the bytes the
-// standard output took, which are wherever it went. false when the file could not be kept.
-bool KeepCutShort(StreamOutput& output, std::string* line) {
-  const std::string failed = output.error();
+// A capture cut short (a failed write, the stream stopped, the card taken over): what the user
+// has is a file cut back to whole packets, or the bytes the standard output took, which are
+// wherever it went. false when the file could not be kept.
+bool KeepCutShort(StreamOutput& output, const std::string& why, std::string* line) {
   if (output.toStdout()) {
     const uint64_t cut = output.written() % kPacket;
-    *line = failed + ": the " + std::to_string(output.written()) +
+    *line = why + ": the " + std::to_string(output.written()) +
             " bytes written before it stay where the standard output went" +
             (cut == 0 ? ", ending on a whole packet"
                       : "; the last packet is cut short after " + std::to_string(cut) + " of its 188 bytes");
     return true;
   }
   if (!output.KeepWhatWasWritten()) {
-    fprintf(stderr, "trellhost: %s; %s\n", failed.c_str(), output.error().c_str());
+    fprintf(stderr, "trellhost: %s; %s\n", why.c_str(), output.error().c_str());
     return false;
   }
-  *line = failed + ": kept the " + std::to_string(output.written()) + " bytes written (" +
+  *line = why + ": kept the " + std::to_string(output.written()) + " bytes written (" +
           std::to_string(output.written() / kPacket) + " whole packets) as " + output.keptAs();
   if (output.keptAs() != output.path()) *line += ", beside the earlier " + output.path() + ", left as it was";
   return true;
@@ -255,8 +255,10 @@ int Run(CaptureCommand& cmd) {
     return kExitNothingToKeep;
   }
   std::string keptLine;
-  if (r.writeFailed) {
-    if (!KeepCutShort(output, &keptLine)) return kExitCutShort;
+  const bool cutShort = r.writeFailed || r.watch.stopped() || r.watch.takenOver();
+  if (cutShort) {
+    const std::string why = r.writeFailed ? output.error() : std::string("the capture ended early");
+    if (!KeepCutShort(output, why, &keptLine)) return r.writeFailed ? kExitCutShort : kExitGap;
   } else if (!output.Commit()) {
     fprintf(stderr, "trellhost: %s\n", output.error().c_str());
     return kExitOutput;
@@ -276,12 +278,10 @@ int Run(CaptureCommand& cmd) {
   } else {
     fputs(hostcore::SummaryText(facts, cmd.out.verbose).c_str(), cmd.out.text);
     fputs(capture::EventsText(r.watch.events()).c_str(), cmd.out.text);
-    if (!output.toStdout() && !r.writeFailed) fprintf(cmd.out.text, "written: %s\n", cmd.path.c_str());
+    if (!output.toStdout() && !cutShort) fprintf(cmd.out.text, "written: %s\n", cmd.path.c_str());
   }
-  if (r.writeFailed) {
-    fprintf(stderr, "trellhost: %s\n", keptLine.c_str());
-    return kExitCutShort;
-  }
+  if (cutShort && (!output.toStdout() || r.writeFailed)) fprintf(stderr, "trellhost: %s\n", keptLine.c_str());
+  if (r.writeFailed) return kExitCutShort;
   if (r.watch.gap()) {
     fprintf(stderr, "trellhost: the recording has a gap or ends early: the stream lines above say where\n");
     return kExitGap;
