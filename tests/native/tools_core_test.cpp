@@ -267,15 +267,17 @@ TEST(TsStats, CountsPacketsPerPidAndLostSync) {
 
 namespace {
 
-TEST(I2cText, ByteArgumentsInDecimalOrHexWithinRangeNeverOctal) {
+TEST(I2cText, ByteArgumentsAsI2cToolsReadThemWithinRange) {
   uint8_t v = 0;
   struct Case {
     const char* text;
     bool ok;
     uint8_t value;
-  } cases[] = {{"0x50", true, 0x50}, {"80", true, 80}, {"0080", true, 80}, {"0120", false, 0}, {"010", true, 10}, {"0o12", false, 0}, {"0x03", true, 3},
-               {"0x77", true, 0x77}, {"0x78", false, 0}, {"2", false, 0},   {"", false, 0},
-               {"-1", false, 0},     {"0x5z", false, 0}, {"+80", false, 0}};
+  } cases[] = {{"0x50", true, 0x50}, {"80", true, 80},      {"0120", true, 0120}, {"010", true, 8},
+               {"0080", false, 0},   {"0o12", false, 0},  {"0x03", true, 3},     {"03", true, 3},
+               {"0x77", true, 0x77}, {"0167", true, 0x77}, {"0170", false, 0},   {"0x78", false, 0},
+               {"0x1A0", false, 0},  {"0640", false, 0},  {"2", false, 0},      {"", false, 0},
+               {"-1", false, 0},     {"0x5z", false, 0},  {"+80", false, 0},    {"0000000000000000000000640", false, 0}};
   for (const Case& c : cases) {
     EXPECT_EQ(hostcore::ParseByteArgument(c.text, 0x03, 0x77, &v), c.ok) << c.text;
     if (c.ok) EXPECT_EQ(v, c.value) << c.text;
@@ -290,7 +292,7 @@ TEST(I2cText, RegisterRangesAreTwoBytesInOrder) {
     const char* error;
   } const cases[] = {
       {"0x00-0xff", true, 0, 255, ""},   {"8-8", true, 8, 8, ""},
-      {"010-0x1f", true, 10, 31, ""},    {"0x20-0x10", false, 0, 0, "FIRST is above LAST"},
+      {"010-0x1f", true, 8, 31, ""},    {"0x20-0x10", false, 0, 0, "FIRST is above LAST"},
       {"16", false, 0, 0, "not FIRST-LAST"}, {"0-256", false, 0, 0, "registers 0-255"},
       {"-5", false, 0, 0, "registers 0-255"}, {"1-2-3", false, 0, 0, "registers 0-255"},
   };
@@ -346,6 +348,22 @@ TEST(I2cText, DetectGridMarksAnsweringAddressesAndLeavesReservedOnesBlank) {
             "50: 50 -- -- -- -- -- -- -- -- -- -- -- -- -- -- --\n"
             "60: -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- --\n"
             "70: -- -- -- -- -- -- -- 77\n");
+}
+
+TEST(I2cText, DetectGridOfARangeProbesOnlyThatRange) {
+  int probed = 0;
+  const std::string grid = hostcore::DetectGrid(
+      [](void* count, int a) {
+        ++*static_cast<int*>(count);
+        return a == 0x50;
+      },
+      &probed, 0x50, 0x57);
+  EXPECT_EQ(probed, 8);
+  EXPECT_NE(grid.find("\n50: 50 -- -- -- -- -- -- --\n"), std::string::npos) << grid;
+  EXPECT_NE(grid.find("\n00:\n"), std::string::npos) << grid;
+  const std::string all = hostcore::DetectGrid([](void*, int) { return false; }, nullptr, 0x00, 0x7F);
+  EXPECT_NE(all.find("\n00: -- -- --"), std::string::npos) << all;
+  EXPECT_NE(all.find("\n70: -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- --\n"), std::string::npos) << all;
 }
 
 TEST(I2cText, DumpShowsBytesTextAndUnreadRows) {

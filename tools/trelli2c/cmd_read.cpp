@@ -16,9 +16,19 @@ bool Answered(void* library, int address) { return static_cast<I2cLibrary*>(libr
 }  // namespace
 
 int RunDetect(const Arguments& a) {
+  if (a.listBuses) {
+    // i2cdetect -l's columns: the bus, its kind, its name, the adapter's kind.
+    printf("i2c-0\ti2c       \tthe card's I2C bus (I2C.dll)\tI2C adapter\n");
+    return ExitCode::kOk;
+  }
+  if (a.first > a.last) {
+    fprintf(stderr, "trelli2c: FIRST 0x%02x is above LAST 0x%02x\nThe form: %s\n", a.first, a.last,
+            "trelli2c detect [-a] [-l] [0] [FIRST LAST]");
+    return ExitCode::kUsage;
+  }
   I2cLibrary i2c;
   if (const int opened = OpenBus(a, i2c); opened != ExitCode::kOk) return opened;
-  fputs(hostcore::DetectGrid(&Answered, &i2c).c_str(), stdout);
+  fputs(hostcore::DetectGrid(&Answered, &i2c, a.first, a.last).c_str(), stdout);
   return ExitCode::kOk;
 }
 

@@ -7,8 +7,9 @@ namespace {
 
 const char kCommon[] =
     "ADDRESS is a 7-bit address 0x03-0x77 (the EEPROM is 0x50); REG and VALUE are bytes 0-255.\n"
-    "Numbers are decimal or 0x hex (never octal: 010 is ten).\n"
-    "i2c-tools' I2CBUS may come before ADDRESS: 0 (or i2c-0), the card's one bus. MODE b may end\n"
+    "Numbers are read as i2c-tools read them: 0x hex, a leading 0 octal (010 is eight), else decimal.\n"
+    "i2c-tools' I2CBUS may come before ADDRESS: 0 (or i2c-0), the card's one bus; a number in\n"
+    "decimal before one in 0x hex is I2CBUS, as i2c-tools users write them. MODE b may end\n"
     "get, set and dump, as trelli2c moves bytes; other modes are refused. No confirmation is\n"
     "ever asked, so -y changes nothing.\n"
     "'trelli2c help COMMAND' or 'trelli2c COMMAND --help' for a command.\n"
@@ -20,7 +21,9 @@ CLI::Validator ByteIn(unsigned long low, unsigned long high, const std::string& 
   return CLI::Validator(
       [low, high, what](std::string& text) -> std::string {
         uint8_t v = 0;
-        return hostcore::ParseByteArgument(text, low, high, &v) ? "" : "'" + text + "' is not " + what + " (decimal or 0x hex)";
+        return hostcore::ParseByteArgument(text, low, high, &v)
+                   ? ""
+                   : "'" + text + "' is not " + what + " (0x hex, 0 octal or decimal)";
       },
       "");
 }
@@ -37,6 +40,7 @@ CLI::Validator RegisterRange() {
 
 struct Spec {
   const char* name;
+  const char* form;  // the words it takes, for every refusal
   const char* summary;
   const char* detail;
   int (*run)(const Arguments&);
@@ -44,29 +48,31 @@ struct Spec {
 };
 
 const Spec kCommands[] = {
-    {"detect", "probe 0x03-0x77 with a one-byte read; print the grid",
-     "Probes every 7-bit address 0x03-0x77 with a one-byte read, as i2cdetect -r does (safe for\n"
-     "memories, which a quick write could disturb), and prints the i2cdetect grid.",
+    {"detect", "trelli2c detect [-a] [-l] [0] [FIRST LAST]", "probe 0x03-0x77 with a one-byte read; print the grid",
+     "Probes every 7-bit address 0x03-0x77 (FIRST to LAST, or -a 0x00-0x7f) with a one-byte read,\n"
+     "as i2cdetect -r does (safe for memories, which a quick write could disturb), and prints the\n"
+     "i2cdetect grid. -l lists the card's one bus, as i2cdetect -l.",
      RunDetect, false, false, false, false},
-    {"dump", "registers of a device as the i2cdump table, 16 per read",
+    {"dump", "trelli2c dump [0] ADDRESS [b] [-r FIRST-LAST]", "registers of a device as the i2cdump table, 16 per read",
      "Reads registers 0x00-0xff (or -r FIRST-LAST) of the device at ADDRESS and prints them as\n"
      "i2cdump does; a row that could not be read shows as XX.",
      RunDump, true, false, false, false},
-    {"get", "one register, or the byte at the current address",
+    {"get", "trelli2c get [0] ADDRESS [REG] [b]", "one register, or the byte at the current address",
      "Reads register REG of the device at ADDRESS and prints it as 0xNN. Without REG it reads one\n"
      "byte at the device's current address, as i2cget does (an EEPROM moves that address on).",
      RunGet, true, true, false, false},
-    {"set", "write one register and read it back",
+    {"set", "trelli2c set [-m MASK] [0] ADDRESS REG VALUE [b]", "write one register and read it back",
      "Writes VALUE to register REG of the device at ADDRESS, reads it back and says whether it\n"
-     "matched, as i2cset -r does (always here).",
+     "matched, as i2cset -r does (always here). With -m MASK only the mask's bits change: the\n"
+     "register is read first, as i2cset -m does.",
      RunSet, true, true, true, false},
-    {"backup", "the 256 bytes of an EEPROM to a file",
+    {"backup", "trelli2c backup [0] ADDRESS FILE", "the 256 bytes of an EEPROM to a file",
      "Reads registers 0x00-0xff of the EEPROM at ADDRESS into FILE: a comment line, the lines\n"
      "'# address: 0xNN' and '# crc32: 0xNNNNNNNN' (zip's CRC-32 of the 256 bytes), then 16 bytes\n"
      "to a line as hex pairs (the simulated card's eeprom.txt has the same form). FILE is made\n"
      "before the bus is touched and is not left behind when the read fails.",
      RunBackup, true, false, false, true},
-    {"restore", "write a backup's 256 bytes back and check them",
+    {"restore", "trelli2c restore [--force] [0] ADDRESS FILE", "write a backup's 256 bytes back and check them",
      "Reads FILE (256 hex pairs; '#' starts a comment) before the bus is touched, writes each byte\n"
      "to the EEPROM at ADDRESS, reads all back and says whether they matched. A backup of another\n"
      "address, or one without its address or crc32 line, is refused unless --force; one whose\n"
@@ -92,7 +98,23 @@ void AddCommand(CLI::App& app, const Spec& spec, CommandLine* line) {
   if (spec.value) sub->add_option("VALUE", line->value, "byte 0-255")->type_name("")->required()->check(ByteIn(0, 255, "a byte 0 to 255"));
   if (spec.file) sub->add_option("FILE", line->args.file, "the image file")->type_name("")->required();
   if (spec.run == RunSet) sub->add_flag("-r", "read back, as i2cset -r (always done)");
-  if (spec.run == RunDetect) sub->add_flag("-r", "probe with a read, as i2cdetect -r (always done)");
+  if (spec.run == RunSet) {
+    sub->add_option("-m", line->mask, "change only the bits set in MASK, as i2cset -m")
+        ->type_name("MASK")
+        ->check(ByteIn(0, 255, "a mask 0 to 255"));
+  }
+  if (spec.run == RunDetect) {
+    sub->add_flag("-r", "probe with a read, as i2cdetect -r (always done)");
+    sub->add_flag("-a", line->args.allAddresses, "all addresses 0x00-0x7f, as i2cdetect -a");
+    sub->add_flag("-l", line->args.listBuses, "list the card's one bus, as i2cdetect -l");
+    CLI::Option* first = sub->add_option("FIRST", line->first, "the first address to probe")
+                             ->type_name("")
+                             ->check(ByteIn(0x00, 0x7F, "an address 0x00 to 0x7f"));
+    CLI::Option* last = sub->add_option("LAST", line->last, "the last address to probe")
+                            ->type_name("")
+                            ->check(ByteIn(0x00, 0x7F, "an address 0x00 to 0x7f"));
+    first->needs(last);
+  }
   if (spec.run == RunRestore) {
     sub->add_flag("--force", line->args.force, "write a backup of another address, or one without its address or crc32 line");
   }
@@ -108,6 +130,13 @@ void AddCommand(CLI::App& app, const Spec& spec, CommandLine* line) {
 }
 
 }  // namespace
+
+std::string FormOf(const std::string& command) {
+  for (const Spec& spec : kCommands) {
+    if (command == spec.name) return spec.form;
+  }
+  return "";
+}
 
 void AddCommands(CLI::App& app, CommandLine* line) {
   app.footer(kCommon);

@@ -18,8 +18,12 @@ struct Arguments {
   uint8_t reg = 0;
   bool hasReg = true;  // get without REG reads the current address
   uint8_t value = 0;
-  uint8_t first = 0x00;  // dump's -r range
+  uint8_t first = 0x00;  // dump's -r range; detect's FIRST LAST
   uint8_t last = 0xFF;
+  bool allAddresses = false;  // detect -a: 0x00-0x7f
+  bool listBuses = false;     // detect -l
+  bool hasMask = false;       // set -m: only the mask's bits change
+  uint8_t mask = 0xFF;
   std::string file;  // backup and restore
   bool force = false;  // restore: to another device than the backup's, or unchecked
 };
