@@ -40,6 +40,8 @@ TEST(TuneChoice, UserUnitsBecomeThePackedTuneRequest) {
       {"12500.25", "v", "22000", "11250", 12500250, 1, 22000000, 11250000},
       {"11000", "H", "1000", "10600", 11000000, 0, 1000000, 9750000},  // a LOF of the universal preset
       {"3840", "H", "3000", "C-BAND", 3840000, 0, 3000000, 5150000},     // dvbv5's name
+      {"11778", "VERTICAL", "27500", "", 11778000, 1, 27500000, 9750000},  // a channel file's words
+      {"10971.5", "horizontal", "29700", "", 10971500, 0, 29700000, 9750000},
   };
   for (const Case& c : cases) {
     hostcore::TuneChoice choice;
@@ -68,10 +70,15 @@ TEST(TuneChoice, RefusesWhatIsNotATuneWithAMessage) {
       // Every missing option at once, not one a run.
       {"11778", "", "", "", "", "missing --pol H|V and --sr KSYM"},
       {"", "", "", "", "", "missing --freq MHZ, --pol H|V and --sr KSYM"},
-      {"11778", "L", "27500", "", "", "--pol 'L' is not H or V"},
+      {"11778", "L", "27500", "", "", "--pol 'L' is circular: give the LNB supply it takes, H (18 V"},
+      {"11778", "RIGHT", "27500", "", "", "--pol 'RIGHT' is circular"},
+      {"11778", "X", "27500", "", "", "--pol 'X' is not H or V (HORIZONTAL and VERTICAL too"},
+      {"11778", "VERT", "27500", "", "", "--pol 'VERT' is not H or V"},
       {"11778", "V", "", "", "", "missing --sr"},
-      {"11778", "V", "27.5", "", "", "--sr '27.5' is not a number (1000 to 45000) ksym/s"},
+      {"11778", "V", "27.5", "", "", "--sr '27.5' is not a number 1000 to 45000 ksym/s"},
       {"11778", "V", "999", "", "", "--sr '999' is not 1000 to 45000 ksym/s"},
+      {"11778", "V", "27500000", "", "", "--sr '27500000' is not 1000 to 45000 ksym/s (sym/s? --sr is in ksym/s: 27500)"},
+      {"11778", "V", "45000001", "", "", "--sr '45000001' is not 1000 to 45000 ksym/s"},
       {"11778", "V", "27500", "ku", "", "--lnb 'ku': use universal"},
       {"11778", "V", "27500", "10750", "", "--lnb '10750': the card has no preset for that LOF"},
       {"11778", "V", "27500", "1", "", "no preset for that LOF"},

@@ -311,7 +311,8 @@ void AddScan(CLI::App& app, int* exitCode) {
   sub->add_option("list", cmd.list, "the transponder list")->type_name("LIST")->required();
   sub->add_option("-o,--output", cmd.outPath, "channel file to write (default dvb_channel.conf, as dvbv5-scan)")
       ->type_name("FILE");
-  sub->add_option("-l,--lnb,--lnbf", cmd.lnb, "the LNB for a table that names none (default universal)")
+  sub->add_option("-l,--lnb,--lnbf", cmd.lnb, "the LNB for a table that names none (default universal); an entry's own LNB stands, "
+                  "unlike tune's --lnb, which stands before the channel file's")
       ->type_name("LNB");
   sub->add_option("--port", cmd.port, "DiSEqC port for a table that names none (default: none sent)")
       ->type_name("N")
