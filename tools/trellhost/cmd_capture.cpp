@@ -299,7 +299,14 @@ void AddCapture(CLI::App& app, int* exitCode) {
               "output (messages then go to standard error) and runs until Ctrl+C unless limited.\n"
               "A channel named by NAME keeps its own program (as dvbv5-zap); -P keeps every PID.\n"
               "--program rewrites the PAT and SDT to the kept programs, as tsp's zap does. Unlike\n"
-              "dvbv5-zap, -t bounds the wait for the lock only; the length is --seconds/--packets.\n\n" +
+              "dvbv5-zap, -t bounds the wait for the lock only; the length is --seconds/--packets.\n"
+              "The plug-in hands the host no null packets (PID 0x1FFF): the file holds the rest.\n"
+              "A full disk ends the capture keeping what was written, cut back to whole packets: as\n"
+              "FILE, or as FILE.part when a FILE was there before, which stays as it was (exit 7). A\n"
+              "lock lost and regained, a stream that stops (no packet for --stall-timeout, which ends\n"
+              "the capture) and the card taken over by another of our tools are told as they happen,\n"
+              "in the summary and its JSON (events), and end with exit code 8.\n"
+              "Progress: an updating line on a terminal, else a status line every 5 s; none with -q.\n\n" +
               ExitCodesText("capture"));
   AddTuneOptions(sub, &cmd.args);
   AddOutputOptions(sub, &cmd.out, true);
