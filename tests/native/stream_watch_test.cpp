@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "capture/stream_watch.h"
+#include "tools/capture/stream_watch.h"
 
 namespace {
 
@@ -24,9 +24,9 @@ struct Story {
   bool takenOver;
 };
 
-std::vector<std::string> Told(const capture::StreamWatch& w) {
+std::vector<std::string> Told(const tools::capture::StreamWatch& w) {
   std::vector<std::string> out;
-  for (const capture::StreamEvent& e : w.events()) out.push_back(std::to_string(static_cast<int>(e.atMs)) + " " + e.what);
+  for (const tools::capture::StreamEvent& e : w.events()) out.push_back(std::to_string(static_cast<int>(e.atMs)) + " " + e.what);
   return out;
 }
 
@@ -61,7 +61,7 @@ TEST(StreamWatch, TellsLockStallAndTakeOverAsTheyHappen) {
        true},
   };
   for (const Story& s : stories) {
-    capture::StreamWatch w(3000);
+    tools::capture::StreamWatch w(3000);
     for (const Pass& p : s.passes) {
       w.Packets(p.ms, p.packets);
       w.Lock(p.ms, p.locked);
@@ -75,13 +75,13 @@ TEST(StreamWatch, TellsLockStallAndTakeOverAsTheyHappen) {
 }
 
 TEST(StreamWatch, EventsReadAsOneLineEach) {
-  capture::StreamWatch w(1000);
+  tools::capture::StreamWatch w(1000);
   w.Packets(0, true);
   w.Lock(2104, false);
   w.Lock(3600, true);
-  EXPECT_EQ(capture::EventsText(w.events()),
+  EXPECT_EQ(tools::capture::EventsText(w.events()),
             "stream: at 2.10 s, lock lost\nstream: at 3.60 s, lock regained after 1.50 s\n");
-  EXPECT_EQ(capture::EventsText({}), "");
+  EXPECT_EQ(tools::capture::EventsText({}), "");
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
-#include "capture/stream_watch.h"
+#include "tools/capture/stream_watch.h"
 
 #include <cstdio>
 
-namespace capture {
+namespace tools::capture {
 namespace {
 
 std::string Seconds(double ms) {
@@ -47,4 +47,4 @@ std::string EventsText(const std::vector<StreamEvent>& events) {
   return text;
 }
 
-}  // namespace capture
+}  // namespace tools::capture

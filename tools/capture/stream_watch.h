@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace capture {
+namespace tools::capture {
 
 struct StreamEvent {
   double atMs;
@@ -45,4 +45,4 @@ class StreamWatch {
 // One line per event: "stream: at 2.10 s, lock lost".
 std::string EventsText(const std::vector<StreamEvent>& events);
 
-}  // namespace capture
+}  // namespace tools::capture

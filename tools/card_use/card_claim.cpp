@@ -1,8 +1,8 @@
-#include "card_use/card_claim.h"
+#include "tools/card_use/card_claim.h"
 
 #include <string.h>
 
-namespace carduse {
+namespace tools::card_use {
 
 // The record every tool maps. Writers take `busy` for the few instructions they need; nobody
 // waits on it for long, so a window thread may read it between its messages.
@@ -108,4 +108,4 @@ bool CardClaim::TakenFromUs(Holder* by) const {
   return true;
 }
 
-}  // namespace carduse
+}  // namespace tools::card_use

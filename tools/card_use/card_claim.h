@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace carduse {
+namespace tools::card_use {
 
 struct Holder {
   DWORD process = 0;
@@ -41,4 +41,4 @@ class CardClaim {
   std::string error_;
 };
 
-}  // namespace carduse
+}  // namespace tools::card_use

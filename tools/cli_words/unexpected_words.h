@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace cliwords {
+namespace tools::cli_words {
 
 // "The following arguments were not expected: a b", a and b in the order given.
 inline std::string UnexpectedWords(CLI::App& app) {
@@ -14,4 +14,4 @@ inline std::string UnexpectedWords(CLI::App& app) {
   return text;
 }
 
-}  // namespace cliwords
+}  // namespace tools::cli_words

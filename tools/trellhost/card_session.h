@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "card_use/card_claim.h"
+#include "tools/card_use/card_claim.h"
 #include "cli_options.h"
 #include "commands.h"
 #include "plugin_host.h"
@@ -32,11 +32,11 @@ class CardSession {
   int Open(const char* command, bool take);
   TuneOutcome Tune(const Tuning& tuning);
   PluginHost& host() { return host_; }
-  const carduse::CardClaim& claim() const { return claim_; }
+  const tools::card_use::CardClaim& claim() const { return claim_; }
 
  private:
   // Claimed before the plug-in opens the card and let go after it closes it.
-  carduse::CardClaim claim_;
+  tools::card_use::CardClaim claim_;
   PluginHost host_;
 };
 

@@ -5,25 +5,25 @@
 #include <set>
 #include <vector>
 
-#include "capture/stream_watch.h"
 #include "card_session.h"
 #include "cli_options.h"
 #include "commands.h"
 #include "console.h"
-#include "core/pid_filter.h"
-#include "core/stream_map.h"
-#include "core/stream_summary.h"
-#include "core/ts_stats.h"
+#include "tools/stream/pid_filter.h"
+#include "tools/stream/stream_map.h"
+#include "tools/stream/stream_summary.h"
+#include "tools/stream/ts_stats.h"
 #include "packet_sink.h"
 #include "stream_output.h"
-#include "views/ts_view.h"
+#include "dvb/ts/packet.h"
+#include "tools/capture/stream_watch.h"
 
 namespace trellhost {
 namespace {
 
 constexpr DWORD kPollMs = 100;
 constexpr DWORD kLockLookMs = 500;
-constexpr size_t kPacket = tsview::kPacketSize;
+constexpr size_t kPacket = dvb::ts::kPacketSize;
 
 struct CaptureCommand {
   TuneArgs args;
@@ -40,19 +40,19 @@ struct CaptureCommand {
 
 // What the capture keeps: the PIDs and programs asked for; a channel named by its name alone
 // keeps its own program, as dvbv5-zap records a channel's PIDs.
-hostcore::PidFilter MakeFilter(const CaptureCommand& cmd, const Tuning& t) {
+tools::stream::PidFilter MakeFilter(const CaptureCommand& cmd, const Tuning& t) {
   std::set<uint16_t> pids, programs;
   for (const std::string& p : cmd.pids) pids.insert(static_cast<uint16_t>(NumberOf(p)));
   for (const std::string& p : cmd.programs) programs.insert(static_cast<uint16_t>(NumberOf(p)));
   if (pids.empty() && programs.empty() && !cmd.allPids && t.serviceId != 0) programs.insert(t.serviceId);
-  return hostcore::PidFilter(pids, programs);
+  return tools::stream::PidFilter(pids, programs);
 }
 
 struct Recording {
   explicit Recording(uint32_t stallMs) : watch(stallMs) {}
-  hostcore::TsStats stats;
-  hostcore::StreamMap map;
-  capture::StreamWatch watch;
+  tools::stream::TsStats stats;
+  tools::stream::StreamMap map;
+  tools::capture::StreamWatch watch;
   std::string stopped;
   bool writeFailed = false;
 };
@@ -82,23 +82,23 @@ struct RecordPlan {
 };
 
 // The filter's packets of one chunk, as many as the limit leaves.
-void Keep(const std::vector<uint8_t>& chunk, hostcore::PidFilter& filter, uint64_t packetLimit, Recording* r,
+void Keep(const std::vector<uint8_t>& chunk, tools::stream::PidFilter& filter, uint64_t packetLimit, Recording* r,
           std::vector<uint8_t>* kept) {
   kept->clear();
   for (size_t i = 0; i + kPacket <= chunk.size(); i += kPacket) {
     if (packetLimit != 0 && r->stats.packets() + kept->size() / kPacket >= packetLimit) break;
     // One map of the whole stream's tables: it names what the kept PIDs are, also those of
     // PIDs left out, and gives the filter the whole PAT and SDT it rebuilds.
-    const std::vector<hostcore::Table>& completed = r->map.Add(chunk.data() + i);
+    const std::vector<dvb::psi::Table>& completed = r->map.Add(chunk.data() + i);
     filter.Pass(chunk.data() + i, r->map, completed, kept);
   }
   if (packetLimit != 0) kept->resize(std::min<uint64_t>(kept->size(), (packetLimit - r->stats.packets()) * kPacket));
 }
 
 // Looks at the card: the lock every half second, and whether another program took it over.
-void WatchCard(CardSession& card, double nowMs, double* lastLookMs, capture::StreamWatch* watch) {
-  carduse::Holder by;
-  if (card.claim().TakenFromUs(&by)) watch->TakenOver(nowMs, carduse::HolderText(by));
+void WatchCard(CardSession& card, double nowMs, double* lastLookMs, tools::capture::StreamWatch* watch) {
+  tools::card_use::Holder by;
+  if (card.claim().TakenFromUs(&by)) watch->TakenOver(nowMs, tools::card_use::HolderText(by));
   if (nowMs - *lastLookMs < kLockLookMs) return;
   *lastLookMs = nowMs;
   watch->Lock(nowMs, card.host().ReadSignal().locked);
@@ -106,7 +106,7 @@ void WatchCard(CardSession& card, double nowMs, double* lastLookMs, capture::Str
 
 // Writes what the filter keeps until the limit, the time, Ctrl+C, the reader's end, the
 // stream's end or the card taken over.
-void Record(PacketSink& sink, CardSession& card, StreamOutput& output, hostcore::PidFilter& filter,
+void Record(PacketSink& sink, CardSession& card, StreamOutput& output, tools::stream::PidFilter& filter,
             const RecordPlan& plan, Recording* r) {
   std::vector<uint8_t> chunk, kept;
   double lastProgress = NowMs(), lastLook = 0;
@@ -121,7 +121,7 @@ void Record(PacketSink& sink, CardSession& card, StreamOutput& output, hostcore:
     if (plan.progress != Progress::kNone) {
       for (; told < r->watch.events().size(); ++told) {
         fprintf(stderr, "%s", (plan.progress == Progress::kUpdating ? "\n" : ""));
-        fputs(capture::EventsText({r->watch.events()[told]}).c_str(), stderr);
+        fputs(tools::capture::EventsText({r->watch.events()[told]}).c_str(), stderr);
       }
     }
     // The packets since the card was taken over may be another transponder's.
@@ -207,7 +207,7 @@ int Run(CaptureCommand& cmd) {
                            : packetLimit != 0     ? 0
                            : output.toStdout()    ? 0
                                                   : 5000;
-  hostcore::PidFilter filter = MakeFilter(cmd, t);
+  tools::stream::PidFilter filter = MakeFilter(cmd, t);
 
   // The sink outlives the card: closing the card stops the stream before the sink goes.
   PacketSink sink;
@@ -263,21 +263,21 @@ int Run(CaptureCommand& cmd) {
     fprintf(stderr, "trellhost: %s\n", output.error().c_str());
     return kExitOutput;
   }
-  const hostcore::CaptureFacts facts{&r.stats, &r.map, seconds, firstAt - tunedAt, sink.wrongLengths(), r.stopped,
+  const tools::stream::CaptureFacts facts{&r.stats, &r.map, seconds, firstAt - tunedAt, sink.wrongLengths(), r.stopped,
                                      cmd.path};
   if (cmd.out.json) {
-    nlohmann::json summary = hostcore::SummaryJson(facts);
+    nlohmann::json summary = tools::stream::SummaryJson(facts);
     summary["written_bytes"] = output.written();
     summary["kept_as"] = output.toStdout() ? nlohmann::json(nullptr) : nlohmann::json(output.keptAs());
     summary["gap"] = r.watch.gap();
     summary["events"] = nlohmann::json::array();
-    for (const capture::StreamEvent& e : r.watch.events()) {
+    for (const tools::capture::StreamEvent& e : r.watch.events()) {
       summary["events"].push_back({{"at_s", std::round(e.atMs) / 1000}, {"event", e.what}});
     }
     fprintf(cmd.out.results, "%s\n", summary.dump().c_str());
   } else {
-    fputs(hostcore::SummaryText(facts, cmd.out.verbose).c_str(), cmd.out.text);
-    fputs(capture::EventsText(r.watch.events()).c_str(), cmd.out.text);
+    fputs(tools::stream::SummaryText(facts, cmd.out.verbose).c_str(), cmd.out.text);
+    fputs(tools::capture::EventsText(r.watch.events()).c_str(), cmd.out.text);
     if (!output.toStdout() && !cutShort) fprintf(cmd.out.text, "written: %s\n", cmd.path.c_str());
   }
   if (cutShort && (!output.toStdout() || r.writeFailed)) fprintf(stderr, "trellhost: %s\n", keptLine.c_str());

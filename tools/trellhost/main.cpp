@@ -4,10 +4,10 @@
 
 #include <stdio.h>
 
-#include "cli_words/unexpected_words.h"
+#include "tools/cli_words/unexpected_words.h"
 #include "commands.h"
 #include "help_layout.h"
-#include "core/version_text.h"
+#include "tools/version/version_text.h"
 
 namespace {
 
@@ -77,14 +77,14 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::CallForVersion&) {
-    return hostcore::PrintVersion("trellhost");
+    return tools::version::PrintVersion("trellhost");
   } catch (const CLI::ParseError& e) {
     if (argc < 2) {
       fputs(app.help().c_str(), stderr);
       return trellhost::kExitUsage;
     }
     const bool extras = dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr;
-    fprintf(stderr, "trellhost: %s\n", extras ? cliwords::UnexpectedWords(app).c_str() : e.what());
+    fprintf(stderr, "trellhost: %s\n", extras ? tools::cli_words::UnexpectedWords(app).c_str() : e.what());
     fprintf(stderr, "Run 'trellhost %s--help' for the options.\n", argc >= 2 && argv[1][0] != '-' ? (std::string(argv[1]) + " ").c_str() : "");
     return trellhost::kExitUsage;
   }

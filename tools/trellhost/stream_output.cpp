@@ -1,6 +1,6 @@
 #include "stream_output.h"
 
-#include "views/ts_view.h"
+#include "dvb/ts/packet.h"
 
 namespace trellhost {
 
@@ -120,7 +120,7 @@ bool StreamOutput::KeepWhatWasWritten() {
   if (toStdout_) return false;
   // A write cut short by a full disk may end mid-packet: a reader wants whole ones.
   LARGE_INTEGER wholePackets;
-  wholePackets.QuadPart = static_cast<LONGLONG>(written_ - written_ % tsview::kPacketSize);
+  wholePackets.QuadPart = static_cast<LONGLONG>(written_ - written_ % dvb::ts::kPacketSize);
   if (!SetFilePointerEx(handle_, wholePackets, nullptr, FILE_BEGIN) || !SetEndOfFile(handle_)) {
     error_ = "cannot cut " + part_ + " back to its last whole packet: " + SystemMessage(GetLastError()) +
              "; it is kept as it is";

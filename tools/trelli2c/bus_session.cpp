@@ -4,20 +4,20 @@
 
 #include <string>
 
-#include "card_use/card_claim.h"
+#include "tools/card_use/card_claim.h"
 
 namespace trelli2c {
 
 int OpenBus(const Arguments& a, I2cLibrary& i2c) {
   // Held until the process ends: the bus is ours for the whole command.
-  static carduse::CardClaim claim;
+  static tools::card_use::CardClaim claim;
   if (!claim.Claim("trelli2c " + a.command, a.take)) {
     if (!claim.error().empty()) {
       fprintf(stderr, "trelli2c: %s\n", claim.error().c_str());
       return ExitCode::kLibrary;
     }
     fprintf(stderr, "trelli2c: the card is in use by %s: the bus is not touched; --take uses it all the same\n",
-            carduse::HolderText(claim.holder()).c_str());
+            tools::card_use::HolderText(claim.holder()).c_str());
     return ExitCode::kInUse;
   }
   std::string error;

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "cli_words/unexpected_words.h"
+#include "tools/cli_words/unexpected_words.h"
 #include "command_line.h"
-#include "core/i2c_text.h"
-#include "core/i2c_tools_words.h"
-#include "core/version_text.h"
+#include "tools/i2ctext/i2c_text.h"
+#include "tools/i2ctext/i2c_tools_words.h"
+#include "tools/version/version_text.h"
 
 namespace {
 
@@ -61,20 +61,20 @@ std::string CommandOf(const std::vector<std::string>& words) {
 trelli2c::Arguments Checked(const trelli2c::CommandLine& line) {
   trelli2c::Arguments a = line.args;
   uint8_t address = 0;
-  hostcore::ParseByteArgument(line.address, 0, 255, &address);
+  tools::i2ctext::ParseByteArgument(line.address, 0, 255, &address);
   a.address = address;
   a.hasReg = !line.reg.empty();
-  hostcore::ParseByteArgument(line.reg, 0, 255, &a.reg);
-  hostcore::ParseByteArgument(line.value, 0, 255, &a.value);
+  tools::i2ctext::ParseByteArgument(line.reg, 0, 255, &a.reg);
+  tools::i2ctext::ParseByteArgument(line.value, 0, 255, &a.value);
   std::string unused;
-  if (!line.range.empty()) hostcore::ParseRegisterRange(line.range, &a.first, &a.last, &unused);
+  if (!line.range.empty()) tools::i2ctext::ParseRegisterRange(line.range, &a.first, &a.last, &unused);
   a.hasMask = !line.mask.empty();
-  hostcore::ParseByteArgument(line.mask, 0, 255, &a.mask);
+  tools::i2ctext::ParseByteArgument(line.mask, 0, 255, &a.mask);
   if (a.command == "detect") {
-    a.first = a.allAddresses ? 0x00 : hostcore::kFirstProbeAddress;
-    a.last = a.allAddresses ? 0x7F : hostcore::kLastProbeAddress;
-    hostcore::ParseByteArgument(line.first, 0, 0x7F, &a.first);
-    hostcore::ParseByteArgument(line.last, 0, 0x7F, &a.last);
+    a.first = a.allAddresses ? 0x00 : tools::i2ctext::kFirstProbeAddress;
+    a.last = a.allAddresses ? 0x7F : tools::i2ctext::kLastProbeAddress;
+    tools::i2ctext::ParseByteArgument(line.first, 0, 0x7F, &a.first);
+    tools::i2ctext::ParseByteArgument(line.last, 0, 0x7F, &a.last);
   }
   return a;
 }
@@ -94,7 +94,7 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   app.add_subcommand("help", "a command's help: trelli2c help COMMAND");
   std::vector<std::string> words(argv + 1, argv + argc);
   std::string refused;
-  if (!hostcore::TakeI2cToolsWords(&words, &refused)) {
+  if (!tools::i2ctext::TakeI2cToolsWords(&words, &refused)) {
     fprintf(stderr, "trelli2c: %s\n", refused.c_str());
     return ExitCode::kUsage;
   }
@@ -112,14 +112,14 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::CallForVersion&) {
-    return hostcore::PrintVersion("trelli2c");
+    return tools::version::PrintVersion("trelli2c");
   } catch (const CLI::ParseError& e) {
     if (argc < 2) {
       fputs(app.help().c_str(), stderr);
       return ExitCode::kUsage;
     }
     const bool extras = dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr;
-    fprintf(stderr, "trelli2c: %s\n", extras ? cliwords::UnexpectedWords(app).c_str() : e.what());
+    fprintf(stderr, "trelli2c: %s\n", extras ? tools::cli_words::UnexpectedWords(app).c_str() : e.what());
     const std::string form = trelli2c::FormOf(CommandOf(words));
     if (!form.empty()) fprintf(stderr, "The form: %s\n", form.c_str());
     fprintf(stderr, "Run 'trelli2c %s--help' for the words it takes.\n",
