@@ -247,8 +247,12 @@ int Run(ScanCommand& cmd) {
   std::vector<dvb::dvbv5::TuningEntry> channels;
   size_t locked = 0;
   size_t handled = 0;  // entries done, in list order
+  tools::card_use::Holder taker;
+  bool taken = false;
   for (size_t i = 0; i < candidates.size() && !Interrupted(); ++i) {
     const Candidate& c = candidates[i];
+    // The card is another program's now: a tune of ours would retune it under that one.
+    if ((taken = card.claim().TakenFromUs(&taker))) break;
     if (!c.skipped.empty() || c.sameAs != 0) {
       PrintTransponder(cmd, i, candidates.size(), c, nullptr);
       handled = i + 1;
@@ -282,6 +286,13 @@ int Run(ScanCommand& cmd) {
     }
   } else {
     channelFile.Abandon();
+  }
+  if (taken) {
+    fprintf(stderr, "trellhost: the card was taken over by %s: the scan stopped after %zu of %zu entries: %s\n",
+            tools::card_use::HolderText(taker).c_str(), handled, candidates.size(),
+            write ? (std::to_string(channels.size()) + " services written to " + cmd.outPath).c_str()
+                  : (cmd.outPath + " left as it was").c_str());
+    return kExitInUse;
   }
   if (Interrupted()) {
     fprintf(stderr, "trellhost: interrupted after %zu of %zu entries: %s\n", handled, candidates.size(),

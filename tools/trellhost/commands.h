@@ -22,7 +22,7 @@ enum ExitCode {
   kExitNothingToKeep = 6, // a capture's programs and PIDs are none of them in the transponder
   kExitCutShort = 7,      // writing the stream failed midway (a full disk): what was written is kept
   kExitGap = 8,           // the stream has a gap: the lock lost, the stream stopped, the card retuned
-  kExitInUse = 9,         // another of our tools is using the card
+  kExitInUse = 9,         // another of our tools is using the card, or took it over
   kExitInterrupted = 130, // Ctrl+C, as a shell reports a program ended by SIGINT
 };
 

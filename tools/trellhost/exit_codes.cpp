@@ -28,7 +28,7 @@ constexpr ExitCodeRow kExitCodeTable[] = {
      "capture"},
     {kExitGap, "the stream has a gap: the lock was lost, the stream stopped, or another program took the card",
      "capture"},
-    {kExitInUse, "another of our tools is using the card (--take takes it over)",
+    {kExitInUse, "another of our tools is using the card, or took it over (--take takes it)",
      "info tune signal capture scan keys"},
     {kExitInterrupted, "ended by Ctrl+C (a capture or a scan keeps what came until then)", "tune signal capture scan keys"},
 };

@@ -120,4 +120,24 @@ else
 fi
 wait
 
+# A watch taken over stops: its readings would be of the other program's transponder.
+(cd "$demo" && "$run" "$prefix" ./$tool signal --freq 11778 --pol V --sr 27500 --port 1 --watch --count 600 --interval 100 \
+  >"$work/watch.out" 2>&1 </dev/null
+ echo "$?" >"$work/watch.rc.new" && mv "$work/watch.rc.new" "$work/watch.rc") &
+said_locked() { tr -d '\r' <"$work/watch.out" 2>/dev/null | grep -q '^locked'; }
+if eventually said_locked; then
+  check "--take during a watch" 0 '^trellhost: taking the card over from trellhost signal, process [0-9]+$' \
+    -- tune --freq 12188 --pol H --sr 27500 --port 2 --take
+  if eventually finished watch && [ "$(cat "$work/watch.rc")" = 9 ] &&
+    tr -d '\r' <"$work/watch.out" | grep -Eq '^trellhost: the card was taken over by trellhost tune, process [0-9]+: the watch stops$'; then
+    echo "ok   a watch taken over stops with 9"
+  else
+    fail "a watch taken over: exit code $(cat "$work/watch.rc" 2>/dev/null)"
+    sed 's/^/  | /' "$work/watch.out"
+  fi
+else
+  fail "the watch to be taken over never read a lock"
+fi
+wait
+
 finish
