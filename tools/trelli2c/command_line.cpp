@@ -78,6 +78,13 @@ const Spec kCommands[] = {
      "address, or one without its address or crc32 line, is refused unless --force; one whose\n"
      "bytes do not give its crc32 is refused always.",
      RunRestore, true, false, false, true},
+    {"transfer", "trelli2c transfer [0] MESSAGE...", "i2ctransfer's messages: w1@ADDRESS REG rN, wN@ADDRESS REG BYTE..., rN",
+     "Runs i2ctransfer's messages where the bus means the same: w1@0x50 0x10 r8 reads eight bytes\n"
+     "from register 0x10 (the register written, then its bytes read); w3@0x50 0x10 0x41 0x42\n"
+     "writes 0x41 and 0x42 from register 0x10 on; r2@0x50 reads two bytes at the device's current\n"
+     "address. A message without @ADDRESS is for the device of the one before. Each read prints its\n"
+     "bytes on a line, as i2ctransfer does.",
+     RunTransfer, false, false, false, false},
 };
 
 void AddCommand(CLI::App& app, const Spec& spec, CommandLine* line) {
@@ -97,6 +104,11 @@ void AddCommand(CLI::App& app, const Spec& spec, CommandLine* line) {
   }
   if (spec.value) sub->add_option("VALUE", line->value, "byte 0-255")->type_name("")->required()->check(ByteIn(0, 255, "a byte 0 to 255"));
   if (spec.file) sub->add_option("FILE", line->args.file, "the image file")->type_name("")->required();
+  if (spec.run == RunTransfer) {
+    sub->add_option("MESSAGE", line->args.messages, "rLENGTH[@ADDRESS], or wLENGTH[@ADDRESS] and its bytes")
+        ->type_name("")
+        ->required();
+  }
   if (spec.run == RunSet) sub->add_flag("-r", "read back, as i2cset -r (always done)");
   if (spec.run == RunSet) {
     sub->add_option("-m", line->mask, "change only the bits set in MASK, as i2cset -m")

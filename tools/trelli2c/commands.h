@@ -3,6 +3,7 @@
 #include <stdint.h>
 
 #include <string>
+#include <vector>
 
 namespace trelli2c {
 
@@ -24,6 +25,7 @@ struct Arguments {
   bool listBuses = false;     // detect -l
   bool hasMask = false;       // set -m: only the mask's bits change
   uint8_t mask = 0xFF;
+  std::vector<std::string> messages;  // transfer's, as given
   std::string file;  // backup and restore
   bool force = false;  // restore: to another device than the backup's, or unchecked
 };
@@ -34,5 +36,6 @@ int RunGet(const Arguments& a);
 int RunSet(const Arguments& a);
 int RunBackup(const Arguments& a);
 int RunRestore(const Arguments& a);
+int RunTransfer(const Arguments& a);
 
 }  // namespace trelli2c

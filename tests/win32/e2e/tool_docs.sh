@@ -47,6 +47,6 @@ check_page trellhost "A DVB host for Kavelo_Trell.dll on the command line: it lo
 application does, so it runs the same on a real card and on the simulated one." \
   info tune signal capture scan keys
 check_page trelli2c "The card's I2C bus over I2C.dll, in the manner of i2c-tools." \
-  detect dump get set backup restore
+  detect dump get set backup restore transfer
 
 finish

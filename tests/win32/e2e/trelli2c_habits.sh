@@ -35,6 +35,10 @@ i2cdetect -l lists the one bus	0	^i2c-0.*I2C adapter$	detect -l
 i2cdetect -q is refused with what detect does	2	-q \(probing by a quick write\) is not taken: detect probes with a one-byte read	detect -y -q 0
 i2cdetect -F is refused with what the bus does	2	-F is not taken: the card's one bus, 0, does plain I2C	detect -F 0
 i2cset -m changes only the mask's bits	0	^Value 0xf0 written, readback matched$	set -y -m 0x0f 0 0x50 0x46 0x00
+i2ctransfer's register and read	0	^0x4b 0x54 0x44 0x4d 0x31 0x31 0x30 0x35$	transfer -y 0 w1@0x50 0x00 r8
+i2ctransfer's write, then a read of the same device	0	^0x41 0x42$	transfer w3@0x50 0x60 0x41 0x42 w1 0x60 r2
+i2ctransfer's reads at the current address	0	^0x4b 0x54$|^0x44$	transfer r2@0x50 r1
+a lone register write is refused with the forms that work	2	a one-byte write sets the register a read .* starts from: give the read after it \(the forms: w1@ADDRESS REG rN	transfer w1@0x50 0x10
 words not expected are listed in the order given, with the form	2	not expected: 0x11 0x12|^The form: trelli2c get \[0\] ADDRESS \[REG\] \[b\]$	get 0x50 0x10 0x11 0x12
 i2cget's word mode	2	MODE w \(a 16-bit word\) is not taken: trelli2c moves bytes \(MODE b, which may be left out\); get reads one register	get -y 0 0x50 0x10 w
 i2cset's byte command	2	MODE c \(a lone byte, with no VALUE\) is not taken	set -y 0 0x50 0x10 c
