@@ -22,10 +22,14 @@ const char kRecordName[] = "TrellToolsCardInUseRecord";
 // tool that does not watch for it) is passed by.
 constexpr DWORD kHandOverMs = 5000;
 
+// A writer holds `busy` for a few instructions; one killed in between would hold it for ever,
+// so a wait past this is taken as that, and the record is used all the same.
+constexpr int kBusyTries = 200;
+
 class RecordLock {
  public:
   explicit RecordLock(Record* r) : r_(r) {
-    while (InterlockedCompareExchange(&r_->busy, 1, 0) != 0) Sleep(0);
+    for (int i = 0; i < kBusyTries && InterlockedCompareExchange(&r_->busy, 1, 0) != 0; ++i) Sleep(1);
   }
   ~RecordLock() { InterlockedExchange(&r_->busy, 0); }
   RecordLock(const RecordLock&) = delete;
