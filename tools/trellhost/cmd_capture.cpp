@@ -191,6 +191,34 @@ bool KeepCutShort(StreamOutput& output, const std::string& why, std::string* lin
   return true;
 }
 
+// The summary, what the stream did and where it is kept; the exit code it comes to.
+int Report(const CaptureCommand& cmd, const Recording& r, const StreamOutput& output,
+           const tools::stream::CaptureFacts& facts, const std::string& keptLine) {
+  const bool cutShort = !keptLine.empty();
+  if (cmd.out.json) {
+    nlohmann::json summary = tools::stream::SummaryJson(facts);
+    summary["written_bytes"] = output.written();
+    summary["kept_as"] = output.toStdout() ? nlohmann::json(nullptr) : nlohmann::json(output.keptAs());
+    summary["gap"] = r.watch.gap();
+    summary["events"] = nlohmann::json::array();
+    for (const tools::capture::StreamEvent& e : r.watch.events()) {
+      summary["events"].push_back({{"at_s", std::round(e.atMs) / 1000}, {"event", e.what}});
+    }
+    fprintf(cmd.out.results, "%s\n", summary.dump().c_str());
+  } else {
+    fputs(tools::stream::SummaryText(facts, cmd.out.verbose).c_str(), cmd.out.text);
+    fputs(tools::capture::EventsText(r.watch.events()).c_str(), cmd.out.text);
+    if (!output.toStdout() && !cutShort) fprintf(cmd.out.text, "written: %s\n", cmd.path.c_str());
+  }
+  if (cutShort && (!output.toStdout() || r.writeFailed)) fprintf(stderr, "trellhost: %s\n", keptLine.c_str());
+  if (r.writeFailed) return kExitCutShort;
+  if (r.watch.gap()) {
+    fprintf(stderr, "trellhost: the recording has a gap or ends early: the stream lines above say where\n");
+    return kExitGap;
+  }
+  return r.stopped == "interrupted" ? kExitInterrupted : kExitOk;
+}
+
 int Run(CaptureCommand& cmd) {
   Tuning t;
   if (!ResolveTuning(cmd.args, &t)) return kExitUsage;
@@ -264,29 +292,8 @@ int Run(CaptureCommand& cmd) {
     return kExitOutput;
   }
   const tools::stream::CaptureFacts facts{&r.stats, &r.map, seconds, firstAt - tunedAt, sink.wrongLengths(), r.stopped,
-                                     cmd.path};
-  if (cmd.out.json) {
-    nlohmann::json summary = tools::stream::SummaryJson(facts);
-    summary["written_bytes"] = output.written();
-    summary["kept_as"] = output.toStdout() ? nlohmann::json(nullptr) : nlohmann::json(output.keptAs());
-    summary["gap"] = r.watch.gap();
-    summary["events"] = nlohmann::json::array();
-    for (const tools::capture::StreamEvent& e : r.watch.events()) {
-      summary["events"].push_back({{"at_s", std::round(e.atMs) / 1000}, {"event", e.what}});
-    }
-    fprintf(cmd.out.results, "%s\n", summary.dump().c_str());
-  } else {
-    fputs(tools::stream::SummaryText(facts, cmd.out.verbose).c_str(), cmd.out.text);
-    fputs(tools::capture::EventsText(r.watch.events()).c_str(), cmd.out.text);
-    if (!output.toStdout() && !cutShort) fprintf(cmd.out.text, "written: %s\n", cmd.path.c_str());
-  }
-  if (cutShort && (!output.toStdout() || r.writeFailed)) fprintf(stderr, "trellhost: %s\n", keptLine.c_str());
-  if (r.writeFailed) return kExitCutShort;
-  if (r.watch.gap()) {
-    fprintf(stderr, "trellhost: the recording has a gap or ends early: the stream lines above say where\n");
-    return kExitGap;
-  }
-  return r.stopped == "interrupted" ? kExitInterrupted : kExitOk;
+                                          cmd.path};
+  return Report(cmd, r, output, facts, cutShort ? keptLine : "");
 }
 
 }  // namespace
