@@ -74,6 +74,19 @@ TEST(StreamWatch, TellsLockStallAndTakeOverAsTheyHappen) {
   }
 }
 
+TEST(StreamWatch, APatOfAnotherTransportStreamIsARetuneToldOnce) {
+  tools::capture::StreamWatch w(3000);
+  w.TransportStream(100, 3);
+  w.TransportStream(900, 3);
+  EXPECT_FALSE(w.takenOver()) << "the same transport stream throughout";
+  w.TransportStream(1500, 1);
+  w.TransportStream(1600, 2);
+  EXPECT_TRUE(w.takenOver());
+  ASSERT_EQ(Told(w).size(), 1u);
+  EXPECT_EQ(Told(w)[0], "1500 the transponder changed (transport stream 3, now 1): another program retuned the card "
+                        "(capture ended)");
+}
+
 TEST(StreamWatch, EventsReadAsOneLineEach) {
   tools::capture::StreamWatch w(1000);
   w.Packets(0, true);

@@ -41,6 +41,14 @@ void StreamWatch::TakenOver(double nowMs, const std::string& by) {
   Say(nowMs, "the card was taken over by " + by + " (capture ended: what follows may be another transponder)");
 }
 
+void StreamWatch::TransportStream(double nowMs, uint16_t id) {
+  if (transportStream_ < 0) transportStream_ = id;
+  if (takenOver_ || id == transportStream_) return;
+  takenOver_ = true;
+  Say(nowMs, "the transponder changed (transport stream " + std::to_string(transportStream_) + ", now " +
+                 std::to_string(id) + "): another program retuned the card (capture ended)");
+}
+
 std::string EventsText(const std::vector<StreamEvent>& events) {
   std::string text;
   for (const StreamEvent& e : events) text += "stream: at " + Seconds(e.atMs) + ", " + e.what + "\n";

@@ -24,8 +24,12 @@ class StreamWatch {
   void Lock(double nowMs, bool locked);
   // Another program took the card over: what follows may be another transponder.
   void TakenOver(double nowMs, const std::string& by);
+  // The PAT's transport stream id, as each PAT names it: another than the first is another
+  // transponder, tuned by a program that did not claim the card.
+  void TransportStream(double nowMs, uint16_t id);
 
   bool stopped() const { return stopped_; }
+  // The card is no longer ours, or tunes elsewhere: the capture ends.
   bool takenOver() const { return takenOver_; }
   // The recording has a gap or ends early for its stream's sake.
   bool gap() const { return !events_.empty(); }
@@ -39,6 +43,7 @@ class StreamWatch {
   double lockLostMs_ = -1;  // while the lock is lost, since when
   bool stopped_ = false;
   bool takenOver_ = false;
+  int transportStream_ = -1;  // the first PAT's id, -1 before it
   std::vector<StreamEvent> events_;
 };
 

@@ -81,15 +81,18 @@ struct RecordPlan {
   Progress progress;
 };
 
-// The filter's packets of one chunk, as many as the limit leaves.
-void Keep(const std::vector<uint8_t>& chunk, tools::stream::PidFilter& filter, uint64_t packetLimit, Recording* r,
-          std::vector<uint8_t>* kept) {
+// The filter's packets of one chunk, as many as the limit leaves, up to a PAT of another
+// transport stream.
+void Keep(const std::vector<uint8_t>& chunk, tools::stream::PidFilter& filter, uint64_t packetLimit, double nowMs,
+          Recording* r, std::vector<uint8_t>* kept) {
   kept->clear();
   for (size_t i = 0; i + kPacket <= chunk.size(); i += kPacket) {
     if (packetLimit != 0 && r->stats.packets() + kept->size() / kPacket >= packetLimit) break;
     // One map of the whole stream's tables: it names what the kept PIDs are, also those of
     // PIDs left out, and gives the filter the whole PAT and SDT it rebuilds.
     const std::vector<dvb::psi::Table>& completed = r->map.Add(chunk.data() + i);
+    if (const std::optional<uint16_t> id = r->map.transportStreamId()) r->watch.TransportStream(nowMs, *id);
+    if (r->watch.takenOver()) break;
     filter.Pass(chunk.data() + i, r->map, completed, kept);
   }
   if (packetLimit != 0) kept->resize(std::min<uint64_t>(kept->size(), (packetLimit - r->stats.packets()) * kPacket));
@@ -129,7 +132,7 @@ void Record(PacketSink& sink, CardSession& card, StreamOutput& output, tools::st
       r->stopped = "taken over";
       break;
     }
-    Keep(chunk, filter, plan.packetLimit, r, &kept);
+    Keep(chunk, filter, plan.packetLimit, now, r, &kept);
     const uint64_t before = output.written();
     const bool wrote = kept.empty() || output.Write(kept.data(), kept.size());
     // Counted as written: a failed write counts the whole packets it took.
@@ -311,8 +314,9 @@ void AddCapture(CLI::App& app, int* exitCode) {
               "A full disk ends the capture keeping what was written, cut back to whole packets: as\n"
               "FILE, or as FILE.part when a FILE was there before, which stays as it was (exit 7). A\n"
               "lock lost and regained, a stream that stops (no packet for --stall-timeout, which ends\n"
-              "the capture) and the card taken over by another of our tools are told as they happen,\n"
-              "in the summary and its JSON (events), and end with exit code 8.\n"
+              "the capture), the card taken over by another of our tools or retuned by another program\n"
+              "(a PAT of another transport stream; both end the capture) are told as they happen, in\n"
+              "the summary and its JSON (events), and end with exit code 8.\n"
               "Progress: an updating line on a terminal, else a status line every 5 s; none with -q.\n\n" +
               ExitCodesText("capture"));
   AddTuneOptions(sub, &cmd.args);
