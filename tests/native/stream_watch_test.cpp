@@ -38,6 +38,11 @@ TEST(StreamWatch, TellsLockStallAndTakeOverAsTheyHappen) {
        {"500 lock lost", "1500 lock regained after 1.00 s"},
        false,
        false},
+      {"one reading without lock is no loss: the plug-in reports a reading it gave up on so",
+       {{0, true, true}, {500, true, false}, {1000, true, true}, {1500, true, false}, {2000, true, true}},
+       {},
+       false,
+       false},
       {"a pause shorter than the stall timeout is no stop",
        {{0, true, true}, {100, false, true}, {2999, false, true}, {3000, true, true}, {5999, false, true}},
        {},
@@ -63,8 +68,8 @@ TEST(StreamWatch, TellsLockStallAndTakeOverAsTheyHappen) {
   for (const Story& s : stories) {
     tools::capture::StreamWatch w(3000);
     for (const Pass& p : s.passes) {
-      w.Packets(p.ms, p.packets);
       w.Lock(p.ms, p.locked);
+      w.Packets(p.ms, p.packets);
       if (p.takenBy != nullptr) w.TakenOver(p.ms, p.takenBy);
     }
     EXPECT_EQ(Told(w), s.events) << s.name;
@@ -91,6 +96,7 @@ TEST(StreamWatch, EventsReadAsOneLineEach) {
   tools::capture::StreamWatch w(1000);
   w.Packets(0, true);
   w.Lock(2104, false);
+  w.Lock(2604, false);
   w.Lock(3600, true);
   EXPECT_EQ(tools::capture::EventsText(w.events()),
             "stream: at 2.10 s, lock lost\nstream: at 3.60 s, lock regained after 1.50 s\n");

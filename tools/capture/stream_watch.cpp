@@ -25,14 +25,22 @@ void StreamWatch::Packets(double nowMs, bool came) {
   Say(nowMs, "the stream stopped: no packet since " + Seconds(lastPacketMs_) + " (capture ended)");
 }
 
+// One reading without lock may be the plug-in giving up on a mutex held elsewhere, which it
+// reports as no signal: two in a row are a lost lock, dated from the first.
 void StreamWatch::Lock(double nowMs, bool locked) {
-  if (!locked && lockLostMs_ < 0) {
-    lockLostMs_ = nowMs;
-    Say(nowMs, "lock lost");
-  } else if (locked && lockLostMs_ >= 0) {
-    Say(nowMs, "lock regained after " + Seconds(nowMs - lockLostMs_));
-    lockLostMs_ = -1;
+  if (locked) {
+    if (lockLost_) Say(nowMs, "lock regained after " + Seconds(nowMs - unlockedSinceMs_));
+    lockLost_ = false;
+    unlockedSinceMs_ = -1;
+    return;
   }
+  if (unlockedSinceMs_ < 0) {
+    unlockedSinceMs_ = nowMs;
+    return;
+  }
+  if (lockLost_) return;
+  lockLost_ = true;
+  Say(unlockedSinceMs_, "lock lost");
 }
 
 void StreamWatch::TakenOver(double nowMs, const std::string& by) {

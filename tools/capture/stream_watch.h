@@ -40,7 +40,8 @@ class StreamWatch {
 
   uint32_t stallMs_;
   double lastPacketMs_ = 0;
-  double lockLostMs_ = -1;  // while the lock is lost, since when
+  double unlockedSinceMs_ = -1;  // the first of the readings without lock since the last with it
+  bool lockLost_ = false;
   bool stopped_ = false;
   bool takenOver_ = false;
   int transportStream_ = -1;  // the first PAT's id, -1 before it

@@ -119,8 +119,8 @@ void Record(PacketSink& sink, CardSession& card, StreamOutput& output, tools::st
     const bool interrupted = Interrupted();
     sink.Take(&chunk);
     const double now = NowMs() - plan.firstAt;
-    r->watch.Packets(now, !chunk.empty());
     WatchCard(card, now, &lastLook, &r->watch);
+    r->watch.Packets(now, !chunk.empty());
     if (plan.progress != Progress::kNone) {
       for (; told < r->watch.events().size(); ++told) {
         fprintf(stderr, "%s", (plan.progress == Progress::kUpdating ? "\n" : ""));
