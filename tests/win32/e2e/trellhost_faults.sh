@@ -66,14 +66,14 @@ else
 fi
 
 # ---- a signal that fades, or goes ----
-sed 's/^lock-delay-ms .*/lock-delay-ms 100\nfade 1500 1200/' "$sky" >"$work/fades.txt"
+sed 's/^lock-delay-ms .*/lock-delay-ms 100\nfade 1500 2500/' "$sky" >"$work/fades.txt"
 sed 's/^lock-delay-ms .*/lock-delay-ms 100\nfade 1500 600000/' "$sky" >"$work/goes.txt"
 printf 'user data\n' >"$work/stopped.ts"
 cp "$work/stopped.ts" "$work/stopped.copy"
 table <<'TABLE'
-a lock lost and regained is told, and is no plain success	8	^stream: at [0-9.]+ s, lock lost$|^stream: at [0-9.]+ s, lock regained after [0-9.]+ s$|the recording has a gap|^written: 	TRELL_SIM_SATELLITE="$(W fades.txt)" capture --freq 11778 --pol V --sr 27500 --port 1 --seconds 4 -o "$(W fades.ts)"
+a lock lost and regained is told, and is no plain success	8	^stream: at [0-9.]+ s, lock lost$|^stream: at [0-9.]+ s, lock regained after [0-9.]+ s$|the recording has a gap|^written: 	TRELL_SIM_SATELLITE="$(W fades.txt)" capture --freq 11778 --pol V --sr 27500 --port 1 --seconds 6 -o "$(W fades.ts)"
 a stream that stops ends a --packets run	8	^stream: at [0-9.]+ s, the stream stopped: no packet since [0-9.]+ s|\(stream stopped\)|kept the [0-9]+ bytes written .* as .*stopped\.ts\.part, beside the earlier	TRELL_SIM_SATELLITE="$(W goes.txt)" capture --freq 11778 --pol V --sr 27500 --port 1 --packets 1000000 --stall-timeout 1 -o "$(W stopped.ts)"
-a stream that stops ends a --seconds run, in the JSON too	8	"gap":true|"events":\[\{"at_s":[0-9.]+,"event":"lock lost"\}|"stopped":"stream stopped"	TRELL_SIM_SATELLITE="$(W goes.txt)" capture --freq 11778 --pol V --sr 27500 --port 1 --seconds 600 --stall-timeout 1 --json -q -o "$(W stopped-json.ts)"
+a stream that stops ends a --seconds run, in the JSON too	8	"gap":true|"events":\[\{"at_s":[0-9.]+,"event":|"event":"the stream stopped: no packet since [0-9.]+ s \(capture ended\)"|"stopped":"stream stopped"	TRELL_SIM_SATELLITE="$(W goes.txt)" capture --freq 11778 --pol V --sr 27500 --port 1 --seconds 600 --stall-timeout 1 --json -q -o "$(W stopped-json.ts)"
 a clean capture has no gap	0	"gap":false|"events":\[\]	capture --freq 11778 --pol V --sr 27500 --port 1 --packets 500 --json -q -o "$(W clean.ts)"
 TABLE
 unchanged "a stream that stops" "$work/stopped.ts" "$work/stopped.copy"
