@@ -81,8 +81,10 @@ TEST(StreamWatch, TellsLockStallAndTakeOverAsTheyHappen) {
 
 TEST(StreamWatch, APatOfAnotherTransportStreamIsARetuneToldOnce) {
   tools::capture::StreamWatch w(3000);
+  w.TransportStream(10, 2);
   w.TransportStream(100, 3);
-  w.TransportStream(900, 3);
+  EXPECT_FALSE(w.takenOver()) << "the transponder tuned before, still arriving just after the tune";
+  w.TransportStream(1200, 3);
   EXPECT_FALSE(w.takenOver()) << "the same transport stream throughout";
   w.TransportStream(1500, 1);
   w.TransportStream(1600, 2);

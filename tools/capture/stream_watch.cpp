@@ -5,6 +5,10 @@
 namespace tools::capture {
 namespace {
 
+// Packets of the transponder tuned before may still arrive just after the tune: the stream's
+// own transport stream is the one its first second ends on.
+constexpr double kSettleMs = 1000;
+
 std::string Seconds(double ms) {
   char text[32];
   snprintf(text, sizeof text, "%.2f s", ms / 1000);
@@ -50,7 +54,7 @@ void StreamWatch::TakenOver(double nowMs, const std::string& by) {
 }
 
 void StreamWatch::TransportStream(double nowMs, uint16_t id) {
-  if (transportStream_ < 0) transportStream_ = id;
+  if (transportStream_ < 0 || nowMs < kSettleMs) transportStream_ = id;
   if (takenOver_ || id == transportStream_) return;
   takenOver_ = true;
   Say(nowMs, "the transponder changed (transport stream " + std::to_string(transportStream_) + ", now " +
