@@ -3,7 +3,8 @@
 namespace dvb::text {
 namespace {
 
-constexpr uint8_t kFirstPartSelector = 0x01;  // ISO 8859-5; on to 0x0B, -15
+constexpr uint8_t kFirstPartSelector = 0x01;  // ISO 8859-5, and so on
+constexpr uint8_t kLastPartSelector = 0x0B;   // ISO 8859-15
 constexpr int kFirstPartSelected = 5;
 constexpr int kNoSuchPart = 12;
 constexpr uint8_t kTableNumber = 0x10;
@@ -49,7 +50,9 @@ int PartOf(Charset charset) {
 Selection Select(const uint8_t* bytes, size_t length) {
   if (length == 0 || bytes[0] >= 0x20) return {{Coding::kIso6937, 0}, 0};
   const uint8_t selector = bytes[0];
-  if (selector >= kFirstPartSelector && selector <= 0x0B) return Part(selector - kFirstPartSelector + kFirstPartSelected, 1);
+  if (selector >= kFirstPartSelector && selector <= kLastPartSelector) {
+    return Part(selector - kFirstPartSelector + kFirstPartSelected, 1);
+  }
   switch (selector) {
     case kTableNumber: return ByNumber(bytes, length);
     case kUcs2Selector:

@@ -26,6 +26,11 @@ const std::string kReplacement = "\uFFFD";
 
 std::string Read(const Bytes& bytes) { return dvb::text::ToUtf8(bytes.data(), bytes.size()); }
 
+template <typename... Values>
+Bytes Of(Values... bytes) {
+  return {static_cast<uint8_t>(bytes)...};
+}
+
 Bytes Joined(Bytes a, const Bytes& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
@@ -154,10 +159,10 @@ TEST(DvbTextBesideIconv, Iso8859EveryByteOfEveryPart) {
     const std::string name = "ISO-8859-" + std::to_string(part.number);
     Differential d(name.c_str());
     ASSERT_TRUE(d.iconv.ok()) << name;
-    const Bytes byNumber = {0x10, 0x00, static_cast<uint8_t>(part.number)};
+    const Bytes byNumber = Of(0x10, 0x00, part.number);
     for (int b = 0; b < 256; ++b) {
-      d.Check(part.selector, {static_cast<uint8_t>(b)});
-      d.Check(byNumber, {static_cast<uint8_t>(b)});
+      d.Check(part.selector, Of(b));
+      d.Check(byNumber, Of(b));
     }
     EXPECT_EQ(d.refusedReadOtherwise, 0u) << name;
   }
@@ -171,13 +176,13 @@ TEST(DvbTextBesideIconv, DefaultTableEveryByteAndDiacriticPair) {
   ASSERT_TRUE(d.iconv.ok());
   for (int b = 0; b < 256; ++b) {
     if (b >= 0xC1 && b <= 0xCF) continue;  // a diacritic needs its letter
-    d.Check({}, {static_cast<uint8_t>(b)});
+    d.Check({}, Of(b));
   }
   EXPECT_EQ(d.refusedReadOtherwise, 0u);
 
   Differential pairs("ISO_6937");
   for (int diacritic = 0xC1; diacritic <= 0xCF; ++diacritic) {
-    for (int b = 0; b < 256; ++b) pairs.Check({}, {static_cast<uint8_t>(diacritic), static_cast<uint8_t>(b)});
+    for (int b = 0; b < 256; ++b) pairs.Check({}, Of(diacritic, b));
   }
   // ISO 6937 pairs each diacritic with a few letters; Unicode composes far more, and the rest
   // read as letter and mark. The count is there to show when either side changes.
@@ -188,7 +193,7 @@ TEST(DvbTextBesideIconv, TwoByteEveryUnitAndSurrogatePairs) {
   Differential ucs2("UCS-2BE");
   ASSERT_TRUE(ucs2.iconv.ok());
   for (uint32_t unit = 0; unit <= 0xFFFF; ++unit) {
-    const Bytes text = {static_cast<uint8_t>(unit >> 8), static_cast<uint8_t>(unit)};
+    const Bytes text = Of(unit >> 8, unit);
     ucs2.Check({0x11}, text);
     EXPECT_EQ(Read(Joined({0x14}, text)), Read(Joined({0x11}, text)));
   }
@@ -198,8 +203,7 @@ TEST(DvbTextBesideIconv, TwoByteEveryUnitAndSurrogatePairs) {
   ASSERT_TRUE(utf16.iconv.ok());
   for (uint32_t high = 0xD800; high <= 0xDBFF; ++high) {
     for (uint32_t low = 0xDC00 + high % 7; low <= 0xDFFF; low += 31) {
-      utf16.Check({0x11}, {static_cast<uint8_t>(high >> 8), static_cast<uint8_t>(high), static_cast<uint8_t>(low >> 8),
-                           static_cast<uint8_t>(low)});
+      utf16.Check({0x11}, Of(high >> 8, high, low >> 8, low));
     }
   }
   EXPECT_EQ(utf16.refusedReadOtherwise, 0u);
@@ -210,10 +214,10 @@ TEST(DvbTextBesideIconv, Gb2312EveryByteAndPair) {
   ASSERT_TRUE(d.iconv.ok());
   for (int b = 0; b < 256; ++b) {
     if (b >= 0x80 && b < 0xA0) continue;  // the one-byte control codes, refused by iconv
-    d.Check({0x13}, {static_cast<uint8_t>(b)});
+    d.Check({0x13}, Of(b));
   }
   for (int lead = 0xA1; lead <= 0xFE; ++lead) {
-    for (int trail = 0xA1; trail <= 0xFE; ++trail) d.Check({0x13}, {static_cast<uint8_t>(lead), static_cast<uint8_t>(trail)});
+    for (int trail = 0xA1; trail <= 0xFE; ++trail) d.Check({0x13}, Of(lead, trail));
   }
   EXPECT_EQ(d.refusedReadOtherwise, 0u);
 }
@@ -222,12 +226,12 @@ TEST(DvbTextBesideIconv, Utf8EveryTwoAndThreeByteSequence) {
   Differential d("UTF-8");
   ASSERT_TRUE(d.iconv.ok());
   for (int first = 0; first < 256; ++first) {
-    for (int second = 0; second < 256; ++second) d.Check({0x15}, {static_cast<uint8_t>(first), static_cast<uint8_t>(second)});
+    for (int second = 0; second < 256; ++second) d.Check({0x15}, Of(first, second));
   }
   for (int first = 0xE0; first <= 0xF4; ++first) {
     for (int second = 0x70; second < 0xD0; ++second) {
       for (int third = 0x70; third < 0xD0; third += 3) {
-        d.Check({0x15}, {static_cast<uint8_t>(first), static_cast<uint8_t>(second), static_cast<uint8_t>(third)});
+        d.Check({0x15}, Of(first, second, third));
       }
     }
   }
@@ -259,7 +263,7 @@ struct RoundTrip {
 TEST(DvbTextRoundTrip, EveryCharacterOfEachOneByteTable) {
   for (const Part& part : Parts()) {
     RoundTrip r{part.charset, {}};
-    for (int b = 0x20; b < 256; ++b) r.Check(Joined(part.selector, {static_cast<uint8_t>(b)}));
+    for (int b = 0x20; b < 256; ++b) r.Check(Joined(part.selector, Of(b)));
     r.CheckAll();
   }
 }
@@ -267,14 +271,14 @@ TEST(DvbTextRoundTrip, EveryCharacterOfEachOneByteTable) {
 TEST(DvbTextRoundTrip, EveryCharacterOfTheDefaultTable) {
   RoundTrip r{Charset::kIso6937, {}};
   for (int b = 0x20; b < 256; ++b) {
-    if (b < 0xC1 || b > 0xCF) r.Check({static_cast<uint8_t>(b)});
+    if (b < 0xC1 || b > 0xCF) r.Check(Of(b));
   }
   // The accented letters and the marks alone, read back the same (a grave, circumflex or tilde
   // alone is written as its ASCII byte); a pair that reads as letter and mark is no one
   // character of the table.
   for (int diacritic = 0xC1; diacritic <= 0xCF; ++diacritic) {
     for (int b = 0x20; b < 256; ++b) {
-      const Bytes pair = {static_cast<uint8_t>(diacritic), static_cast<uint8_t>(b)};
+      const Bytes pair = Of(diacritic, b);
       const std::string c = Read(pair);
       const auto lead = static_cast<uint8_t>(c.empty() ? 0 : c[0]);
       const size_t oneCharacter = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : 3;
@@ -291,13 +295,13 @@ TEST(DvbTextRoundTrip, EveryCharacterOfTheDefaultTable) {
 TEST(DvbTextRoundTrip, EveryCharacterOfTheTwoByteTableAndGb2312) {
   RoundTrip ucs2{Charset::kUcs2, {}};
   for (uint32_t unit = 0x20; unit <= 0xFFFF; ++unit) {
-    if (unit < 0xD800 || unit > 0xDFFF) ucs2.Check({0x11, static_cast<uint8_t>(unit >> 8), static_cast<uint8_t>(unit)});
+    if (unit < 0xD800 || unit > 0xDFFF) ucs2.Check(Of(0x11, unit >> 8, unit));
   }
   ucs2.CheckAll();
   RoundTrip gb{Charset::kGb2312, {}};
-  for (int b = 0x20; b < 0x7F; ++b) gb.Check({0x13, static_cast<uint8_t>(b)});
+  for (int b = 0x20; b < 0x7F; ++b) gb.Check(Of(0x13, b));
   for (int lead = 0xA1; lead <= 0xFE; ++lead) {
-    for (int trail = 0xA1; trail <= 0xFE; ++trail) gb.Check({0x13, static_cast<uint8_t>(lead), static_cast<uint8_t>(trail)});
+    for (int trail = 0xA1; trail <= 0xFE; ++trail) gb.Check(Of(0x13, lead, trail));
   }
   gb.CheckAll();
 }
