@@ -98,7 +98,7 @@ TEST(DvbTextRead, TablesWeDoNotHaveKeepTheirAscii) {
       {"0x0C reserved", {0x0C, 'A', 'B'}, "AB"},
       {"0x1E reserved", {0x1E, 0xFF, 'x'}, "\uFFFDx"},
       {"0x00", {0x00, 'x'}, "x"},
-      {"0x10 with part 12", {0x10, 0x00, 0x0C, 'x', 0xE0}, "x\uFFFD"},
+      {"0x10 with ISO 8859-12, which is none", {0x10, 0x00, 0x0C, 'x', 0xE0}, "x\uFFFD"},
       {"0x10 with a high byte", {0x10, 0x01, 0x01, 'x'}, "x"},
       {"0x1F compressed", {0x1F, 0x01, 'a', 'b', 'c'}, "\uFFFD"},
       {"0x1F with no text", {0x1F, 0x01}, ""},
