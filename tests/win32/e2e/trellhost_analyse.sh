@@ -29,16 +29,16 @@ PY
 
 table <<'TABLE'
 a generated stream passes every check	0	^analyse: .*clean.ts: 8000 packets, 3\.0[0-9]+ s at [34][09][0-9]{2}\.[0-9] kbit/s$|^  0x0102  audio |^program 101: "Trell One", PMT 0x0100, PCR 0x0101, PIDs 0x0101 0x0102$|^1 PAT_error +0$|^2 PCR_accuracy_error +0$|^passes: no first-priority error$	analyse "$(W clean.ts)"
-each fault named with its count and PIDs	7	^1 Sync_byte_error +1  first [0-9.]+ s, last [0-9.]+ s$|^1 Continuity_count_error +1  first 1\.[0-9]+ s, last 1\.[0-9]+ s, PIDs 0x0102$|^2 Transport_error +1  first 1\.[0-9]+ s, last 1\.[0-9]+ s, PIDs 0x0101$|^  0x0102  audio +[0-9]+ +[0-9.]+ +1  no$|^1 PID_error +0$|^fails: first-priority errors$	analyse "$(W faults.ts)"
--q keeps the faults alone	7	^1 Continuity_count_error +1 |!^1 PAT_error|!^  0x0102 	analyse "$(W faults.ts)" -q
-and in JSON	7	"count":1,"first_s":[0-9.]+,"last_s":[0-9.]+,"name":"Continuity_count_error","pids":\[258\],"priority":1|"count":1,"first_s":[0-9.]+,"last_s":[0-9.]+,"name":"Transport_error","pids":\[257\],"priority":2|"count":1,"first_s":[0-9.]+,"last_s":[0-9.]+,"name":"Sync_byte_error","pids":\[\],"priority":1|"count":0,"name":"PAT_error"|"passes":false|"name":"Trell One","number":101	analyse "$(W faults.ts)" --json
+each fault named with its count and PIDs	10	^1 Sync_byte_error +1  first [0-9.]+ s, last [0-9.]+ s$|^1 Continuity_count_error +1  first 1\.[0-9]+ s, last 1\.[0-9]+ s, PIDs 0x0102$|^2 Transport_error +1  first 1\.[0-9]+ s, last 1\.[0-9]+ s, PIDs 0x0101$|^  0x0102  audio +[0-9]+ +[0-9.]+ +1  no$|^1 PID_error +0$|^fails: first-priority errors$	analyse "$(W faults.ts)"
+-q keeps the faults alone	10	^1 Continuity_count_error +1 |!^1 PAT_error|!^  0x0102 	analyse "$(W faults.ts)" -q
+and in JSON	10	"count":1,"first_s":[0-9.]+,"last_s":[0-9.]+,"name":"Continuity_count_error","pids":\[258\],"priority":1|"count":1,"first_s":[0-9.]+,"last_s":[0-9.]+,"name":"Transport_error","pids":\[257\],"priority":2|"count":1,"first_s":[0-9.]+,"last_s":[0-9.]+,"name":"Sync_byte_error","pids":\[\],"priority":1|"count":0,"name":"PAT_error"|"passes":false|"name":"Trell One","number":101	analyse "$(W faults.ts)" --json
 a file that cannot be read	2	^trellhost: cannot read .*none.ts$	analyse "$(W none.ts)"
 TABLE
 
 # From a pipe: the same findings as from the file.
 piped="$(cd "$demo" && "$run" "$prefix" ./$tool analyse - --json <"$work/faults.ts" 2>&1; echo "rc=$?")"
 if grep -q '"name":"Continuity_count_error","pids":\[258\]' <<<"$piped" && grep -q '"input":"-"' <<<"$piped" &&
-  grep -q '^rc=7$' <<<"$piped"; then
+  grep -q '^rc=10$' <<<"$piped"; then
   echo "ok   a stream from a pipe"
 else
   failures=$((failures + 1))
