@@ -237,6 +237,16 @@ void Analyser::TakePat(const tables::Pat& pat) {
     s.pmt = true;
     ReadTablesOf(e.pmtPid, "PMT");
   }
+  // A PMT the new PAT no longer names is no longer awaited.
+  const auto named = [&](uint16_t pid) {
+    return std::any_of(pat.programs.begin(), pat.programs.end(),
+                       [&](const tables::PatEntry& e) { return e.programNumber != 0 && e.pmtPid == pid; });
+  };
+  if (pat_) {
+    for (const tables::PatEntry& e : pat_->programs) {
+      if (e.programNumber != 0 && !named(e.pmtPid)) pids_[e.pmtPid].pmt = false;
+    }
+  }
   for (auto it = pmts_.begin(); it != pmts_.end();) {
     const bool listed = std::any_of(pat.programs.begin(), pat.programs.end(),
                                     [&](const tables::PatEntry& e) { return e.programNumber == it->first; });

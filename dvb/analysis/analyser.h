@@ -60,7 +60,9 @@ class Analyser {
   };
 
   double Ticks(uint64_t packets) const { return static_cast<double>(packets) * ticksPerPacket_; }
-  bool Overdue(uint64_t from, uint64_t to, uint64_t interval) const { return Ticks(to - from) > interval; }
+  bool Overdue(uint64_t from, uint64_t to, uint64_t interval) const {
+    return Ticks(to - from) > static_cast<double>(interval);
+  }
   void Raise(Check check);
   void Raise(Check check, uint16_t pid);
   void BadSync();

@@ -9,6 +9,8 @@
 
 #include "dvb/analysis/analyser.h"
 #include "dvb/psi/ids.h"
+#include "dvb/psi/section_writer.h"
+#include "dvb/tables/pat.h"
 #include "dvb/ts/packet.h"
 #include "transponder_table.h"
 #include "ts_generator.h"
@@ -232,6 +234,22 @@ TEST(StreamAnalyser, EachFaultTripsItsCheckOnceAndNoOther) {
     EXPECT_EQ(r.of(fault.check).pids, fault.pids);
     EXPECT_EQ(r.PassesPriority1(), dvb::analysis::PriorityOf(fault.check) != 1);
   }
+}
+
+// From 1 s on the PAT, in a new version, lists the NIT alone and the PMT stops: a PMT no longer
+// named is not awaited, and the program is gone from the figures.
+TEST(StreamAnalyser, AProgramLeftOutOfThePatIsNotAwaited) {
+  Stream s = Generated();
+  const dvb::psi::TablePayloads pat =
+      dvb::psi::PayloadsOf(dvb::tables::WritePat(1, 1, {dvb::tables::PatItem({0, dvb::psi::kNitPid})}));
+  ASSERT_EQ(pat.payloads.size(), 1u);
+  for (size_t n = PacketAt(1.0); n < Packets(s); ++n) {
+    if (PidOf(s, n) == dvb::psi::kPatPid) std::memcpy(At(s, n) + 4, pat.payloads[0].data(), kPacket - 4);
+  }
+  Silence(s, kPmtPid, 1.1, 3.0);
+  const dvb::analysis::Report r = Analyse(s);
+  for (Check c : dvb::analysis::kAllChecks) EXPECT_EQ(r.of(c).count, 0u) << dvb::analysis::NameOf(c);
+  EXPECT_TRUE(r.programs.empty());
 }
 
 // The stream's time comes from its PCRs, not the bit rate a reader guessed: a fault is placed
