@@ -4,7 +4,9 @@
 #include <io.h>
 #include <stdio.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -141,6 +143,16 @@ int Run(AnalyseCommand& cmd) {
   return r.PassesPriority1() ? kExitOk : kExitStreamErrors;
 }
 
+// The shared output options less --take: no card is opened here.
+void AddOutput(CLI::App* sub, Output* out) {
+  CLI::Option* quiet = sub->add_flag("-q,--quiet", out->quiet, "results and errors only");
+  sub->add_flag("-v,--verbose", out->verbose, "more detail")->excludes(quiet);
+  sub->add_flag("--json", out->json, "the report as one JSON object on stdout, prose on stderr");
+  sub->parse_complete_callback([out] {
+    if (out->json) out->text = stderr;
+  });
+}
+
 }  // namespace
 
 void AddAnalyse(CLI::App& app, int* exitCode) {
@@ -157,7 +169,7 @@ void AddAnalyse(CLI::App& app, int* exitCode) {
   sub->add_option("--pid-interval", cmd.pidIntervalMs, "ms a referenced PID may be absent (default 5000)")
       ->type_name("MS")
       ->check(NumberIn(1, 3600000, "ms"));
-  AddOutputOptions(sub, &cmd.out, true);
+  AddOutput(sub, &cmd.out);
   sub->callback([exitCode] { *exitCode = Run(cmd); });
 }
 

@@ -45,7 +45,7 @@ check_page() {  # TOOL WHAT COMMAND...
 
 check_page trellhost "A DVB host for Kavelo_Trell.dll on the command line: it loads the plug-in as a host
 application does, so it runs the same on a real card and on the simulated one." \
-  info tune signal capture scan keys
+  info tune signal capture scan keys analyse
 check_page trelli2c "The card's I2C bus over I2C.dll, in the manner of i2c-tools." \
   detect dump get set backup restore transfer
 
