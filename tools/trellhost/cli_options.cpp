@@ -1,9 +1,7 @@
 #include "cli_options.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "common/dvbv5_file.h"
+#include "common/files.h"
 #include "common/number.h"
 #include "core/channel_choice.h"
 #include "core/lnb_range.h"
@@ -81,18 +79,9 @@ void AddTuneOptions(CLI::App* sub, TuneArgs* a) {
 
 namespace {
 
-bool ReadFile(const std::string& path, std::string* text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::stringstream s;
-  s << in.rdbuf();
-  *text = s.str();
-  return true;
-}
-
 bool FromChannel(const TuneArgs& a, Tuning* t) {
   std::string text;
-  if (!ReadFile(a.channels, &text)) {
+  if (!common::ReadWholeFile(a.channels, &text)) {
     fprintf(stderr, "trellhost: cannot read the channel file %s (make one with 'trellhost scan', or give -c FILE)\n",
             a.channels.c_str());
     return false;

@@ -1,14 +1,13 @@
 // scan: every transponder of a list tuned in turn; lock, strength and quality, and for each
 // locked one its programs and service names from its PAT, PMTs and SDT, written as a dvbv5
 // channel file that tune and capture take back.
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "card_session.h"
 #include "cli_options.h"
 #include "commands.h"
 #include "common/dvbv5_file.h"
+#include "common/files.h"
 #include "console.h"
 #include "core/channel_choice.h"
 #include "core/scan_list.h"
@@ -35,18 +34,9 @@ struct ScanCommand {
 
 using Candidate = hostcore::ScanEntry;
 
-bool ReadText(const std::string& path, std::string* text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::stringstream s;
-  s << in.rdbuf();
-  *text = s.str();
-  return true;
-}
-
 bool ReadCandidates(const ScanCommand& cmd, std::vector<Candidate>* out) {
   std::string text;
-  if (!ReadText(cmd.list, &text)) {
+  if (!common::ReadWholeFile(cmd.list, &text)) {
     fprintf(stderr, "trellhost: cannot read %s\n", cmd.list.c_str());
     return false;
   }

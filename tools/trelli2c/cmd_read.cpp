@@ -5,6 +5,7 @@
 
 #include "bus_session.h"
 #include "commands.h"
+#include "common/files.h"
 #include "core/eeprom_backup.h"
 #include "core/i2c_text.h"
 
@@ -12,6 +13,11 @@ namespace trelli2c {
 namespace {
 
 bool Answered(void* library, int address) { return static_cast<I2cLibrary*>(library)->Probe(address); }
+
+// What became of the file named when the backup failed.
+std::string Outcome(const std::string& path) {
+  return path + (common::FileExists(path) ? " kept as it was" : " not written");
+}
 
 }  // namespace
 
@@ -57,34 +63,30 @@ int RunGet(const Arguments& a) {
   return ExitCode::kOk;
 }
 
-// The file is made before the bus is touched, so that an unwritable path costs no bus time,
-// and removed again when the read fails, so that no partial backup stays.
+// The new backup is made beside the file before the bus is touched, so that an unwritable path
+// costs no bus time, and takes the file's place only once it is whole on the disk: a failed
+// read or a full disk leaves the backup the file held before.
 int RunBackup(const Arguments& a) {
-  FILE* out = fopen(a.file.c_str(), "wb");
-  if (!out) {
-    fprintf(stderr, "trelli2c: cannot write %s\n", a.file.c_str());
+  common::ReplacingFile out;
+  if (!out.Open(a.file)) {
+    fprintf(stderr, "trelli2c: %s; %s\n", out.error().c_str(), Outcome(a.file).c_str());
     return ExitCode::kFile;
   }
   I2cLibrary i2c;
+  if (!OpenBus(a, i2c)) return ExitCode::kLibrary;
   uint8_t bytes[256] = {};
   bool rowRead[16] = {};
-  int failed = -1;
-  const bool opened = OpenBus(a, i2c);
-  if (opened) {
-    ReadAll(i2c, a.address, bytes, rowRead);
-    for (int row = 0; row < 16 && failed < 0; ++row) failed = rowRead[row] ? -1 : row;
+  ReadAll(i2c, a.address, bytes, rowRead);
+  for (int row = 0; row < 16; ++row) {
+    if (rowRead[row]) continue;
+    out.Abandon();
+    fprintf(stderr, "trelli2c: no answer from 0x%02x reading registers 0x%02x-0x%02x; %s\n", a.address, row * 16,
+            row * 16 + 15, Outcome(a.file).c_str());
+    return ExitCode::kNoAnswer;
   }
   const std::string text = hostcore::EepromBackupText(bytes, a.address);
-  const bool written = opened && failed < 0 && fwrite(text.data(), 1, text.size(), out) == text.size();
-  if (fclose(out) != 0 || !written) {
-    (void)remove(a.file.c_str());  // a part written is not left behind; there may be none
-    if (!opened) return ExitCode::kLibrary;
-    if (failed >= 0) {
-      fprintf(stderr, "trelli2c: no answer from 0x%02x reading registers 0x%02x-0x%02x; %s not written\n", a.address,
-              failed * 16, failed * 16 + 15, a.file.c_str());
-      return ExitCode::kNoAnswer;
-    }
-    fprintf(stderr, "trelli2c: cannot write %s\n", a.file.c_str());
+  if (!out.Write(text.data(), text.size()) || !out.Commit()) {
+    fprintf(stderr, "trelli2c: %s; %s\n", out.error().c_str(), Outcome(a.file).c_str());
     return ExitCode::kFile;
   }
   printf("backup: 256 bytes of 0x%02x written to %s\n", a.address, a.file.c_str());

@@ -5,23 +5,10 @@
 
 #include "bus_session.h"
 #include "commands.h"
+#include "common/files.h"
 #include "core/eeprom_backup.h"
 
 namespace trelli2c {
-namespace {
-
-bool ReadFile(const std::string& path, std::string* text) {
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) return false;
-  char chunk[4096];
-  size_t n;
-  while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) text->append(chunk, n);
-  const bool ok = !ferror(f);
-  (void)fclose(f);  // a file only read: its close loses nothing
-  return ok;
-}
-
-}  // namespace
 
 int RunSet(const Arguments& a) {
   I2cLibrary i2c;
@@ -49,7 +36,7 @@ int RunSet(const Arguments& a) {
 // another device, writes nothing.
 int RunRestore(const Arguments& a) {
   std::string text;
-  if (!ReadFile(a.file, &text)) {
+  if (!common::ReadWholeFile(a.file, &text)) {
     fprintf(stderr, "trelli2c: cannot read %s\n", a.file.c_str());
     return ExitCode::kFile;
   }

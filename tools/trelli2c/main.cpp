@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "common/program_words.h"
 #include "core/i2c_text.h"
 #include "core/i2c_tools_words.h"
 #include "core/version_text.h"
@@ -75,7 +76,10 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   trelli2c::CommandLine line;
   trelli2c::AddCommands(app, &line);
   app.add_subcommand("help", "a command's help: trelli2c help COMMAND");
-  std::vector<std::string> words(argv + 1, argv + argc);
+  common::ShowUtf8();
+  std::vector<std::string> words = common::ProgramWords(argc, argv);
+  const bool bare = words.empty();
+  const std::string first = bare ? "" : words[0];
   std::string refused;
   if (!hostcore::TakeI2cToolsWords(&words, &refused)) {
     fprintf(stderr, "trelli2c: %s\n", refused.c_str());
@@ -95,13 +99,12 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   } catch (const CLI::CallForVersion&) {
     return hostcore::PrintVersion("trelli2c");
   } catch (const CLI::ParseError& e) {
-    if (argc < 2) {
+    if (bare) {
       fputs(app.help().c_str(), stderr);
       return ExitCode::kUsage;
     }
     fprintf(stderr, "trelli2c: %s\n", e.what());
-    fprintf(stderr, "Run 'trelli2c %s--help' for the words it takes.\n",
-            argv[1][0] != '-' ? (std::string(argv[1]) + " ").c_str() : "");
+    fprintf(stderr, "Run 'trelli2c %s--help' for the words it takes.\n", first[0] != '-' ? (first + " ").c_str() : "");
     return ExitCode::kUsage;
   }
   if (!line.run) {

@@ -1,0 +1,17 @@
+#pragma once
+// Text is UTF-8 everywhere inside the tools; Windows names files and command lines in UTF-16.
+// These two meet at the system's edge. A name Windows allows but UTF-16 does not (a lone
+// surrogate) keeps its code unit as three bytes, so that it still names the same file.
+#include <string>
+#include <string_view>
+
+namespace common {
+
+// Bytes that are no UTF-8 become U+FFFD each.
+std::u16string Utf16FromUtf8(std::string_view utf8);
+std::string Utf8FromUtf16(std::u16string_view utf16);
+
+// The byte-order mark some editors put first (Notepad's "UTF-8 with BOM"): text after it.
+std::string_view WithoutByteOrderMark(std::string_view text);
+
+}  // namespace common
