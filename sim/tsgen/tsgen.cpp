@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/files.h"
-#include "common/program_words.h"
+#include "common/program_text.h"
 #include "transponder_table.h"
 #include "ts_generator.h"
 #include "views/ts_view.h"

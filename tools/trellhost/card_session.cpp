@@ -1,5 +1,6 @@
 #include "card_session.h"
 
+#include "common/program_text.h"
 #include "console.h"
 #include "signal_text.h"
 
@@ -41,7 +42,7 @@ std::string UtcTimeStamp() {
 int CardSession::Open() {
   CatchInterrupt();
   if (!host_.Load() || !host_.Open()) {
-    fprintf(stderr, "trellhost: %s\n", host_.error().c_str());
+    common::Print(stderr, "trellhost: %s\n", host_.error().c_str());
     return kExitDevice;
   }
   return kExitOk;
@@ -112,16 +113,16 @@ void ReportTune(const Output& out, const Tuning& t, const TuneOutcome& o) {
   FILE* f = out.text;
   const hostcore::TuneChoice& c = t.choice;
   const hostcore::CardTune card = hostcore::WhatTheCardDoes(c);
-  if (out.Says(1) && !t.channelName.empty()) fprintf(f, "channel: %s (service %u)\n", t.channelName.c_str(), t.serviceId);
+  if (out.Says(1) && !t.channelName.empty()) common::Print(f, "channel: %s (service %u)\n", t.channelName.c_str(), t.serviceId);
   if (out.Says(1)) {
     if (o.diseqcSent) {
-      fprintf(f, "diseqc: port %d (%s): %s\n", c.port, DiseqcText(o.diseqcData).c_str(),
+      common::Print(f, "diseqc: port %d (%s): %s\n", c.port, DiseqcText(o.diseqcData).c_str(),
               o.diseqcStatus == 0 ? "sent" : "refused");
     } else {
-      fprintf(f, "diseqc: none sent; the card keeps port %d\n", card.port);
+      common::Print(f, "diseqc: none sent; the card keeps port %d\n", card.port);
     }
     if (card.switchMHz != 0) {
-      fprintf(f, "lnb: %s preset (LOF %u/%u MHz, switch %u): %s band, LOF %u MHz, %d V (%s), 22 kHz tone %s\n",
+      common::Print(f, "lnb: %s preset (LOF %u/%u MHz, switch %u): %s band, LOF %u MHz, %d V (%s), 22 kHz tone %s\n",
               hostcore::LnbName(c.lnb), card.lofLowMHz, card.lofHighMHz, card.switchMHz,
               card.highBand ? "high" : "low", card.lofUsedMHz, card.supplyVolts,
               c.horizontal ? "horizontal" : "vertical", card.toneOn ? "on" : "off");
@@ -131,20 +132,20 @@ void ReportTune(const Output& out, const Tuning& t, const TuneOutcome& o) {
       const std::string lofs = card.lofLowMHz == card.lofHighMHz
                                    ? std::to_string(card.lofLowMHz)
                                    : std::to_string(card.lofLowMHz) + "/" + std::to_string(card.lofHighMHz);
-      fprintf(f, "lnb: %s preset (LOF %s MHz, no band switch): LOF %u MHz, %d V (%s), 22 kHz tone %s (sent as high band)\n",
+      common::Print(f, "lnb: %s preset (LOF %s MHz, no band switch): LOF %u MHz, %d V (%s), 22 kHz tone %s (sent as high band)\n",
               hostcore::LnbName(c.lnb), lofs.c_str(), card.lofUsedMHz, card.supplyVolts,
               c.horizontal ? "horizontal" : "vertical", card.toneOn ? "on" : "off");
     }
   }
   if (o.lockedAtAnswer) {
-    fprintf(f, "tune: %s: locked after %u ms (the plug-in's answer: it answers 300 ms after every tune)\n",
+    common::Print(f, "tune: %s: locked after %u ms (the plug-in's answer: it answers 300 ms after every tune)\n",
             TuneSummary(t).c_str(), o.lockMs);
   } else if (o.locked) {
-    fprintf(f, "tune: %s: locked after %u ms\n", TuneSummary(t).c_str(), o.lockMs);
+    common::Print(f, "tune: %s: locked after %u ms\n", TuneSummary(t).c_str(), o.lockMs);
   } else if (o.interrupted) {
-    fprintf(f, "tune: %s: interrupted before the lock\n", TuneSummary(t).c_str());
+    common::Print(f, "tune: %s: interrupted before the lock\n", TuneSummary(t).c_str());
   } else {
-    fprintf(f, "tune: %s: no lock within %u ms\n", TuneSummary(t).c_str(), o.lockMs);
+    common::Print(f, "tune: %s: no lock within %u ms\n", TuneSummary(t).c_str(), o.lockMs);
   }
   PrintSignal(f, o.signal);
   fflush(f);

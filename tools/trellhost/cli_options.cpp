@@ -3,6 +3,7 @@
 #include "common/dvbv5_file.h"
 #include "common/files.h"
 #include "common/number.h"
+#include "common/program_text.h"
 #include "core/channel_choice.h"
 #include "core/lnb_range.h"
 
@@ -82,7 +83,7 @@ namespace {
 bool FromChannel(const TuneArgs& a, Tuning* t) {
   std::string text;
   if (!common::ReadWholeFile(a.channels, &text)) {
-    fprintf(stderr, "trellhost: cannot read the channel file %s (make one with 'trellhost scan', or give -c FILE)\n",
+    common::Print(stderr, "trellhost: cannot read the channel file %s (make one with 'trellhost scan', or give -c FILE)\n",
             a.channels.c_str());
     return false;
   }
@@ -91,17 +92,17 @@ bool FromChannel(const TuneArgs& a, Tuning* t) {
   const common::TuningEntry* e = hostcore::FindChannel(file.entries, a.channel, &error);
   // One bad entry spoils only itself: the one asked for tunes, and the others are named.
   for (const common::EntryFault& f : file.faults) {
-    fprintf(stderr, "trellhost: %s%s line %d: %s%s\n", e ? "warning: " : "", a.channels.c_str(), f.line,
+    common::Print(stderr, "trellhost: %s%s line %d: %s%s\n", e ? "warning: " : "", a.channels.c_str(), f.line,
             f.error.c_str(), f.entry.empty() ? "" : (" (entry [" + f.entry + "] left out)").c_str());
   }
   if (!e) {
     if (file.entries.empty() && !file.faults.empty()) return false;
-    fprintf(stderr, "trellhost: %s: %s\n", a.channels.c_str(), error.c_str());
+    common::Print(stderr, "trellhost: %s: %s\n", a.channels.c_str(), error.c_str());
     return false;
   }
   error = hostcore::ChoiceFromEntry(*e, &t->choice);
   if (!error.empty()) {
-    fprintf(stderr, "trellhost: %s: %s\n", a.channels.c_str(), error.c_str());
+    common::Print(stderr, "trellhost: %s: %s\n", a.channels.c_str(), error.c_str());
     return false;
   }
   t->channelName = e->name;
@@ -110,7 +111,7 @@ bool FromChannel(const TuneArgs& a, Tuning* t) {
   if (!a.lnb.empty()) {
     error = hostcore::LnbFromText(a.lnb, &t->choice.lnb);
     if (!error.empty()) {
-      fprintf(stderr, "trellhost: %s\n", error.c_str());
+      common::Print(stderr, "trellhost: %s\n", error.c_str());
       return false;
     }
   }
@@ -119,7 +120,7 @@ bool FromChannel(const TuneArgs& a, Tuning* t) {
                                "[" + e->name + "] line " + std::to_string(e->line) + ": FREQUENCY " +
                                    std::to_string(e->frequencyKHz) + " kHz");
   if (!error.empty()) {
-    fprintf(stderr, "trellhost: %s: %s\n", a.channels.c_str(), error.c_str());
+    common::Print(stderr, "trellhost: %s: %s\n", a.channels.c_str(), error.c_str());
     return false;
   }
   return true;
@@ -132,14 +133,14 @@ bool ResolveTuning(const TuneArgs& a, Tuning* t) {
   const bool spelled = !a.freq.empty() || !a.pol.empty() || !a.sr.empty();
   if (!a.channel.empty()) {
     if (spelled) {
-      fprintf(stderr, "trellhost: give a channel name or --freq/--pol/--sr, not both\n");
+      common::Print(stderr, "trellhost: give a channel name or --freq/--pol/--sr, not both\n");
       return false;
     }
     return FromChannel(a, t);
   }
   const std::string error = hostcore::ParseTuneChoice(a.freq, a.pol, a.sr, a.lnb, a.port, &t->choice);
   if (error.empty()) return true;
-  fprintf(stderr, "trellhost: %s%s\n", error.c_str(),
+  common::Print(stderr, "trellhost: %s%s\n", error.c_str(),
           spelled ? "" : " (or a channel NAME from the channel file; see --help)");
   return false;
 }

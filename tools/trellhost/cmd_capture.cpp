@@ -6,6 +6,7 @@
 #include "card_session.h"
 #include "cli_options.h"
 #include "commands.h"
+#include "common/program_text.h"
 #include "console.h"
 #include "core/pid_filter.h"
 #include "core/stream_map.h"
@@ -53,7 +54,7 @@ struct Recording {
 
 void PrintProgress(const Recording& r, double seconds) {
   const double mb = static_cast<double>(r.stats.bytes()) / 1e6;
-  fprintf(stderr, "\r%10llu packets  %8.2f MB  %6.2f Mbit/s  %llu continuity errors ",
+  common::Print(stderr, "\r%10llu packets  %8.2f MB  %6.2f Mbit/s  %llu continuity errors ",
           static_cast<unsigned long long>(r.stats.packets()), mb, seconds > 0 ? mb * 8 / seconds : 0.0,
           static_cast<unsigned long long>(r.stats.continuityErrors()));
   fflush(stderr);
@@ -110,7 +111,7 @@ void Record(PacketSink& sink, StreamOutput& output, hostcore::PidFilter& filter,
   }
   if (progress) {
     PrintProgress(*r, (NowMs() - firstAt) / 1000);
-    fprintf(stderr, "\n");
+    common::Print(stderr, "\n");
   }
 }
 
@@ -119,7 +120,7 @@ int Run(CaptureCommand& cmd) {
   if (!ResolveTuning(cmd.args, &t)) return kExitUsage;
   StreamOutput output;
   if (!output.Open(cmd.path)) {
-    fprintf(stderr, "trellhost: %s: nothing tuned\n", output.error().c_str());
+    common::Print(stderr, "trellhost: %s: nothing tuned\n", output.error().c_str());
     return kExitOutput;
   }
   // The stream owns standard output: every word goes to standard error.
@@ -148,14 +149,14 @@ int Run(CaptureCommand& cmd) {
   if (cmd.out.Says(1) || !o.locked) ReportTune(tuneOut, t, o);
   if (o.interrupted) return kExitInterrupted;
   if (!o.locked) {
-    fprintf(stderr, "trellhost: no lock: nothing captured, %s not written\n", cmd.path.c_str());
+    common::Print(stderr, "trellhost: no lock: nothing captured, %s not written\n", cmd.path.c_str());
     return kExitNoLock;
   }
   const uint32_t startMs = MillisecondsOf(cmd.startTimeout);
   while (sink.firstPacketAt() == 0 && !Interrupted() && NowMs() - tunedAt < startMs + o.lockMs) Sleep(10);
   if (Interrupted()) return kExitInterrupted;
   if (sink.firstPacketAt() == 0) {
-    fprintf(stderr, "trellhost: locked, but no packet came within %s s: %s not written\n", cmd.startTimeout.c_str(),
+    common::Print(stderr, "trellhost: locked, but no packet came within %s s: %s not written\n", cmd.startTimeout.c_str(),
             cmd.path.c_str());
     return kExitNoStream;
   }
@@ -167,28 +168,28 @@ int Run(CaptureCommand& cmd) {
   card.host().ops().SetPacketCallback(nullptr);
   const double seconds = (NowMs() - firstAt) / 1000;
   if (r.writeFailed) {
-    fprintf(stderr, "trellhost: %s: nothing kept\n", output.error().c_str());
+    common::Print(stderr, "trellhost: %s: nothing kept\n", output.error().c_str());
     return kExitNoStream;
   }
   for (uint16_t missing : filter.MissingPrograms(r.map)) {
-    fprintf(stderr, "trellhost: program %u is not in this transponder's PAT\n", missing);
+    common::Print(stderr, "trellhost: program %u is not in this transponder's PAT\n", missing);
   }
   if (!filter.KeptSomethingAsked(r.map)) {
     output.Abandon();
-    fprintf(stderr, "trellhost: nothing asked for is in this transponder: %s not written\n", cmd.path.c_str());
+    common::Print(stderr, "trellhost: nothing asked for is in this transponder: %s not written\n", cmd.path.c_str());
     return kExitNothingToKeep;
   }
   if (!output.Commit()) {
-    fprintf(stderr, "trellhost: %s\n", output.error().c_str());
+    common::Print(stderr, "trellhost: %s\n", output.error().c_str());
     return kExitOutput;
   }
   const hostcore::CaptureFacts facts{&r.stats, &r.map, seconds, firstAt - tunedAt, sink.wrongLengths(), r.stopped,
                                      cmd.path};
   if (cmd.out.json) {
-    fprintf(cmd.out.results, "%s\n", hostcore::SummaryJson(facts).dump().c_str());
+    common::Print(cmd.out.results, "%s\n", hostcore::SummaryJson(facts).dump().c_str());
   } else {
-    fputs(hostcore::SummaryText(facts, cmd.out.verbose).c_str(), cmd.out.text);
-    if (!output.toStdout()) fprintf(cmd.out.text, "written: %s\n", cmd.path.c_str());
+    common::Puts(hostcore::SummaryText(facts, cmd.out.verbose).c_str(), cmd.out.text);
+    if (!output.toStdout()) common::Print(cmd.out.text, "written: %s\n", cmd.path.c_str());
   }
   return r.stopped == "interrupted" ? kExitInterrupted : kExitOk;
 }

@@ -2,6 +2,7 @@
 #include "card_session.h"
 #include "cli_options.h"
 #include "commands.h"
+#include "common/program_text.h"
 #include "console.h"
 #include "signal_text.h"
 
@@ -21,10 +22,10 @@ void PrintReading(const SignalCommand& cmd, const Signal& s, double sinceMs, boo
     nlohmann::json j = SignalJson(s);
     j["time"] = UtcTimeStamp();
     j["elapsed_ms"] = static_cast<uint64_t>(sinceMs);
-    printf("%s\n", j.dump().c_str());
+    common::Print(stdout, "%s\n", j.dump().c_str());
   } else {
     // A terminal gets one line rewritten in place; a pipe or file one line per reading.
-    printf(live ? "\r%s" : "%s\n", SignalLine(s).c_str());
+    common::Print(stdout, live ? "\r%s" : "%s\n", SignalLine(s).c_str());
   }
   fflush(stdout);
 }
@@ -41,7 +42,7 @@ int Watch(SignalCommand& cmd, CardSession& card) {
     lastLocked = s.locked;
     PrintReading(cmd, s, NowMs() - start, live);
   }
-  if (live) printf("\n");
+  if (live) common::Print(stdout, "\n");
   // Ctrl+C ends a run with 130 however it was meant to end, as a shell reports SIGINT.
   if (Interrupted()) return kExitInterrupted;
   return lastLocked ? kExitOk : kExitNoLock;
@@ -52,7 +53,7 @@ int Run(SignalCommand& cmd) {
                       !cmd.args.sr.empty();
   if (!tuning) {
     // A card opened afresh is tuned nowhere: its signal would always read "no lock".
-    fprintf(stderr,
+    common::Print(stderr,
             "trellhost: signal needs a transponder to tune: each run opens the card afresh, untuned\n"
             "  e.g. trellhost signal --freq 11778 --pol V --sr 27500 --watch, or a channel NAME\n");
     return kExitUsage;
@@ -64,7 +65,7 @@ int Run(SignalCommand& cmd) {
   if (opened != kExitOk) return opened;
   const TuneOutcome o = card.Tune(t);
   if (cmd.out.json) {
-    printf("%s\n", TuneJson(t, o).dump().c_str());
+    common::Print(stdout, "%s\n", TuneJson(t, o).dump().c_str());
   } else if (cmd.out.Says(1)) {
     ReportTune(cmd.out, t, o);
   }

@@ -5,7 +5,7 @@
 #include <stdio.h>
 
 #include "commands.h"
-#include "common/program_words.h"
+#include "common/program_text.h"
 #include "help_layout.h"
 #include "core/version_text.h"
 
@@ -41,7 +41,6 @@ std::string UnknownCommand(CLI::App& app, const std::vector<std::string>& words)
 // CLI11's errors are caught around its parse; what else may throw is std::bad_alloc, which ends
 // the tool either way.
 int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
-  common::ShowUtf8();
   const std::vector<std::string> words = common::ProgramWords(argc, argv);
   CLI::App app{"trellhost: a DVB host for Kavelo_Trell.dll on the command line", "trellhost"};
   app.formatter(std::make_shared<trellhost::HelpLayout>());
@@ -64,7 +63,7 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     for (const CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; })) {
       names += (names.empty() ? "" : ", ") + sub->get_name();
     }
-    fprintf(stderr, "trellhost: unknown command '%s' (the commands: %s)\nRun 'trellhost --help' for their options.\n",
+    common::Print(stderr, "trellhost: unknown command '%s' (the commands: %s)\nRun 'trellhost --help' for their options.\n",
             unknown.c_str(), names.c_str());
     return trellhost::kExitUsage;
   }
@@ -79,11 +78,11 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     return hostcore::PrintVersion("trellhost");
   } catch (const CLI::ParseError& e) {
     if (words.empty()) {
-      fputs(app.help().c_str(), stderr);
+      common::Puts(app.help().c_str(), stderr);
       return trellhost::kExitUsage;
     }
-    fprintf(stderr, "trellhost: %s\n", e.what());
-    fprintf(stderr, "Run 'trellhost %s--help' for the options.\n", words[0][0] != '-' ? (words[0] + " ").c_str() : "");
+    common::Print(stderr, "trellhost: %s\n", e.what());
+    common::Print(stderr, "Run 'trellhost %s--help' for the options.\n", words[0][0] != '-' ? (words[0] + " ").c_str() : "");
     return trellhost::kExitUsage;
   }
   return exitCode;

@@ -4,12 +4,14 @@
 
 #include <string>
 
+#include "common/program_text.h"
+
 namespace trelli2c {
 
 bool OpenBus(const Arguments& a, I2cLibrary& i2c) {
   std::string error;
   if (!i2c.Load(&error) || (a.gpio && !i2c.UseGpio(&error))) {
-    fprintf(stderr, "trelli2c: %s\n", error.c_str());
+    common::Print(stderr, "trelli2c: %s\n", error.c_str());
     return false;
   }
   return true;

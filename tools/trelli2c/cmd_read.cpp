@@ -6,6 +6,7 @@
 #include "bus_session.h"
 #include "commands.h"
 #include "common/files.h"
+#include "common/program_text.h"
 #include "core/eeprom_backup.h"
 #include "core/i2c_text.h"
 
@@ -24,7 +25,7 @@ std::string Outcome(const std::string& path) {
 int RunDetect(const Arguments& a) {
   I2cLibrary i2c;
   if (!OpenBus(a, i2c)) return ExitCode::kLibrary;
-  fputs(hostcore::DetectGrid(&Answered, &i2c).c_str(), stdout);
+  common::Puts(hostcore::DetectGrid(&Answered, &i2c).c_str(), stdout);
   return ExitCode::kOk;
 }
 
@@ -39,10 +40,10 @@ int RunDump(const Arguments& a) {
     any |= rowRead[row];
   }
   if (!any) {
-    fprintf(stderr, "trelli2c: no answer from 0x%02x\n", a.address);
+    common::Print(stderr, "trelli2c: no answer from 0x%02x\n", a.address);
     return ExitCode::kNoAnswer;
   }
-  fputs(hostcore::DumpTable(bytes, rowRead, a.first, a.last).c_str(), stdout);
+  common::Puts(hostcore::DumpTable(bytes, rowRead, a.first, a.last).c_str(), stdout);
   return ExitCode::kOk;
 }
 
@@ -52,14 +53,14 @@ int RunGet(const Arguments& a) {
   uint8_t value = 0;
   if (!a.hasReg) {
     if (!i2c.ReadCurrent(a.address, &value)) {
-      fprintf(stderr, "trelli2c: no answer from 0x%02x reading at its current address\n", a.address);
+      common::Print(stderr, "trelli2c: no answer from 0x%02x reading at its current address\n", a.address);
       return ExitCode::kNoAnswer;
     }
   } else if (!i2c.ReadRegisters(a.address, a.reg, &value, 1)) {
-    fprintf(stderr, "trelli2c: no answer from 0x%02x reading register 0x%02x\n", a.address, a.reg);
+    common::Print(stderr, "trelli2c: no answer from 0x%02x reading register 0x%02x\n", a.address, a.reg);
     return ExitCode::kNoAnswer;
   }
-  printf("0x%02x\n", value);
+  common::Print(stdout, "0x%02x\n", value);
   return ExitCode::kOk;
 }
 
@@ -69,7 +70,7 @@ int RunGet(const Arguments& a) {
 int RunBackup(const Arguments& a) {
   common::ReplacingFile out;
   if (!out.Open(a.file)) {
-    fprintf(stderr, "trelli2c: %s; %s\n", out.error().c_str(), Outcome(a.file).c_str());
+    common::Print(stderr, "trelli2c: %s; %s\n", out.error().c_str(), Outcome(a.file).c_str());
     return ExitCode::kFile;
   }
   I2cLibrary i2c;
@@ -80,16 +81,16 @@ int RunBackup(const Arguments& a) {
   for (int row = 0; row < 16; ++row) {
     if (rowRead[row]) continue;
     out.Abandon();
-    fprintf(stderr, "trelli2c: no answer from 0x%02x reading registers 0x%02x-0x%02x; %s\n", a.address, row * 16,
+    common::Print(stderr, "trelli2c: no answer from 0x%02x reading registers 0x%02x-0x%02x; %s\n", a.address, row * 16,
             row * 16 + 15, Outcome(a.file).c_str());
     return ExitCode::kNoAnswer;
   }
   const std::string text = hostcore::EepromBackupText(bytes, a.address);
   if (!out.Write(text.data(), text.size()) || !out.Commit()) {
-    fprintf(stderr, "trelli2c: %s; %s\n", out.error().c_str(), Outcome(a.file).c_str());
+    common::Print(stderr, "trelli2c: %s; %s\n", out.error().c_str(), Outcome(a.file).c_str());
     return ExitCode::kFile;
   }
-  printf("backup: 256 bytes of 0x%02x written to %s\n", a.address, a.file.c_str());
+  common::Print(stdout, "backup: 256 bytes of 0x%02x written to %s\n", a.address, a.file.c_str());
   return ExitCode::kOk;
 }
 

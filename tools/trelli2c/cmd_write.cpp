@@ -6,6 +6,7 @@
 #include "bus_session.h"
 #include "commands.h"
 #include "common/files.h"
+#include "common/program_text.h"
 #include "core/eeprom_backup.h"
 
 namespace trelli2c {
@@ -14,21 +15,21 @@ int RunSet(const Arguments& a) {
   I2cLibrary i2c;
   if (!OpenBus(a, i2c)) return ExitCode::kLibrary;
   if (!i2c.WriteRegister(a.address, a.reg, a.value)) {
-    fprintf(stderr, "trelli2c: no answer from 0x%02x writing register 0x%02x\n", a.address, a.reg);
+    common::Print(stderr, "trelli2c: no answer from 0x%02x writing register 0x%02x\n", a.address, a.reg);
     return ExitCode::kNoAnswer;
   }
   uint8_t back = 0;
   if (!i2c.ReadRegisters(a.address, a.reg, &back, 1)) {
-    fprintf(stderr, "trelli2c: 0x%02x written, but no answer from 0x%02x reading register 0x%02x back\n", a.value,
+    common::Print(stderr, "trelli2c: 0x%02x written, but no answer from 0x%02x reading register 0x%02x back\n", a.value,
             a.address, a.reg);
     return ExitCode::kNoAnswer;
   }
   if (back != a.value) {
     // i2cset's words, so that scripts written for it read ours.
-    fprintf(stderr, "trelli2c: Warning - data mismatch - wrote 0x%02x, read back 0x%02x\n", a.value, back);
+    common::Print(stderr, "trelli2c: Warning - data mismatch - wrote 0x%02x, read back 0x%02x\n", a.value, back);
     return ExitCode::kMismatch;
   }
-  printf("Value 0x%02x written, readback matched\n", a.value);
+  common::Print(stdout, "Value 0x%02x written, readback matched\n", a.value);
   return ExitCode::kOk;
 }
 
@@ -37,18 +38,18 @@ int RunSet(const Arguments& a) {
 int RunRestore(const Arguments& a) {
   std::string text;
   if (!common::ReadWholeFile(a.file, &text)) {
-    fprintf(stderr, "trelli2c: cannot read %s\n", a.file.c_str());
+    common::Print(stderr, "trelli2c: cannot read %s\n", a.file.c_str());
     return ExitCode::kFile;
   }
   hostcore::EepromBackup backup;
   std::string error;
   if (!hostcore::ParseEepromBackup(text, &backup, &error)) {
-    fprintf(stderr, "trelli2c: %s: %s\n", a.file.c_str(), error.c_str());
+    common::Print(stderr, "trelli2c: %s: %s\n", a.file.c_str(), error.c_str());
     return ExitCode::kFile;
   }
   const std::string refusal = hostcore::RestoreRefusal(backup, a.address, a.force);
   if (!refusal.empty()) {
-    fprintf(stderr, "trelli2c: %s: %s\n", a.file.c_str(), refusal.c_str());
+    common::Print(stderr, "trelli2c: %s: %s\n", a.file.c_str(), refusal.c_str());
     return ExitCode::kFile;
   }
   const uint8_t* image = backup.bytes;
@@ -56,7 +57,7 @@ int RunRestore(const Arguments& a) {
   if (!OpenBus(a, i2c)) return ExitCode::kLibrary;
   for (int reg = 0; reg < 256; ++reg) {
     if (!i2c.WriteRegister(a.address, static_cast<uint8_t>(reg), image[reg])) {
-      fprintf(stderr, "trelli2c: no answer from 0x%02x writing register 0x%02x; %d of 256 bytes restored\n",
+      common::Print(stderr, "trelli2c: no answer from 0x%02x writing register 0x%02x; %d of 256 bytes restored\n",
               a.address, reg, reg);
       return ExitCode::kNoAnswer;
     }
@@ -66,16 +67,16 @@ int RunRestore(const Arguments& a) {
   ReadAll(i2c, a.address, back, rowRead);
   for (int reg = 0; reg < 256; ++reg) {
     if (!rowRead[reg / 16]) {
-      fprintf(stderr, "trelli2c: no answer from 0x%02x reading register 0x%02x back\n", a.address, reg);
+      common::Print(stderr, "trelli2c: no answer from 0x%02x reading register 0x%02x back\n", a.address, reg);
       return ExitCode::kNoAnswer;
     }
     if (back[reg] != image[reg]) {
-      fprintf(stderr, "trelli2c: Warning - data mismatch at register 0x%02x - wrote 0x%02x, read back 0x%02x\n", reg,
+      common::Print(stderr, "trelli2c: Warning - data mismatch at register 0x%02x - wrote 0x%02x, read back 0x%02x\n", reg,
               image[reg], back[reg]);
       return ExitCode::kMismatch;
     }
   }
-  printf("restore: 256 bytes of %s written to 0x%02x, readback matched\n", a.file.c_str(), a.address);
+  common::Print(stdout, "restore: 256 bytes of %s written to 0x%02x, readback matched\n", a.file.c_str(), a.address);
   return ExitCode::kOk;
 }
 

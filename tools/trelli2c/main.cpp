@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "command_line.h"
-#include "common/program_words.h"
+#include "common/program_text.h"
 #include "core/i2c_text.h"
 #include "core/i2c_tools_words.h"
 #include "core/version_text.h"
@@ -76,18 +76,17 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   trelli2c::CommandLine line;
   trelli2c::AddCommands(app, &line);
   app.add_subcommand("help", "a command's help: trelli2c help COMMAND");
-  common::ShowUtf8();
   std::vector<std::string> words = common::ProgramWords(argc, argv);
   const bool bare = words.empty();
   const std::string first = bare ? "" : words[0];
   std::string refused;
   if (!hostcore::TakeI2cToolsWords(&words, &refused)) {
-    fprintf(stderr, "trelli2c: %s\n", refused.c_str());
+    common::Print(stderr, "trelli2c: %s\n", refused.c_str());
     return ExitCode::kUsage;
   }
   const std::string unknown = UnknownWord(app, words);
   if (!unknown.empty()) {
-    fprintf(stderr, "trelli2c: %s\nRun 'trelli2c --help' for the commands and options.\n", unknown.c_str());
+    common::Print(stderr, "trelli2c: %s\nRun 'trelli2c --help' for the commands and options.\n", unknown.c_str());
     return ExitCode::kUsage;
   }
   try {
@@ -100,15 +99,15 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     return hostcore::PrintVersion("trelli2c");
   } catch (const CLI::ParseError& e) {
     if (bare) {
-      fputs(app.help().c_str(), stderr);
+      common::Puts(app.help().c_str(), stderr);
       return ExitCode::kUsage;
     }
-    fprintf(stderr, "trelli2c: %s\n", e.what());
-    fprintf(stderr, "Run 'trelli2c %s--help' for the words it takes.\n", first[0] != '-' ? (first + " ").c_str() : "");
+    common::Print(stderr, "trelli2c: %s\n", e.what());
+    common::Print(stderr, "Run 'trelli2c %s--help' for the words it takes.\n", first[0] != '-' ? (first + " ").c_str() : "");
     return ExitCode::kUsage;
   }
   if (!line.run) {
-    fputs(app.help().c_str(), stderr);
+    common::Puts(app.help().c_str(), stderr);
     return ExitCode::kUsage;
   }
   return line.run(Checked(line));

@@ -45,4 +45,24 @@ a name not in the file is shown as typed, and the file's names as written	2	^tre
 a byte-order mark does not cost the first entry	0	^channel: Trell One \(service 101\)$|!line 1	tune 'Trell One' -c '$(W bom.conf)' -v
 TABLE
 
+# On a console the names must show as typed too, whatever its code page: under a
+# pseudo-terminal Wine gives the program a console (whose cursor codes are taken out here).
+on_console() {  # ARGS...: the program's standard output as the console showed it
+  (cd "$demo" && script -qec "$(printf '%q ' "$run" "$prefix" "./$tool" "$@")" /dev/null) |
+    sed 's/\x1b\[[?0-9;]*[a-zA-Z]//g' | tr -d '\r'
+}
+if command -v script >/dev/null; then
+  for name in 'Télé Un' 'Первый' '东方卫视'; do
+    shown="$(on_console tune "$name" -c "$(W utf8name.conf)" -v -t 0)"
+    if grep -qx "channel: $name (service 101)" <<<"$shown"; then
+      echo "ok   on a console: $name"
+    else
+      failures=$((failures + 1))
+      printf 'FAIL on a console: %s is not shown as typed\n%s\n' "$name" "$(sed 's/^/  | /' <<<"$shown")"
+    fi
+  done
+else
+  echo "skip the console cases: no script(1) to give the program a pseudo-terminal"
+fi
+
 finish
