@@ -7,7 +7,7 @@ namespace common {
 
 std::vector<std::string> ProgramWords(int argc, char** argv) { return {argv + (argc > 0 ? 1 : 0), argv + argc}; }
 
-void Print(FILE* stream, const char* format, ...) {
+void Print(FILE* stream, const char* format, ...) {  // NOLINT(cert-dcl50-cpp): printf's form, checked at each call
   va_list args;
   va_start(args, format);
   (void)vfprintf(stream, format, args);

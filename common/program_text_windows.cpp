@@ -1,6 +1,5 @@
 #include <windows.h>
 
-#include <io.h>
 #include <shellapi.h>
 #include <stdarg.h>
 
@@ -10,13 +9,14 @@
 namespace common {
 namespace {
 
-// The console behind a stream, or null for a file, a pipe or the NUL device. A console's
-// narrow writes go through a code page (Wine's C library even picks its own), so names
-// outside it come out garbled; its wide writes do not.
+// The console behind a standard stream, or null for a file, a pipe or the NUL device. A
+// console's narrow writes go through a code page (Wine's C library even picks its own), so
+// names outside it come out garbled; its wide writes do not.
 HANDLE ConsoleOf(FILE* stream) {
-  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  if (stream != stdout && stream != stderr) return nullptr;
+  const HANDLE handle = GetStdHandle(stream == stdout ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
   DWORD mode = 0;
-  if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_CHAR) return nullptr;
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_CHAR) return nullptr;
   return GetConsoleMode(handle, &mode) ? handle : nullptr;
 }
 
@@ -32,7 +32,7 @@ std::vector<std::string> ProgramWords(int argc, char** argv) {
   return words;
 }
 
-void Print(FILE* stream, const char* format, ...) {
+void Print(FILE* stream, const char* format, ...) {  // NOLINT(cert-dcl50-cpp): printf's form, checked at each call
   va_list args;
   va_start(args, format);
   va_list again;

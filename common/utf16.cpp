@@ -103,6 +103,23 @@ std::string Utf8FromUtf16(std::u16string_view utf16) {
   return out;
 }
 
+char16_t LowerCase(char16_t unit) {
+  const auto shifted = [unit](int by) { return static_cast<char16_t>(unit + by); };
+  const bool even = unit % 2 == 0;
+  if ((unit >= u'A' && unit <= u'Z') || (unit >= 0xC0 && unit <= 0xDE && unit != 0xD7)) return shifted(0x20);
+  // Latin Extended-A pairs each capital with the letter after it, the run 0x139-0x148 and
+  // 0x179-0x17E from an odd code on; 0x130, 0x131, 0x138 and 0x149 stand alone.
+  if ((unit >= 0x100 && unit <= 0x12F) || (unit >= 0x132 && unit <= 0x137) || (unit >= 0x14A && unit <= 0x177)) {
+    return even ? shifted(1) : unit;
+  }
+  if ((unit >= 0x139 && unit <= 0x148) || (unit >= 0x179 && unit <= 0x17E)) return even ? unit : shifted(1);
+  if (unit == 0x178) return 0xFF;
+  if (unit >= 0x391 && unit <= 0x3A9 && unit != 0x3A2) return shifted(0x20);  // Greek
+  if (unit >= 0x400 && unit <= 0x40F) return shifted(0x50);                   // Cyrillic Ѐ-Џ
+  if (unit >= 0x410 && unit <= 0x42F) return shifted(0x20);                   // Cyrillic А-Я
+  return unit;
+}
+
 std::string_view WithoutByteOrderMark(std::string_view text) {
   if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
   return text;

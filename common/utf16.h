@@ -11,6 +11,10 @@ namespace common {
 std::u16string Utf16FromUtf8(std::string_view utf8);
 std::string Utf8FromUtf16(std::u16string_view utf16);
 
+// The small letter of a capital in the scripts channel names are written in (Latin with its
+// accented letters, Greek, Cyrillic); any other code unit as it is.
+char16_t LowerCase(char16_t unit);
+
 // The byte-order mark some editors put first (Notepad's "UTF-8 with BOM"): text after it.
 std::string_view WithoutByteOrderMark(std::string_view text);
 

@@ -121,7 +121,9 @@ nlohmann::json TransponderJson(const ScanCommand& cmd, const Candidate& c, const
   }
   j["port"] = hostcore::WhatTheCardDoes(c.choice).port;
   j["lnb"] = hostcore::LnbName(c.choice.lnb);
-  j["locked"] = f->outcome.locked;
+  // f is null only for an entry skipped or repeated, answered above; the analyser loses that
+  // across the printer, which it cannot see into.
+  j["locked"] = f->outcome.locked;  // NOLINT(clang-analyzer-core.NonNullParamChecker)
   j["lock_ms"] = f->outcome.lockMs;
   j["quality"] = f->outcome.signal.quality;
   j["strength_percent"] = f->outcome.signal.strengthPercent;
@@ -174,7 +176,8 @@ void PrintTransponder(const ScanCommand& cmd, size_t index, size_t total, const 
     return;
   }
   const int port = hostcore::WhatTheCardDoes(c.choice).port;
-  if (!f->outcome.locked) {
+  // f is null only for an entry skipped or repeated, answered above.
+  if (!f->outcome.locked) {  // NOLINT(clang-analyzer-core.NullDereference)
     if (cmd.out.Says(1)) common::Print(stdout, "[%zu/%zu] %s port %d: no lock\n", index + 1, total, c.label.c_str(), port);
     fflush(stdout);
     return;

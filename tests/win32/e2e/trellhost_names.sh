@@ -41,6 +41,7 @@ table <<TABLE
 a Latin-1 channel name as typed matches the file's UTF-8	0	^channel: Télé Un \(service 101\)$|: locked after	tune 'Télé Un' -c '$(W utf8name.conf)' -v
 a Cyrillic channel name	0	^channel: Первый \(service 101\)$	tune 'Первый' -c '$(W utf8name.conf)' -v
 a CJK channel name	0	^channel: 东方卫视 \(service 101\)$	tune '东方卫视' -c '$(W utf8name.conf)' -v
+a Cyrillic name bar case, as an ASCII one matches	0	^channel: Первый \(service 101\)$	tune 'ПЕРВЫЙ' -c '$(W utf8name.conf)' -v
 a name not in the file is shown as typed, and the file's names as written	2	^trellhost: .*: no channel 'Télé Deux' \(there are: Télé Un, Первый, 东方卫视, 	tune 'Télé Deux' -c '$(W utf8name.conf)'
 a byte-order mark does not cost the first entry	0	^channel: Trell One \(service 101\)$|!line 1	tune 'Trell One' -c '$(W bom.conf)' -v
 TABLE
