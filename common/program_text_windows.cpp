@@ -3,6 +3,8 @@
 #include <shellapi.h>
 #include <stdarg.h>
 
+#include <algorithm>
+
 #include "common/files_win32.h"
 #include "common/program_text.h"
 
@@ -53,8 +55,15 @@ void Puts(const std::string& text, FILE* stream) {
   }
   (void)fflush(stream);  // what the C library holds for it goes first
   const std::wstring wide = WideText(text);
-  DWORD written = 0;
-  (void)WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+  // Older consoles take at most 64 KB a call; a pair of surrogates is never cut in two.
+  constexpr size_t kMostUnits = 8192;
+  for (size_t at = 0; at < wide.size();) {
+    size_t n = std::min(kMostUnits, wide.size() - at);
+    if (at + n < wide.size() && wide[at + n - 1] >= 0xD800 && wide[at + n - 1] <= 0xDBFF) --n;
+    DWORD written = 0;
+    if (!WriteConsoleW(console, wide.data() + at, static_cast<DWORD>(n), &written, nullptr) || written == 0) return;
+    at += written;
+  }
 }
 
 }  // namespace common
