@@ -5,9 +5,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "common/dvbv5_file.h"
 #include "common/files.h"
 #include "common/utf16.h"
+#include "dvb/dvbv5/dvbv5_file.h"
 
 namespace {
 
@@ -100,7 +100,7 @@ TEST_F(FilesTest, AChannelFileSavedWithAByteOrderMarkKeepsItsFirstEntry) {
             "\tSYMBOL_RATE = 27500000\n\tDELIVERY_SYSTEM = DVBS\n");
   std::string text;
   ASSERT_TRUE(common::ReadWholeFile(path, &text));
-  const common::TuningFile file = common::ParseTuningFile(text);
+  const dvb::dvbv5::TuningFile file = dvb::dvbv5::ParseTuningFile(text);
   ASSERT_EQ(file.entries.size(), 1u);
   EXPECT_EQ(file.entries[0].name, "T\xC3\xA9l\xC3\xA9 Un");
   EXPECT_TRUE(file.faults.empty());

@@ -7,8 +7,8 @@
 #include "commands.h"
 #include "common/files.h"
 #include "common/program_text.h"
-#include "core/eeprom_backup.h"
-#include "core/i2c_text.h"
+#include "tools/i2ctext/eeprom_backup.h"
+#include "tools/i2ctext/i2c_text.h"
 
 namespace trelli2c {
 namespace {
@@ -25,7 +25,7 @@ std::string Outcome(const std::string& path) {
 int RunDetect(const Arguments& a) {
   I2cLibrary i2c;
   if (!OpenBus(a, i2c)) return ExitCode::kLibrary;
-  common::Puts(hostcore::DetectGrid(&Answered, &i2c).c_str(), stdout);
+  common::Puts(tools::i2ctext::DetectGrid(&Answered, &i2c).c_str(), stdout);
   return ExitCode::kOk;
 }
 
@@ -43,7 +43,7 @@ int RunDump(const Arguments& a) {
     common::Print(stderr, "trelli2c: no answer from 0x%02x\n", a.address);
     return ExitCode::kNoAnswer;
   }
-  common::Puts(hostcore::DumpTable(bytes, rowRead, a.first, a.last).c_str(), stdout);
+  common::Puts(tools::i2ctext::DumpTable(bytes, rowRead, a.first, a.last).c_str(), stdout);
   return ExitCode::kOk;
 }
 
@@ -82,10 +82,10 @@ int RunBackup(const Arguments& a) {
     if (rowRead[row]) continue;
     out.Abandon();
     common::Print(stderr, "trelli2c: no answer from 0x%02x reading registers 0x%02x-0x%02x; %s\n", a.address, row * 16,
-            row * 16 + 15, Outcome(a.file).c_str());
+                  row * 16 + 15, Outcome(a.file).c_str());
     return ExitCode::kNoAnswer;
   }
-  const std::string text = hostcore::EepromBackupText(bytes, a.address);
+  const std::string text = tools::i2ctext::EepromBackupText(bytes, a.address);
   if (!out.Write(text.data(), text.size()) || !out.Commit()) {
     common::Print(stderr, "trelli2c: %s; %s\n", out.error().c_str(), Outcome(a.file).c_str());
     return ExitCode::kFile;

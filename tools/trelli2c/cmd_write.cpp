@@ -7,7 +7,7 @@
 #include "commands.h"
 #include "common/files.h"
 #include "common/program_text.h"
-#include "core/eeprom_backup.h"
+#include "tools/i2ctext/eeprom_backup.h"
 
 namespace trelli2c {
 
@@ -41,13 +41,13 @@ int RunRestore(const Arguments& a) {
     common::Print(stderr, "trelli2c: cannot read %s\n", a.file.c_str());
     return ExitCode::kFile;
   }
-  hostcore::EepromBackup backup;
+  tools::i2ctext::EepromBackup backup;
   std::string error;
-  if (!hostcore::ParseEepromBackup(text, &backup, &error)) {
+  if (!tools::i2ctext::ParseEepromBackup(text, &backup, &error)) {
     common::Print(stderr, "trelli2c: %s: %s\n", a.file.c_str(), error.c_str());
     return ExitCode::kFile;
   }
-  const std::string refusal = hostcore::RestoreRefusal(backup, a.address, a.force);
+  const std::string refusal = tools::i2ctext::RestoreRefusal(backup, a.address, a.force);
   if (!refusal.empty()) {
     common::Print(stderr, "trelli2c: %s: %s\n", a.file.c_str(), refusal.c_str());
     return ExitCode::kFile;

@@ -11,9 +11,9 @@
 
 #include "command_line.h"
 #include "common/program_text.h"
-#include "core/i2c_text.h"
-#include "core/i2c_tools_words.h"
-#include "core/version_text.h"
+#include "tools/i2ctext/i2c_text.h"
+#include "tools/i2ctext/i2c_tools_words.h"
+#include "tools/version/version_text.h"
 
 namespace {
 
@@ -53,13 +53,13 @@ std::string UnknownWord(CLI::App& app, const std::vector<std::string>& words, si
 trelli2c::Arguments Checked(const trelli2c::CommandLine& line) {
   trelli2c::Arguments a = line.args;
   uint8_t address = 0;
-  hostcore::ParseByteArgument(line.address, 0, 255, &address);
+  tools::i2ctext::ParseByteArgument(line.address, 0, 255, &address);
   a.address = address;
   a.hasReg = !line.reg.empty();
-  hostcore::ParseByteArgument(line.reg, 0, 255, &a.reg);
-  hostcore::ParseByteArgument(line.value, 0, 255, &a.value);
+  tools::i2ctext::ParseByteArgument(line.reg, 0, 255, &a.reg);
+  tools::i2ctext::ParseByteArgument(line.value, 0, 255, &a.value);
   std::string unused;
-  if (!line.range.empty()) hostcore::ParseRegisterRange(line.range, &a.first, &a.last, &unused);
+  if (!line.range.empty()) tools::i2ctext::ParseRegisterRange(line.range, &a.first, &a.last, &unused);
   return a;
 }
 
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   const bool bare = words.empty();
   const std::string first = bare ? "" : words[0];
   std::string refused;
-  if (!hostcore::TakeI2cToolsWords(&words, &refused)) {
+  if (!tools::i2ctext::TakeI2cToolsWords(&words, &refused)) {
     common::Print(stderr, "trelli2c: %s\n", refused.c_str());
     return ExitCode::kUsage;
   }
@@ -96,7 +96,7 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::CallForVersion&) {
-    return hostcore::PrintVersion("trelli2c");
+    return tools::version::PrintVersion("trelli2c");
   } catch (const CLI::ParseError& e) {
     if (bare) {
       common::Puts(app.help().c_str(), stderr);

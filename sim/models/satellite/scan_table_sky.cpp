@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "common/dvbv5_file.h"
+#include "dvb/dvbv5/dvbv5_file.h"
 
 namespace sat {
 namespace {
@@ -41,11 +41,11 @@ uint8_t Pick(const std::string& value, const char* field, std::initializer_list<
   throw EntryError{std::string(field) + " " + value + " is not one a satellite of this simulator sends"};
 }
 
-Transponder FromEntry(const common::TuningEntry& e, uint16_t index) {
+Transponder FromEntry(const dvb::dvbv5::TuningEntry& e, uint16_t index) {
   Transponder t{};
   t.frequencyMHz = Scaled(e.frequencyKHz, 1000, kMinFrequencyMHz, kMaxFrequencyMHz, "FREQUENCY (kHz)");
   t.symbolRateKsps = Scaled(e.symbolRate, 1000, kMinSymbolRateKsps, kMaxSymbolRateKsps, "SYMBOL_RATE");
-  const bool horizontal = e.polarization == common::Polarization::kHorizontal || e.polarization == common::Polarization::kLeft;
+  const bool horizontal = e.polarization == dvb::dvbv5::Polarization::kHorizontal || e.polarization == dvb::dvbv5::Polarization::kLeft;
   t.polarization = horizontal ? Polarization::Horizontal : Polarization::Vertical;
   t.system = static_cast<DeliverySystem>(
       Pick(e.deliverySystem, "DELIVERY_SYSTEM", {{"DVBS", uint8_t(DeliverySystem::DvbS)}, {"DVBS2", uint8_t(DeliverySystem::DvbS2)}}));
@@ -86,14 +86,14 @@ bool LooksLikeScanTable(const std::string& text) {
 }
 
 ParseResult ParseScanTableSky(const std::string& text) {
-  const common::TuningFile file = common::ParseTuningFile(text);
+  const dvb::dvbv5::TuningFile file = dvb::dvbv5::ParseTuningFile(text);
   if (!file.ok) return ParseResult{false, {}, file.errorLine, file.error};
   // Program numbers 10 n + 2 stay within 16 bits.
   if (file.entries.size() > 6553) return ParseResult{false, {}, file.entries[6553].line, "more than 6553 entries"};
   SatelliteTable table;
   table.lnb[0] = LnbType::Universal;
   table.lnb[1] = LnbType::CBand;
-  for (const common::TuningEntry& e : file.entries) {
+  for (const dvb::dvbv5::TuningEntry& e : file.entries) {
     try {
       table.transponders.push_back(FromEntry(e, static_cast<uint16_t>(table.transponders.size() + 1)));
     } catch (const EntryError& error) {
