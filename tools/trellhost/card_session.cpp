@@ -117,15 +117,15 @@ void ReportTune(const Output& out, const Tuning& t, const TuneOutcome& o) {
   if (out.Says(1)) {
     if (o.diseqcSent) {
       common::Print(f, "diseqc: port %d (%s): %s\n", c.port, DiseqcText(o.diseqcData).c_str(),
-              o.diseqcStatus == 0 ? "sent" : "refused");
+                    o.diseqcStatus == 0 ? "sent" : "refused");
     } else {
       common::Print(f, "diseqc: none sent; the card keeps port %d\n", card.port);
     }
     if (card.switchMHz != 0) {
       common::Print(f, "lnb: %s preset (LOF %u/%u MHz, switch %u): %s band, LOF %u MHz, %d V (%s), 22 kHz tone %s\n",
-              tools::tuning::LnbName(c.lnb), card.lofLowMHz, card.lofHighMHz, card.switchMHz,
-              card.highBand ? "high" : "low", card.lofUsedMHz, card.supplyVolts,
-              c.horizontal ? "horizontal" : "vertical", card.toneOn ? "on" : "off");
+                    tools::tuning::LnbName(c.lnb), card.lofLowMHz, card.lofHighMHz, card.switchMHz,
+                    card.highBand ? "high" : "low", card.lofUsedMHz, card.supplyVolts,
+                    c.horizontal ? "horizontal" : "vertical", card.toneOn ? "on" : "off");
     } else {
       // No band to choose: the plug-in marks every tune of such a preset high band, and the
       // tuner's tone follows that mark.
@@ -133,13 +133,13 @@ void ReportTune(const Output& out, const Tuning& t, const TuneOutcome& o) {
                                    ? std::to_string(card.lofLowMHz)
                                    : std::to_string(card.lofLowMHz) + "/" + std::to_string(card.lofHighMHz);
       common::Print(f, "lnb: %s preset (LOF %s MHz, no band switch): LOF %u MHz, %d V (%s), 22 kHz tone %s (sent as high band)\n",
-              tools::tuning::LnbName(c.lnb), lofs.c_str(), card.lofUsedMHz, card.supplyVolts,
-              c.horizontal ? "horizontal" : "vertical", card.toneOn ? "on" : "off");
+                    tools::tuning::LnbName(c.lnb), lofs.c_str(), card.lofUsedMHz, card.supplyVolts,
+                    c.horizontal ? "horizontal" : "vertical", card.toneOn ? "on" : "off");
     }
   }
   if (o.lockedAtAnswer) {
     common::Print(f, "tune: %s: locked after %u ms (the plug-in's answer: it answers 300 ms after every tune)\n",
-            TuneSummary(t).c_str(), o.lockMs);
+                  TuneSummary(t).c_str(), o.lockMs);
   } else if (o.locked) {
     common::Print(f, "tune: %s: locked after %u ms\n", TuneSummary(t).c_str(), o.lockMs);
   } else if (o.interrupted) {

@@ -84,7 +84,7 @@ bool FromChannel(const TuneArgs& a, Tuning* t) {
   std::string text;
   if (!common::ReadWholeFile(a.channels, &text)) {
     common::Print(stderr, "trellhost: cannot read the channel file %s (make one with 'trellhost scan', or give -c FILE)\n",
-            a.channels.c_str());
+                  a.channels.c_str());
     return false;
   }
   const dvb::dvbv5::TuningFile file = dvb::dvbv5::ParseTuningFile(text);
@@ -93,7 +93,7 @@ bool FromChannel(const TuneArgs& a, Tuning* t) {
   // One bad entry spoils only itself: the one asked for tunes, and the others are named.
   for (const dvb::dvbv5::EntryFault& f : file.faults) {
     common::Print(stderr, "trellhost: %s%s line %d: %s%s\n", e ? "warning: " : "", a.channels.c_str(), f.line,
-            f.error.c_str(), f.entry.empty() ? "" : (" (entry [" + f.entry + "] left out)").c_str());
+                  f.error.c_str(), f.entry.empty() ? "" : (" (entry [" + f.entry + "] left out)").c_str());
   }
   if (!e) {
     if (file.entries.empty() && !file.faults.empty()) return false;
@@ -141,7 +141,7 @@ bool ResolveTuning(const TuneArgs& a, Tuning* t) {
   const std::string error = tools::tuning::ParseTuneChoice(a.freq, a.pol, a.sr, a.lnb, a.port, &t->choice);
   if (error.empty()) return true;
   common::Print(stderr, "trellhost: %s%s\n", error.c_str(),
-          spelled ? "" : " (or a channel NAME from the channel file; see --help)");
+                spelled ? "" : " (or a channel NAME from the channel file; see --help)");
   return false;
 }
 

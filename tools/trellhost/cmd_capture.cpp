@@ -55,8 +55,8 @@ struct Recording {
 void PrintProgress(const Recording& r, double seconds) {
   const double mb = static_cast<double>(r.stats.bytes()) / 1e6;
   common::Print(stderr, "\r%10llu packets  %8.2f MB  %6.2f Mbit/s  %llu continuity errors ",
-          static_cast<unsigned long long>(r.stats.packets()), mb, seconds > 0 ? mb * 8 / seconds : 0.0,
-          static_cast<unsigned long long>(r.stats.continuityErrors()));
+                static_cast<unsigned long long>(r.stats.packets()), mb, seconds > 0 ? mb * 8 / seconds : 0.0,
+                static_cast<unsigned long long>(r.stats.continuityErrors()));
   fflush(stderr);
 }
 
@@ -157,7 +157,7 @@ int Run(CaptureCommand& cmd) {
   if (Interrupted()) return kExitInterrupted;
   if (sink.firstPacketAt() == 0) {
     common::Print(stderr, "trellhost: locked, but no packet came within %s s: %s not written\n", cmd.startTimeout.c_str(),
-            cmd.path.c_str());
+                  cmd.path.c_str());
     return kExitNoStream;
   }
   LARGE_INTEGER f;

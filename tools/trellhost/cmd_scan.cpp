@@ -279,7 +279,7 @@ int Run(ScanCommand& cmd) {
   }
   if (Interrupted()) {
     common::Print(stderr, "trellhost: interrupted after %zu of %zu entries: %s\n", handled, candidates.size(),
-            write ? (std::to_string(channels.size()) + " services written to " + cmd.outPath).c_str()
+                  write ? (std::to_string(channels.size()) + " services written to " + cmd.outPath).c_str()
                   : (cmd.outPath + " left as it was").c_str());
     return kExitInterrupted;
   }

@@ -54,8 +54,8 @@ int Run(SignalCommand& cmd) {
   if (!tuning) {
     // A card opened afresh is tuned nowhere: its signal would always read "no lock".
     common::Print(stderr,
-            "trellhost: signal needs a transponder to tune: each run opens the card afresh, untuned\n"
-            "  e.g. trellhost signal --freq 11778 --pol V --sr 27500 --watch, or a channel NAME\n");
+                  "trellhost: signal needs a transponder to tune: each run opens the card afresh, untuned\n"
+                  "  e.g. trellhost signal --freq 11778 --pol V --sr 27500 --watch, or a channel NAME\n");
     return kExitUsage;
   }
   Tuning t;

@@ -64,7 +64,7 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
       names += (names.empty() ? "" : ", ") + sub->get_name();
     }
     common::Print(stderr, "trellhost: unknown command '%s' (the commands: %s)\nRun 'trellhost --help' for their options.\n",
-            unknown.c_str(), names.c_str());
+                  unknown.c_str(), names.c_str());
     return trellhost::kExitUsage;
   }
   std::vector<std::string> helpArgs;

@@ -21,7 +21,7 @@ int RunSet(const Arguments& a) {
   uint8_t back = 0;
   if (!i2c.ReadRegisters(a.address, a.reg, &back, 1)) {
     common::Print(stderr, "trelli2c: 0x%02x written, but no answer from 0x%02x reading register 0x%02x back\n", a.value,
-            a.address, a.reg);
+                  a.address, a.reg);
     return ExitCode::kNoAnswer;
   }
   if (back != a.value) {
@@ -58,7 +58,7 @@ int RunRestore(const Arguments& a) {
   for (int reg = 0; reg < 256; ++reg) {
     if (!i2c.WriteRegister(a.address, static_cast<uint8_t>(reg), image[reg])) {
       common::Print(stderr, "trelli2c: no answer from 0x%02x writing register 0x%02x; %d of 256 bytes restored\n",
-              a.address, reg, reg);
+                    a.address, reg, reg);
       return ExitCode::kNoAnswer;
     }
   }
@@ -72,7 +72,7 @@ int RunRestore(const Arguments& a) {
     }
     if (back[reg] != image[reg]) {
       common::Print(stderr, "trelli2c: Warning - data mismatch at register 0x%02x - wrote 0x%02x, read back 0x%02x\n", reg,
-              image[reg], back[reg]);
+                    image[reg], back[reg]);
       return ExitCode::kMismatch;
     }
   }
