@@ -7,9 +7,9 @@
 
 namespace common {
 
-// fopen's modes.
+// fopen with a UTF-8 name and fopen's modes.
 FILE* OpenFile(const std::string& path, const char* mode);
-// Puts the file from in to's place, replacing what was there in one step.
+// Moves the file named from to the name to, replacing a file there in one step.
 bool PutInPlace(const std::string& from, const std::string& to, std::string* error);
 bool RemoveFile(const std::string& path);
 // A file or a folder of that name is there.
