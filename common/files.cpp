@@ -16,7 +16,7 @@ bool ReadWholeFile(const std::string& path, std::string* text) {
   const bool read = !ferror(f);
   (void)fclose(f);  // a file only read: its close loses nothing
   if (!read) return false;
-  *text = std::string(WithoutByteOrderMark(bytes));
+  *text = TextAsUtf8(bytes);
   return true;
 }
 

@@ -17,8 +17,8 @@ bool FileExists(const std::string& path);
 // The C library's words for errno's value.
 std::string ErrnoText(int code);
 
-// The whole of a file, without the byte-order mark an editor may have put first. false when it
-// cannot be opened or read.
+// The whole of a text file as UTF-8, whichever of UTF-8 and UTF-16 an editor saved it in (by
+// the byte-order mark it put first). false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string* text);
 
 // A file made whole beside its place and put there only then: until Commit, a file of that

@@ -4,7 +4,9 @@ namespace common {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LittleMark = "\xFF\xFE";
+constexpr std::string_view kUtf16BigMark = "\xFE\xFF";
 
 bool Continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
@@ -120,9 +122,19 @@ char16_t LowerCase(char16_t unit) {
   return unit;
 }
 
-std::string_view WithoutByteOrderMark(std::string_view text) {
-  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
-  return text;
+std::string TextAsUtf8(std::string_view bytes) {
+  const auto startsWith = [bytes](std::string_view mark) { return bytes.substr(0, mark.size()) == mark; };
+  if (startsWith(kUtf8Mark)) return std::string(bytes.substr(kUtf8Mark.size()));
+  const bool little = startsWith(kUtf16LittleMark);
+  if (!little && !startsWith(kUtf16BigMark)) return std::string(bytes);
+  std::u16string units;
+  for (size_t at = 2; at + 1 < bytes.size(); at += 2) {
+    const auto first = static_cast<unsigned char>(bytes[at]);
+    const auto second = static_cast<unsigned char>(bytes[at + 1]);
+    units.push_back(static_cast<char16_t>(little ? first | (second << 8) : (first << 8) | second));
+  }
+  if (bytes.size() % 2 != 0) units.push_back(0xFFFD);  // a last byte without its pair
+  return Utf8FromUtf16(units);
 }
 
 }  // namespace common

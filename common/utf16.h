@@ -15,7 +15,9 @@ std::string Utf8FromUtf16(std::u16string_view utf16);
 // accented letters, Greek, Cyrillic); any other code unit as it is.
 char16_t LowerCase(char16_t unit);
 
-// The byte-order mark some editors put first (Notepad's "UTF-8 with BOM"): text after it.
-std::string_view WithoutByteOrderMark(std::string_view text);
+// A text file's bytes as UTF-8 text, by the byte-order mark an editor may have put first:
+// UTF-8's is dropped (Notepad's "UTF-8 with BOM"), UTF-16's text converted (Notepad's
+// "Unicode"); without one the bytes are taken as UTF-8.
+std::string TextAsUtf8(std::string_view bytes);
 
 }  // namespace common

@@ -55,18 +55,23 @@ TEST(Utf16, ALoneSurrogateStillNamesTheSameFile) {
   }
 }
 
-TEST(ByteOrderMark, DroppedAtTheStartOnly) {
+TEST(ByteOrderMark, SaysHowTheTextIsWrittenAndIsNoPartOfIt) {
+  using namespace std::string_literals;
   struct Case {
-    std::string text, want;
+    const char* name;
+    std::string bytes, want;
   } cases[] = {
-      {"\xEF\xBB\xBF[One]\n", "[One]\n"},
-      {"[One]\n", "[One]\n"},
-      {"\xEF\xBB\xBF", ""},
-      {"\xEF\xBB[One]", "\xEF\xBB[One]"},  // not a whole mark
-      {"[One]\xEF\xBB\xBF", "[One]\xEF\xBB\xBF"},
-      {"\xEF\xBB\xBF\xEF\xBB\xBF", "\xEF\xBB\xBF"},  // the second is a character of the text
+      {"UTF-8 with BOM", "\xEF\xBB\xBF[One]\n", "[One]\n"},
+      {"UTF-8", "[One]\n", "[One]\n"},
+      {"the mark alone", "\xEF\xBB\xBF", ""},
+      {"not a whole mark", "\xEF\xBB[One]", "\xEF\xBB[One]"},
+      {"a mark not first", "[One]\xEF\xBB\xBF", "[One]\xEF\xBB\xBF"},
+      {"a second mark is the text's", "\xEF\xBB\xBF\xEF\xBB\xBF", "\xEF\xBB\xBF"},
+      {"UTF-16 little-endian", "\xFF\xFE[\0\xe9\0\x1f\x04]\0\n\0"s, "[\xC3\xA9\xD0\x9F]\n"},
+      {"UTF-16 big-endian", "\xFE\xFF\0[\0\xe9\x04\x1f\0]"s, "[\xC3\xA9\xD0\x9F]"},
+      {"UTF-16 cut in a unit", "\xFF\xFE" "A\0B"s, "A\xEF\xBF\xBD"},
   };
-  for (const Case& c : cases) EXPECT_EQ(common::WithoutByteOrderMark(c.text), c.want);
+  for (const Case& c : cases) EXPECT_EQ(common::TextAsUtf8(c.bytes), c.want) << c.name;
 }
 
 class FilesTest : public ::testing::Test {

@@ -37,6 +37,8 @@ done
 { entry 'Télé Un'; entry 'Первый'; entry '东方卫视'; cat "$conf"; } >"$work/utf8name.conf"
 # Notepad's "UTF-8 with BOM" puts three bytes before the first entry.
 { printf '\357\273\277'; grep -v '^#' "$conf"; } >"$work/bom.conf"
+# Its "Unicode" is UTF-16, little-endian after its mark.
+{ printf '\377\376'; { entry 'Первый'; cat "$conf"; } | iconv -f UTF-8 -t UTF-16LE; } >"$work/utf16.conf"
 table <<TABLE
 a Latin-1 channel name as typed matches the file's UTF-8	0	^channel: Télé Un \(service 101\)$|: locked after	tune 'Télé Un' -c '$(W utf8name.conf)' -v
 a Cyrillic channel name	0	^channel: Первый \(service 101\)$	tune 'Первый' -c '$(W utf8name.conf)' -v
@@ -44,6 +46,7 @@ a CJK channel name	0	^channel: 东方卫视 \(service 101\)$	tune '东方卫视'
 a Cyrillic name bar case, as an ASCII one matches	0	^channel: Первый \(service 101\)$	tune 'ПЕРВЫЙ' -c '$(W utf8name.conf)' -v
 a name not in the file is shown as typed, and the file's names as written	2	^trellhost: .*: no channel 'Télé Deux' \(there are: Télé Un, Первый, 东方卫视, 	tune 'Télé Deux' -c '$(W utf8name.conf)'
 a byte-order mark does not cost the first entry	0	^channel: Trell One \(service 101\)$|!line 1	tune 'Trell One' -c '$(W bom.conf)' -v
+a channel file saved as UTF-16	0	^channel: Первый \(service 101\)$|: locked after	tune 'Первый' -c '$(W utf16.conf)' -v
 TABLE
 
 # On a console the names must show as typed too, whatever its code page: under a
