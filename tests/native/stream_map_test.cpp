@@ -202,7 +202,7 @@ TEST(TableCollector, ARepetitionIsToldByItsBytesNotItsVersion) {
 }
 
 TEST(Psi, SdtNamesServicesInUtf8AndNitNamesTheNetwork) {
-  const std::vector<uint8_t> latin = {'C', 'a', 'f', 0xE9, 0x86, '!', 0x87};  // Latin é, emphasis marks
+  const std::vector<uint8_t> latin = {'C', 'a', 'f', 0xC2, 'e', 0x86, '!', 0x87};  // acute e, emphasis marks
   const std::vector<uint8_t> utf8 = {0x15, 'K', 0xC3, 0xBC, 'h'};             // UTF-8 ü
   const auto sdt = dvb::tables::ReadSdt({SdtSection({{101, Text("Trell"), latin}, {102, {0x05}, utf8}})});
   ASSERT_TRUE(sdt.has_value());
