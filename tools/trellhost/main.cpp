@@ -4,8 +4,9 @@
 
 #include <stdio.h>
 
-#include "commands.h"
 #include "common/program_text.h"
+#include "tools/cli_words/unexpected_words.h"
+#include "commands.h"
 #include "help_layout.h"
 #include "tools/version/version_text.h"
 
@@ -70,8 +71,10 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   std::vector<std::string> helpArgs;
   try {
     if (!HelpWords(words, &helpArgs)) helpArgs = words;
-    std::reverse(helpArgs.begin(), helpArgs.end());  // CLI11 takes a vector last word first
-    app.parse(helpArgs);
+    // As an argv, so that CLI11 names the words it did not expect in the order given.
+    std::vector<const char*> args{"trellhost"};
+    for (const std::string& word : helpArgs) args.push_back(word.c_str());
+    app.parse(static_cast<int>(args.size()), args.data());
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::CallForVersion&) {
@@ -81,7 +84,8 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
       common::Puts(app.help().c_str(), stderr);
       return trellhost::kExitUsage;
     }
-    common::Print(stderr, "trellhost: %s\n", e.what());
+    const bool extras = dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr;
+    common::Print(stderr, "trellhost: %s\n", extras ? tools::cli_words::UnexpectedWords(app).c_str() : e.what());
     common::Print(stderr, "Run 'trellhost %s--help' for the options.\n", words[0][0] != '-' ? (words[0] + " ").c_str() : "");
     return trellhost::kExitUsage;
   }

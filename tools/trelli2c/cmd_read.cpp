@@ -23,15 +23,25 @@ std::string Outcome(const std::string& path) {
 }  // namespace
 
 int RunDetect(const Arguments& a) {
+  if (a.listBuses) {
+    // i2cdetect -l's columns: the bus, its kind, its name, the adapter's kind.
+    common::Print(stdout, "i2c-0\ti2c       \tthe card's I2C bus (I2C.dll)\tI2C adapter\n");
+    return ExitCode::kOk;
+  }
+  if (a.first > a.last) {
+    common::Print(stderr, "trelli2c: FIRST 0x%02x is above LAST 0x%02x\nThe form: %s\n", a.first, a.last,
+                  "trelli2c detect [-a] [-l] [0] [FIRST LAST]");
+    return ExitCode::kUsage;
+  }
   I2cLibrary i2c;
-  if (!OpenBus(a, i2c)) return ExitCode::kLibrary;
-  common::Puts(tools::i2ctext::DetectGrid(&Answered, &i2c).c_str(), stdout);
+  if (const int opened = OpenBus(a, i2c); opened != ExitCode::kOk) return opened;
+  common::Puts(tools::i2ctext::DetectGrid(&Answered, &i2c, a.first, a.last).c_str(), stdout);
   return ExitCode::kOk;
 }
 
 int RunDump(const Arguments& a) {
   I2cLibrary i2c;
-  if (!OpenBus(a, i2c)) return ExitCode::kLibrary;
+  if (const int opened = OpenBus(a, i2c); opened != ExitCode::kOk) return opened;
   uint8_t bytes[256] = {};
   bool rowRead[16] = {};
   bool any = false;
@@ -49,7 +59,7 @@ int RunDump(const Arguments& a) {
 
 int RunGet(const Arguments& a) {
   I2cLibrary i2c;
-  if (!OpenBus(a, i2c)) return ExitCode::kLibrary;
+  if (const int opened = OpenBus(a, i2c); opened != ExitCode::kOk) return opened;
   uint8_t value = 0;
   if (!a.hasReg) {
     if (!i2c.ReadCurrent(a.address, &value)) {
@@ -74,7 +84,8 @@ int RunBackup(const Arguments& a) {
     return ExitCode::kFile;
   }
   I2cLibrary i2c;
-  if (!OpenBus(a, i2c)) return ExitCode::kLibrary;
+  const int bus = OpenBus(a, i2c);
+  if (bus != ExitCode::kOk) return bus;
   uint8_t bytes[256] = {};
   bool rowRead[16] = {};
   ReadAll(i2c, a.address, bytes, rowRead);
