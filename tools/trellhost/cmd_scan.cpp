@@ -1,13 +1,13 @@
 // scan: every transponder of a list tuned in turn; lock, strength and quality, and for each
 // locked one its programs and service names from its PAT, PMTs and SDT, written as a dvbv5
 // channel file that tune and capture take back.
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "card_session.h"
 #include "cli_options.h"
 #include "commands.h"
+#include "common/files.h"
+#include "common/program_text.h"
 #include "dvb/dvbv5/dvbv5_file.h"
 #include "console.h"
 #include "tools/tuning/channel_choice.h"
@@ -35,33 +35,24 @@ struct ScanCommand {
 
 using Candidate = tools::tuning::ScanEntry;
 
-bool ReadText(const std::string& path, std::string* text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::stringstream s;
-  s << in.rdbuf();
-  *text = s.str();
-  return true;
-}
-
 bool ReadCandidates(const ScanCommand& cmd, std::vector<Candidate>* out) {
   std::string text;
-  if (!ReadText(cmd.list, &text)) {
-    fprintf(stderr, "trellhost: cannot read %s\n", cmd.list.c_str());
+  if (!common::ReadWholeFile(cmd.list, &text)) {
+    common::Print(stderr, "trellhost: cannot read %s\n", cmd.list.c_str());
     return false;
   }
   tools::tuning::LnbPreset lnb = tools::tuning::LnbPreset::kUniversal;
   if (!cmd.lnb.empty()) {
     const std::string error = tools::tuning::LnbFromText(cmd.lnb, &lnb);
     if (!error.empty()) {
-      fprintf(stderr, "trellhost: %s\n", error.c_str());
+      common::Print(stderr, "trellhost: %s\n", error.c_str());
       return false;
     }
   }
   const int port = cmd.port.empty() ? 0 : static_cast<int>(NumberOf(cmd.port));
   tools::tuning::ScanList list = tools::tuning::ReadScanList(text, lnb, port);
   if (!list.ok) {
-    fprintf(stderr, "trellhost: %s line %d: %s\n", cmd.list.c_str(), list.errorLine, list.error.c_str());
+    common::Print(stderr, "trellhost: %s line %d: %s\n", cmd.list.c_str(), list.errorLine, list.error.c_str());
     return false;
   }
   *out = std::move(list.entries);
@@ -130,7 +121,9 @@ nlohmann::json TransponderJson(const ScanCommand& cmd, const Candidate& c, const
   }
   j["port"] = tools::tuning::WhatTheCardDoes(c.choice).port;
   j["lnb"] = tools::tuning::LnbName(c.choice.lnb);
-  j["locked"] = f->outcome.locked;
+  // f is null only for an entry skipped or repeated, answered above; the analyser loses that
+  // across the printer, which it cannot see into.
+  j["locked"] = f->outcome.locked;  // NOLINT(clang-analyzer-core.NonNullParamChecker)
   j["lock_ms"] = f->outcome.lockMs;
   j["quality"] = f->outcome.signal.quality;
   j["strength_percent"] = f->outcome.signal.strengthPercent;
@@ -168,64 +161,65 @@ void PrintTransponder(const ScanCommand& cmd, size_t index, size_t total, const 
   if (cmd.out.json) {
     nlohmann::json j = TransponderJson(cmd, c, f);
     j["index"] = index + 1;
-    printf("%s\n", j.dump().c_str());
+    common::Print(stdout, "%s\n", j.dump().c_str());
     fflush(stdout);
     return;
   }
   if (!c.skipped.empty()) {
-    if (cmd.out.Says(1)) printf("[%zu/%zu] %s: not receivable by this card (DVB-S, QPSK only): %s\n", index + 1, total,
+    if (cmd.out.Says(1)) common::Print(stdout, "[%zu/%zu] %s: not receivable by this card (DVB-S, QPSK only): %s\n", index + 1, total,
                                 c.label.c_str(), c.skipped.c_str());
     return;
   }
   if (c.sameAs != 0) {
-    if (cmd.out.Says(1)) printf("[%zu/%zu] %s: the same transponder as entry %zu, scanned once\n", index + 1, total,
+    if (cmd.out.Says(1)) common::Print(stdout, "[%zu/%zu] %s: the same transponder as entry %zu, scanned once\n", index + 1, total,
                                 c.label.c_str(), c.sameAs);
     return;
   }
   const int port = tools::tuning::WhatTheCardDoes(c.choice).port;
-  if (!f->outcome.locked) {
-    if (cmd.out.Says(1)) printf("[%zu/%zu] %s port %d: no lock\n", index + 1, total, c.label.c_str(), port);
+  // f is null only for an entry skipped or repeated, answered above.
+  if (!f->outcome.locked) {  // NOLINT(clang-analyzer-core.NullDereference)
+    if (cmd.out.Says(1)) common::Print(stdout, "[%zu/%zu] %s port %d: no lock\n", index + 1, total, c.label.c_str(), port);
     fflush(stdout);
     return;
   }
   const tools::stream::TransponderTables& t = f->tables;
-  printf("[%zu/%zu] %s port %d: locked, quality %u, strength %u%%\n", index + 1, total, c.label.c_str(), port,
+  common::Print(stdout, "[%zu/%zu] %s port %d: locked, quality %u, strength %u%%\n", index + 1, total, c.label.c_str(), port,
          f->outcome.signal.quality, f->outcome.signal.strengthPercent);
   if (!t.otherTransponder.empty()) {
-    printf("  the tables that came are another transponder's (%s): no services taken\n", t.otherTransponder.c_str());
+    common::Print(stdout, "  the tables that came are another transponder's (%s): no services taken\n", t.otherTransponder.c_str());
     fflush(stdout);
     return;
   }
   if (!t.missing.empty()) {
-    printf("  within %s s, missing: %s%s\n", cmd.tablesTimeout.c_str(), Joined(t.missing).c_str(),
+    common::Print(stdout, "  within %s s, missing: %s%s\n", cmd.tablesTimeout.c_str(), Joined(t.missing).c_str(),
            t.sdtAgrees ? "" : " (services unnamed)");
   }
-  if (cmd.out.Says(2) && t.networkKnown) printf("  network: %s\n", t.networkName.c_str());
+  if (cmd.out.Says(2) && t.networkKnown) common::Print(stdout, "  network: %s\n", t.networkName.c_str());
   for (const auto& [number, p] : f->map.programs()) {
     const bool named = t.sdtAgrees && p.named;
-    printf("  service %u: %s", number, named ? ("\"" + p.name + "\"").c_str() : "(unnamed)");
-    if (named && !p.provider.empty()) printf(" (%s)", p.provider.c_str());
-    printf(", PMT 0x%04X", p.pmtPid);
+    common::Print(stdout, "  service %u: %s", number, named ? ("\"" + p.name + "\"").c_str() : "(unnamed)");
+    if (named && !p.provider.empty()) common::Print(stdout, " (%s)", p.provider.c_str());
+    common::Print(stdout, ", PMT 0x%04X", p.pmtPid);
     if (cmd.out.Says(2)) {
-      for (const dvb::tables::PmtStream& s : p.streams) printf(", %s 0x%04X", dvb::tables::StreamKind(s.streamType), s.pid);
+      for (const dvb::tables::PmtStream& s : p.streams) common::Print(stdout, ", %s 0x%04X", dvb::tables::StreamKind(s.streamType), s.pid);
     }
-    printf("\n");
+    common::Print(stdout, "\n");
   }
   fflush(stdout);
 }
 
 void PrintTotals(const ScanCommand& cmd, size_t transponders, size_t locked, size_t services, bool written) {
   if (cmd.out.json) {
-    printf("%s\n", nlohmann::json({{"transponders", transponders}, {"locked", locked},
+    common::Print(stdout, "%s\n", nlohmann::json({{"transponders", transponders}, {"locked", locked},
                                    {"services", services}, {"channel_file", cmd.outPath},
                                    {"written", written}})
                        .dump()
                        .c_str());
   } else if (written) {
-    printf("scan: %zu of %zu transponders locked, %zu services written to %s\n", locked, transponders, services,
+    common::Print(stdout, "scan: %zu of %zu transponders locked, %zu services written to %s\n", locked, transponders, services,
            cmd.outPath.c_str());
   } else {
-    printf("scan: %zu of %zu transponders locked, no services found: %s left as it was\n", locked, transponders,
+    common::Print(stdout, "scan: %zu of %zu transponders locked, no services found: %s left as it was\n", locked, transponders,
            cmd.outPath.c_str());
   }
 }
@@ -235,7 +229,7 @@ int Run(ScanCommand& cmd) {
   if (!ReadCandidates(cmd, &candidates)) return kExitUsage;
   StreamOutput channelFile;
   if (!channelFile.Open(cmd.outPath)) {
-    fprintf(stderr, "trellhost: %s: nothing scanned\n", channelFile.error().c_str());
+    common::Print(stderr, "trellhost: %s: nothing scanned\n", channelFile.error().c_str());
     return kExitOutput;
   }
   PacketSink sink;
@@ -281,22 +275,22 @@ int Run(ScanCommand& cmd) {
   if (write) {
     const std::string text = dvb::dvbv5::WriteChannelFile(channels);
     if (!channelFile.Write(reinterpret_cast<const uint8_t*>(text.data()), text.size()) || !channelFile.Commit()) {
-      fprintf(stderr, "trellhost: %s\n", channelFile.error().c_str());
+      common::Print(stderr, "trellhost: %s\n", channelFile.error().c_str());
       return kExitOutput;
     }
   } else {
     channelFile.Abandon();
   }
   if (taken) {
-    fprintf(stderr, "trellhost: the card was taken over by %s: the scan stopped after %zu of %zu entries: %s\n",
-            tools::card_use::HolderText(taker).c_str(), handled, candidates.size(),
-            write ? (std::to_string(channels.size()) + " services written to " + cmd.outPath).c_str()
+    common::Print(stderr, "trellhost: the card was taken over by %s: the scan stopped after %zu of %zu entries: %s\n",
+                  tools::card_use::HolderText(taker).c_str(), handled, candidates.size(),
+                  write ? (std::to_string(channels.size()) + " services written to " + cmd.outPath).c_str()
                   : (cmd.outPath + " left as it was").c_str());
     return kExitInUse;
   }
   if (Interrupted()) {
-    fprintf(stderr, "trellhost: interrupted after %zu of %zu entries: %s\n", handled, candidates.size(),
-            write ? (std::to_string(channels.size()) + " services written to " + cmd.outPath).c_str()
+    common::Print(stderr, "trellhost: interrupted after %zu of %zu entries: %s\n", handled, candidates.size(),
+                  write ? (std::to_string(channels.size()) + " services written to " + cmd.outPath).c_str()
                   : (cmd.outPath + " left as it was").c_str());
     return kExitInterrupted;
   }
