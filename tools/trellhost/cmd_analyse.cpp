@@ -5,12 +5,14 @@
 #include <stdio.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "cli_options.h"
+#include "common/files.h"
 #include "commands.h"
 #include "dvb/analysis/analyser.h"
 #include "dvb/ts/packet.h"
@@ -43,7 +45,7 @@ bool Feed(const std::string& input, dvb::analysis::Analyser* analyser, size_t* l
   if (input == "-") {
     if (_setmode(_fileno(stdin), _O_BINARY) == -1) return false;
   } else {
-    in = fopen(input.c_str(), "rb");
+    in = common::OpenFile(input, "rb");
     if (in == nullptr) return false;
   }
   std::vector<uint8_t> buffer(dvb::ts::kPacketSize * 1024);
@@ -127,7 +129,8 @@ int Run(AnalyseCommand& cmd) {
   dvb::analysis::Analyser analyser(options);
   size_t leftOver = 0;
   if (!Feed(cmd.input, &analyser, &leftOver)) {
-    fprintf(stderr, "trellhost: cannot read %s\n", cmd.input == "-" ? "the standard input" : cmd.input.c_str());
+    fprintf(stderr, "trellhost: cannot read %s: %s\n", cmd.input == "-" ? "the standard input" : cmd.input.c_str(),
+            common::ErrnoText(errno).c_str());
     return kExitUsage;
   }
   analyser.Finish();

@@ -32,7 +32,7 @@ a generated stream passes every check	0	^analyse: .*clean.ts: 8000 packets, 3\.0
 each fault named with its count and PIDs	10	^1 Sync_byte_error +1  first [0-9.]+ s, last [0-9.]+ s$|^1 Continuity_count_error +1  first 1\.[0-9]+ s, last 1\.[0-9]+ s, PIDs 0x0102$|^2 Transport_error +1  first 1\.[0-9]+ s, last 1\.[0-9]+ s, PIDs 0x0101$|^  0x0102  audio +[0-9]+ +[0-9.]+ +1  no$|^1 PID_error +0$|^fails: first-priority errors$	analyse "$(W faults.ts)"
 -q keeps the faults alone	10	^1 Continuity_count_error +1 |!^1 PAT_error|!^  0x0102 	analyse "$(W faults.ts)" -q
 and in JSON	10	"count":1,"first_s":[0-9.]+,"last_s":[0-9.]+,"name":"Continuity_count_error","pids":\[258\],"priority":1|"count":1,"first_s":[0-9.]+,"last_s":[0-9.]+,"name":"Transport_error","pids":\[257\],"priority":2|"count":1,"first_s":[0-9.]+,"last_s":[0-9.]+,"name":"Sync_byte_error","pids":\[\],"priority":1|"count":0,"name":"PAT_error"|"passes":false|"name":"Trell One","number":101	analyse "$(W faults.ts)" --json
-a file that cannot be read	2	^trellhost: cannot read .*none.ts$	analyse "$(W none.ts)"
+a file that cannot be read	2	^trellhost: cannot read .*none.ts: 	analyse "$(W none.ts)"
 TABLE
 
 # From a pipe: the same findings as from the file.
