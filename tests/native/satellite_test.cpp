@@ -473,6 +473,54 @@ TEST(ScanTableSky, HotbirdBecomesASkyWhoseDvbSTransponderLockAndWhoseDvbS2OnesDo
   EXPECT_LT(receivable, 95u) << "Hotbird has DVB-S2 transponders too";
 }
 
+// An entry the sky cannot place costs that entry alone; the others keep their numbers.
+TEST(ScanTableSky, AnEntryItCannotPlaceIsSkippedWithItsLineAndTheRestIsThere) {
+  const sat::ParseResult r = sat::ParseSatelliteTable(
+      "[first]\nFREQUENCY = 11778000\nPOLARIZATION = VERTICAL\nSYMBOL_RATE = 27500000\n"
+      "[in MHz]\nFREQUENCY = 12207\nPOLARIZATION = HORIZONTAL\nSYMBOL_RATE = 27500000\n"
+      "[Ka]\nFREQUENCY = 19794000\nPOLARIZATION = VERTICAL\nSYMBOL_RATE = 15000000\n"
+      "[broken]\nFREQUENCY = 11900000\nPOLARIZATION = UP\nSYMBOL_RATE = 27500000\n"
+      "[last]\nFREQUENCY = 3840000\nPOLARIZATION = HORIZONTAL\nSYMBOL_RATE = 3000000\n");
+  ASSERT_TRUE(r.ok) << r.errorLine << ": " << r.error;
+  ASSERT_EQ(r.table.transponders.size(), 2u);
+  EXPECT_EQ(r.table.transponders[0].programs[0].number, 11);
+  // The malformed entry is no entry at all: the one after it is the fourth.
+  EXPECT_EQ(r.table.transponders[1].frequencyMHz, 3840u);
+  EXPECT_EQ(r.table.transponders[1].transportStreamId, 4);
+  EXPECT_EQ(r.table.transponders[1].programs[1].number, 42);
+  ASSERT_EQ(r.skipped.size(), 3u);
+  const int lines[] = {5, 9, 15};
+  const char* errors[] = {"entry [in MHz]: FREQUENCY (kHz) 12207 is not 3000000", "entry [Ka]: FREQUENCY (kHz) 19794000",
+                          "entry [broken]: "};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(r.skipped[i].line, lines[i]) << r.skipped[i].error;
+    EXPECT_EQ(r.skipped[i].error.rfind(errors[i], 0), 0u) << r.skipped[i].error;
+  }
+
+  const sat::ParseResult none = sat::ParseSatelliteTable("[Ka]\nFREQUENCY = 19794000\nPOLARIZATION = VERTICAL\nSYMBOL_RATE = 15000000\n");
+  EXPECT_FALSE(none.ok) << "a list with nothing to send is no sky";
+  EXPECT_NE(none.error.find("FREQUENCY (kHz) 19794000"), std::string::npos) << none.error;
+}
+
+// Real lists with one entry in MHz or in the Ka band.
+TEST(ScanTableSky, ListsWithEntriesOutOfRangeGiveTheRestOfTheSky) {
+  struct Case {
+    const char* list;
+    size_t entries;
+    size_t skipped;
+  } const cases[] = {{"Hispasat-30.0W", 31, 1}, {"Eutelsat-7A-7.0E", 44, 0}, {"Eutelsat-7B-7.0E", 111, 0}};
+  for (const Case& c : cases) {
+    const std::string text = ReadFile((std::string("/usr/share/dvb/dvb-s/") + c.list).c_str());
+    ASSERT_FALSE(text.empty()) << c.list << ": dtv-scan-tables is not installed";
+    const sat::ParseResult r = sat::ParseSatelliteTable(text);
+    ASSERT_TRUE(r.ok) << c.list << " line " << r.errorLine << ": " << r.error;
+    EXPECT_GE(r.skipped.size(), 1u) << c.list;
+    EXPECT_EQ(r.table.transponders.size() + r.skipped.size(), c.entries) << c.list;
+    if (c.skipped) EXPECT_EQ(r.skipped.size(), c.skipped) << c.list;
+    for (const sat::SkippedEntry& e : r.skipped) EXPECT_NE(e.error.find("FREQUENCY (kHz)"), std::string::npos) << e.error;
+  }
+}
+
 TEST(ScanTableSky, ReadsTheFieldsAndNamesTheLineOfABadOne) {
   const sat::ParseResult good = sat::ParseSatelliteTable(
       "# a satellite\n\n[CHANNEL]\n\tDELIVERY_SYSTEM = DVBS2\n\tFREQUENCY = 3840000\n\tPOLARIZATION = LEFT\n"
