@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/pid_filter.h"
-#include "core/stream_map.h"
+#include "tools/stream/pid_filter.h"
+#include "tools/stream/stream_map.h"
 #include "transponder_table.h"
 #include "ts_generator.h"
 
@@ -56,8 +56,8 @@ void MapAndFilterAgainstCopy(benchmark::State& state) {
   double fastestFilter = 1e300, fastestCopy = 1e300;
   for (auto _ : state) {
     fastestFilter = std::min(fastestFilter, RoundNanoseconds([&] {
-      hostcore::StreamMap map;
-      hostcore::PidFilter filter({}, {1});
+      tools::stream::StreamMap map;
+      tools::stream::PidFilter filter({}, {1});
       out.clear();
       for (size_t i = 0; i < stream.size(); i += kPacket) filter.Pass(&stream[i], map, map.Add(&stream[i]), &out);
       benchmark::DoNotOptimize(out.data());

@@ -1,5 +1,4 @@
-// The realigner's cost per sample against a plain copy of the same sample into the same
-// batch, in the same run. On a shared machine the speed of the processor drifts from one
+// The realigner's cost per sample against a plain copy of the same sample, in the same run. On a shared machine the speed of the processor drifts from one
 // moment to the next, so the two are timed in alternating rounds of kCalls calls each and
 // the fastest round of each is compared: the counter "ratio" is realigner time / copy time.
 // The sink only takes each packet's address.
@@ -39,12 +38,13 @@ void RealignerAgainstMemcpy(benchmark::State& state) {
   const std::vector<uint8_t> sample = MisalignedSample(static_cast<int32_t>(state.range(0)));
   const uint8_t* const data = sample.data();
   const int32_t length = static_cast<int32_t>(sample.size());
+  std::vector<uint8_t> copy(sample.size());
   auto sink = [](trell::TsPacketView packet) { benchmark::DoNotOptimize(packet.data()); };
 
   double fastestRealigner = 1e300, fastestCopy = 1e300;
   for (auto _ : state) {
     fastestRealigner = std::min(fastestRealigner, RoundNanoseconds([&] { trell::RealignBuffer(r, data, length, sink); }));
-    fastestCopy = std::min(fastestCopy, RoundNanoseconds([&] { std::memcpy(r.batch, data, sample.size()); }));
+    fastestCopy = std::min(fastestCopy, RoundNanoseconds([&] { std::memcpy(copy.data(), data, sample.size()); }));
   }
 
   int32_t delivered = 0;
@@ -57,6 +57,14 @@ void RealignerAgainstMemcpy(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(RealignerAgainstMemcpy)->Arg(trell::kBatchBytes)->Arg(100 * kPacketSize)->Arg(1000);
+// 512 whole packets, and a sample four times as long.
+constexpr int64_t kLargeSample = 512 * kPacketSize;  // 96256
+
+BENCHMARK(RealignerAgainstMemcpy)
+    ->Arg(4 * kLargeSample)
+    ->Arg(kLargeSample)
+    ->Arg(100 * kPacketSize)
+    ->Arg(16 * 1024)
+    ->Arg(1000);
 
 BENCHMARK_MAIN();

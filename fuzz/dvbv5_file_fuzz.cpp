@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "common/dvbv5_file.h"
+#include "dvb/dvbv5/dvbv5_file.h"
 
 namespace {
 
-bool Same(const common::TuningEntry& a, const common::TuningEntry& b) {
+bool Same(const dvb::dvbv5::TuningEntry& a, const dvb::dvbv5::TuningEntry& b) {
   return a.deliverySystem == b.deliverySystem && a.frequencyKHz == b.frequencyKHz &&
          a.polarization == b.polarization && a.symbolRate == b.symbolRate && a.serviceId == b.serviceId &&
          a.videoPids == b.videoPids && a.audioPids == b.audioPids && a.satNumber == b.satNumber;
@@ -19,10 +19,10 @@ bool Same(const common::TuningEntry& a, const common::TuningEntry& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const common::TuningFile file = common::ParseTuningFile(std::string_view(reinterpret_cast<const char*>(data), size));
+  const dvb::dvbv5::TuningFile file = dvb::dvbv5::ParseTuningFile(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!file.ok) return 0;
-  for (const common::TuningEntry& e : file.entries) (void)common::WhyNotReceivable(e);
-  const common::TuningFile again = common::ParseTuningFile(common::WriteChannelFile(file.entries));
+  for (const dvb::dvbv5::TuningEntry& e : file.entries) (void)dvb::dvbv5::WhyNotReceivable(e);
+  const dvb::dvbv5::TuningFile again = dvb::dvbv5::ParseTuningFile(dvb::dvbv5::WriteChannelFile(file.entries));
   if (!again.ok || again.entries.size() != file.entries.size()) abort();
   for (size_t i = 0; i < file.entries.size(); ++i) {
     if (!Same(file.entries[i], again.entries[i])) abort();

@@ -4,23 +4,22 @@
 #include <atomic>
 
 #include "log.h"
+#include "wait_bounds.h"
 
 namespace trell {
-
-CaptureGraph captureGraph;
-
 namespace {
 
-// A graph whose close could not stop it, kept until it has stopped; graph's thread only.
-CaptureGraph stillStopping{};
-std::atomic<bool> graphStillStopping{false};
+// The graphs of the process, touched only on the graph's thread but for the flag.
+struct CaptureGraphs {
+  CaptureGraph open{};  // built by an open, closed by its close
+  // A graph whose close could not stop it, kept until it has stopped.
+  CaptureGraph stillStopping{};
+  std::atomic<bool> stillStoppingKept{false};
+};
+
+CaptureGraphs graphs;
 
 constexpr DWORD kComContext = CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER;
-
-// How long a close waits for a graph that StopWhenReady left stopping: steps of kStopPollMs,
-// kStopPolls at most, before the graph is stopped outright.
-constexpr LONG kStopPollMs = 50;
-constexpr int kStopPolls = 60;
 
 template <typename Interface>
 void ReleaseSlot(Interface*& slot) {
@@ -29,7 +28,7 @@ void ReleaseSlot(Interface*& slot) {
   slot = nullptr;
 }
 
-void ReleaseSlots(CaptureGraph& g = captureGraph) {
+void ReleaseSlots(CaptureGraph& g = graphs.open) {
   ReleaseSlot(g.mediaControl);
   ReleaseSlot(g.graphBuilder);
   ReleaseSlot(g.captureBuilder);
@@ -42,7 +41,7 @@ void ReleaseSlots(CaptureGraph& g = captureGraph) {
 }
 
 HRESULT CreateGraphObjects() {
-  CaptureGraph& g = captureGraph;
+  CaptureGraph& g = graphs.open;
   HRESULT hr = CoCreateInstance(CLSID_FilterGraph, nullptr, kComContext, IID_IGraphBuilder,
                                 reinterpret_cast<void**>(&g.graphBuilder));
   if (FAILED(hr)) return hr;
@@ -52,32 +51,32 @@ HRESULT CreateGraphObjects() {
   return g.graphBuilder->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&g.mediaControl));
 }
 
-HRESULT AttachCaptureBuilder() { return captureGraph.captureBuilder->SetFiltergraph(captureGraph.graphBuilder); }
-HRESULT FindCapture() { return FindCaptureFilter(&captureGraph.captureFilter); }
-HRESULT AddCapture() { return captureGraph.graphBuilder->AddFilter(captureGraph.captureFilter, L"Video Capture"); }
+HRESULT AttachCaptureBuilder() { return graphs.open.captureBuilder->SetFiltergraph(graphs.open.graphBuilder); }
+HRESULT FindCapture() { return FindCaptureFilter(&graphs.open.captureFilter); }
+HRESULT AddCapture() { return graphs.open.graphBuilder->AddFilter(graphs.open.captureFilter, L"Video Capture"); }
 
 HRESULT CreateGrabber() {
   return CoCreateInstance(kGrabberFilterClass, nullptr, kComContext, IID_IBaseFilter,
-                          reinterpret_cast<void**>(&captureGraph.grabberFilter));
+                          reinterpret_cast<void**>(&graphs.open.grabberFilter));
 }
 
-HRESULT AddGrabber() { return captureGraph.graphBuilder->AddFilter(captureGraph.grabberFilter, L"Test Filter"); }
+HRESULT AddGrabber() { return graphs.open.graphBuilder->AddFilter(graphs.open.grabberFilter, L"Test Filter"); }
 
 HRESULT FindCaptureOutput() {
-  return FindUnconnectedPin(captureGraph.captureFilter, PINDIR_OUTPUT, &captureGraph.captureOutPin);
+  return FindUnconnectedPin(graphs.open.captureFilter, PINDIR_OUTPUT, &graphs.open.captureOutPin);
 }
 
 HRESULT FindGrabberInput() {
-  return FindUnconnectedPin(captureGraph.grabberFilter, PINDIR_INPUT, &captureGraph.grabberInPin);
+  return FindUnconnectedPin(graphs.open.grabberFilter, PINDIR_INPUT, &graphs.open.grabberInPin);
 }
 
 HRESULT QueryGrabberControl() {
-  return captureGraph.grabberFilter->QueryInterface(kTestFilterInterface,
-                                                    reinterpret_cast<void**>(&captureGraph.grabberControl));
+  return graphs.open.grabberFilter->QueryInterface(kTestFilterInterface,
+                                                    reinterpret_cast<void**>(&graphs.open.grabberControl));
 }
 
-HRESULT ConnectPins() { return captureGraph.graphBuilder->Connect(captureGraph.captureOutPin, captureGraph.grabberInPin); }
-HRESULT RegisterGraph() { return AddGraphToRot(captureGraph.graphBuilder, &captureGraph.rotCookie); }
+HRESULT ConnectPins() { return graphs.open.graphBuilder->Connect(graphs.open.captureOutPin, graphs.open.grabberInPin); }
+HRESULT RegisterGraph() { return AddGraphToRot(graphs.open.graphBuilder, &graphs.open.rotCookie); }
 
 struct BuildStep {
   HRESULT (*run)();
@@ -105,7 +104,7 @@ const BuildStep kBuildSteps[] = {
 bool WaitUntilStopped(IMediaControl* control) {
   for (int poll = 0; poll < kStopPolls; ++poll) {
     OAFilterState state = State_Running;
-    HRESULT hr = control->GetState(kStopPollMs, &state);
+    HRESULT hr = control->GetState(static_cast<LONG>(kStopPollMs), &state);
     if (hr == S_OK && state == State_Stopped) return true;
     if (hr == S_OK || FAILED(hr)) break;  // settled elsewhere, or no answer: no use waiting
   }
@@ -130,14 +129,14 @@ HRESULT BuildCaptureGraph() {
 }
 
 HRESULT StartCapture(BufferCallback callback) {
-  CaptureGraph& g = captureGraph;
+  CaptureGraph& g = graphs.open;
   if (!g.grabberControl || !g.mediaControl) return E_UNEXPECTED;
   g.grabberControl->SetCallback(callback);
   return g.mediaControl->Run();
 }
 
-void CloseCaptureGraph() {
-  CaptureGraph& g = captureGraph;
+HRESULT CloseCaptureGraph() {
+  CaptureGraph& g = graphs.open;
   if (g.rotCookie) RemoveGraphFromRot(g.rotCookie);
   g.rotCookie = 0;
   if (g.mediaControl) {
@@ -145,22 +144,23 @@ void CloseCaptureGraph() {
     if (!WaitUntilStopped(g.mediaControl) && g.grabberFilter) {
       // Its streaming thread may call the callback at any time: the graph is kept, and no
       // open begins, until the grabber has stopped.
-      stillStopping = g;
+      graphs.stillStopping = g;
       g = CaptureGraph{};
-      graphStillStopping.store(true);
-      return;
+      graphs.stillStoppingKept.store(true);
+      return S_FALSE;
     }
   }
   ReleaseSlots();
+  return S_OK;
 }
 
-bool GraphStillStopping() { return graphStillStopping.load(); }
+bool GraphStillStopping() { return graphs.stillStoppingKept.load(); }
 
 void ReleaseGraphOnceStopped() {
   FILTER_STATE state = State_Running;
-  if (stillStopping.grabberFilter->GetState(0, &state) != S_OK || state != State_Stopped) return;
-  ReleaseSlots(stillStopping);
-  graphStillStopping.store(false);
+  if (graphs.stillStopping.grabberFilter->GetState(0, &state) != S_OK || state != State_Stopped) return;
+  ReleaseSlots(graphs.stillStopping);
+  graphs.stillStoppingKept.store(false);
 }
 
 }  // namespace trell

@@ -21,8 +21,6 @@ struct CaptureGraph {
   DWORD rotCookie;  // the graph's registration in the Running Object Table
 };
 
-extern CaptureGraph captureGraph;
-
 // Builds, connects and registers the graph, stopped. S_OK, or the failing step's result
 // after its line is logged and everything obtained so far is released.
 HRESULT BuildCaptureGraph();
@@ -30,11 +28,11 @@ HRESULT BuildCaptureGraph();
 // Registers the grabber's callback and runs the graph; the result of Run.
 HRESULT StartCapture(BufferCallback callback);
 
-// Revokes the registration, stops the graph and releases every slot. Harmless when the
+// Revokes the registration, stops the graph and releases every slot: S_OK. Harmless when the
 // record is empty. A graph that has not stopped once the close stops waiting for it is kept
-// whole, still stopping, until its grabber reports Stopped; the record is empty either way.
-// All three on the graph's thread (graph_thread.h).
-void CloseCaptureGraph();
+// whole, still stopping, until its grabber reports Stopped: S_FALSE. The record is empty
+// either way. All three on the graph's thread (graph_thread.h).
+HRESULT CloseCaptureGraph();
 // A graph kept still stopping: read from any thread.
 bool GraphStillStopping();
 // Releases the graph kept still stopping once its grabber reports Stopped.

@@ -4,24 +4,33 @@
 
 #include "core/ts_realigner.h"
 #include "device_state.h"
+#include "host_wait.h"
+#include "log.h"
+#include "wait_bounds.h"
 
 namespace trell {
 namespace {
 
-// Lives as long as the plug-in; touched only with deviceMutex held, or while delivery is
-// closed and no delivery holds the mutex.
-TsRealigner tsRealigner;
+// The packet path's process-wide record. Lives as long as the plug-in.
+struct Delivery {
+  // Touched only with deviceMutex held, or while delivery is closed and no delivery holds it.
+  TsRealigner realigner;
+  std::atomic<bool> open{false};
+  // The streaming thread while it holds deviceMutex for a delivery, else 0.
+  std::atomic<DWORD> thread{0};
+  // Odd while a delivery runs, from before its first look at the host's callback to after its
+  // last call of it: SetPacketCallback waits for the delivery it may have found under way.
+  std::atomic<uint32_t> runs{0};
+};
 
-std::atomic<bool> deliveryOpen{false};
-// The streaming thread while it holds deviceMutex for a delivery, else 0.
-std::atomic<DWORD> deliveringThread{0};
+Delivery delivery;
 
 // The host may change its callback at any time without the lock: every packet reads the
 // current one, and with none registered the packet is dropped. A close that began meanwhile
 // stops the rest of the buffer.
 struct HostPacketSink {
   void operator()(TsPacketView packet) const {
-    if (!deliveryOpen.load()) return;
+    if (!delivery.open.load()) return;
     const TsPacketCallback host = deviceState.tsCallback.load();
     if (host) host(packet.data(), kPacketSize);
   }
@@ -34,21 +43,41 @@ constexpr DWORD kLetWaitersFirstMs = 50;
 // go, while a waiting window thread is still handling the packets sent to it: that thread
 // would never get the mutex. Nothing is held here, so no waiter waits for this.
 void LetWaitersGoFirst() {
+  if (deviceState.mutexWaiters.load() == 0) return;
   const DWORD start = GetTickCount();
   while (deviceState.mutexWaiters.load() > 0 && GetTickCount() - start < kLetWaitersFirstMs) Sleep(1);
+}
+
+// The streaming thread owns no windows, so its wait dispatches nothing. It waits as long as
+// delivery is open (a tune, a reading, another process holds the mutex) and no longer: a graph
+// being stopped waits for the sample in hand.
+bool TakeMutexForDelivery(HANDLE mutex) {
+  for (;;) {
+    const DWORD woke = WaitForSingleObject(mutex, kHoldLookMs);
+    if (woke == WAIT_OBJECT_0 || woke == WAIT_ABANDONED) return true;
+    if (woke != WAIT_TIMEOUT || !delivery.open.load()) return false;
+  }
 }
 
 int32_t TRELL_CDECL TsBufferCallback(const uint8_t* data, int32_t length) {
   // Closed, the callback does not wait for the mutex: a graph still stopping may stream on
   // at full speed.
-  if (!deliveryOpen.load()) return 0;
+  if (!delivery.open.load()) return 0;
   LetWaitersGoFirst();
-  DeviceMutexHold hold;
+  HANDLE mutex = deviceState.deviceMutex;
+  if (!TakeMutexForDelivery(mutex)) return 0;
   // Looked at again: the close may have begun while this sample waited for the mutex.
-  if (!deliveryOpen.load()) return 0;
-  deliveringThread.store(GetCurrentThreadId());
-  RealignBuffer(tsRealigner, data, length, HostPacketSink{});
-  deliveringThread.store(0);
+  if (delivery.open.load()) {
+    // Only the holder of the mutex writes these: one full fence, before the first look at the
+    // host's callback, is all SetPacketCallback needs.
+    const uint32_t run = delivery.runs.load(std::memory_order_relaxed);
+    delivery.thread.store(GetCurrentThreadId(), std::memory_order_relaxed);
+    delivery.runs.store(run + 1);
+    RealignBuffer(delivery.realigner, data, length, HostPacketSink{});
+    delivery.thread.store(0, std::memory_order_relaxed);
+    delivery.runs.store(run + 2, std::memory_order_release);
+  }
+  ReleaseMutex(mutex);
   return 0;
 }
 
@@ -57,15 +86,24 @@ int32_t TRELL_CDECL TsBufferCallback(const uint8_t* data, int32_t length) {
 BufferCallback BeginPacketDelivery() {
   // The bytes carried from the last graph's stream are no start of a packet of the next one:
   // joined to its first bytes they would forge a packet of two streams.
-  tsRealigner.carryCount = 0;
-  deliveryOpen.store(true);
+  delivery.realigner.carryCount = 0;
+  delivery.open.store(true);
   return &TsBufferCallback;
 }
 
-void EndPacketDelivery() { deliveryOpen.store(false); }
+void EndPacketDelivery() { delivery.open.store(false); }
 
-bool DeliveringOnThisThread() { return deliveringThread.load() == GetCurrentThreadId(); }
+bool DeliveringOnThisThread() { return delivery.thread.load() == GetCurrentThreadId(); }
 
-bool DeliveryInProgress() { return deliveringThread.load() != 0; }
+void WaitForReplacedPacketCallback() {
+  // From inside the callback: it returns only once this call has.
+  if (DeliveringOnThisThread()) return;
+  const uint32_t run = delivery.runs.load();
+  if ((run & 1) == 0) return;
+  if (!PollDispatchingSentMessages([run] { return delivery.runs.load() != run; }, kCallbackReturnMs, 1)) {
+    WriteLog("SetPacketCallback: the packet callback it replaces still running after %lu ms",
+             static_cast<unsigned long>(kCallbackReturnMs));
+  }
+}
 
 }  // namespace trell

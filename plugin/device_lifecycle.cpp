@@ -5,23 +5,16 @@
 #include "device_state.h"
 #include "driver_binding.h"
 #include "graph_thread.h"
+#include "host_wait.h"
 #include "lifecycle_lock.h"
 #include "log.h"
 #include "named_mutex.h"
 #include "operations.h"
 #include "remote_keys.h"
+#include "wait_bounds.h"
 
 namespace trell {
 namespace {
-
-// How long a close waits for a delivery that holds deviceMutex inside the host's packet
-// callback before it goes on without it: that callback may be waiting for the closing thread
-// (a lock of the host's, or the message this close is handling). The delivery ends by itself
-// after its packet in progress, and touches nothing the close releases.
-constexpr DWORD kDeliveryEndMs = 1000;
-// How long a close waits for the graph to stop and be released: beyond the graph's own
-// bounded stop (capture_graph.cpp), the graph's thread finishes it alone.
-constexpr DWORD kGraphCloseMs = 5000;
 
 // Opens the shared mutex, or creates it and gives up the ownership creation brings. The
 // handle is obtained once per process and kept: closing the card does not close it, so a
@@ -34,30 +27,33 @@ bool ObtainDeviceMutex() {
   return true;
 }
 
-HRESULT buildResult = E_FAIL;  // written on the graph's thread, read once its work has ended
-
-void BuildAndStartGraph() {
-  buildResult = BuildCaptureGraph();
-  if (buildResult != S_OK) {
+// On the graph's thread.
+HRESULT BuildAndStartGraph() {
+  const HRESULT built = BuildCaptureGraph();
+  if (built != S_OK) {
     // A build that ends with a success code other than S_OK still fails the open; the graph
     // it left built and registered goes with it rather than outliving the closed card.
     CloseCaptureGraph();
-    return;
+    return FAILED(built) ? built : E_FAIL;
   }
   StartCapture(BeginPacketDelivery());
+  return S_OK;
 }
 
 // Packets, tunes and signal readings end before anything is released. True when deviceMutex
-// was taken: no delivery is in progress, and any later one delivers nothing.
+// was taken: no delivery is in progress, and any later one delivers nothing. Otherwise the
+// holder is a delivery in the host's callback, which may be waiting for this very thread (a
+// lock of the host's, the message this close handles) and stops after its packet in hand
+// touching nothing the close releases, or another process, whose tunes use its own TunerS.
 bool EndDeliveryAndTunerUse() {
   EndPacketDelivery();
   deviceState.isOpen.store(0);
-  for (;;) {
-    DeviceMutexHold hold(kDeliveryEndMs);
-    if (hold.taken()) return true;
-    // Held by a tune, a signal reading or another process: those end by themselves.
-    if (DeliveryInProgress() && deviceState.tunerCalls.load() == 0) return false;
+  DeviceMutexHold hold(kHostHoldMs);
+  if (!hold.taken()) {
+    WriteLog("CloseDevice: DM1105_DM1105_Mutex still held elsewhere after %lu ms, closing without it",
+             static_cast<unsigned long>(kHostHoldMs));
   }
+  return hold.taken();
 }
 
 int32_t OpenCard(HWND window) {
@@ -67,11 +63,12 @@ int32_t OpenCard(HWND window) {
     return 0;
   }
   if (!ObtainDeviceMutex()) return 1;
-  if (GraphStillStopping() || GraphThreadBusy()) {
+  // The earlier graph may be finishing its stop a moment after its close returned.
+  if (!WaitForGraphThreadIdle(kEarlierGraphMs)) {
     WriteLog("Capture graph of an earlier open still stopping");
     return 1;
   }
-  if (!BindDriverLibraries() || !RunOnGraphThread(&BuildAndStartGraph, INFINITE) || buildResult != S_OK) {
+  if (!BindDriverLibraries() || RunOnGraphThread(&BuildAndStartGraph, INFINITE) != S_OK) {
     UnbindDriverLibraries();
     return 1;
   }
@@ -92,14 +89,16 @@ void CloseCard() {
   EndRemoteKeys();
   const bool deliveryEnded = EndDeliveryAndTunerUse();
   const DriverEntryPoints& e = deviceState.entryPoints;
+  // The key callback never waits for the host (remote_keys.h): an unregister that waits for
+  // it waits for nothing of the host's.
   e.HalUnregIRkeyCallback();
   // The last tune's block once more, with polarity 0, before the lock is cancelled.
   deviceState.lockParams.polarity = 0;
   e.LockTuner(&deviceState.lockParams);
-  Sleep(100);
+  PauseDispatchingSentMessages(kCloseLockPauseMs);
   e.CancelLock();
   // A delivery still in the host's callback keeps the graph from stopping until it returns:
-  // the graph's thread stops and releases it then, and no open begins before.
+  // the graph's thread stops and releases it then, and the next open waits for that.
   RunOnGraphThread(&CloseCaptureGraph, deliveryEnded ? kGraphCloseMs : 0);
   e.HalExitDevice();
   UnbindDriverLibraries();

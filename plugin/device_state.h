@@ -1,5 +1,8 @@
 #pragma once
-// DeviceState: the plug-in's one process-wide record.
+// DeviceState: the card's process-wide record, shared by every operation. The plug-in's other
+// process-wide records each belong to the one flow that uses them: Delivery (delivery.cpp),
+// KeyRelay (remote_keys.cpp), GraphThread (graph_thread.cpp), Lifecycle (lifecycle_lock.cpp)
+// and CaptureGraphs (capture_graph.cpp).
 #include <windows.h>
 
 #include <atomic>
@@ -38,8 +41,9 @@ struct DeviceState {
   // Written by Tune under deviceMutex. CloseDevice zeroes its polarity and hands it to
   // LockTuner once isOpen is 0, when no Tune writes it any more. Kept across closes.
   TunerLockParams lockParams{};
-  // Tune and GetSignal calling TunerS right now: a close that stops waiting for a delivery
-  // stuck in the host's callback never does so while one runs inside that callback.
+  // Tune and GetSignal holding deviceMutex right now, counted before they look at isOpen. A
+  // wait for deviceMutex gives up only once none is counted: a close so never releases TunerS
+  // under a tune, and a tune's own hold never counts against another's bound.
   std::atomic<int32_t> tunerCalls{0};
   // Threads waiting in DeviceMutexHold right now. A delivery about to take deviceMutex lets
   // them go first (delivery.cpp).
@@ -57,17 +61,14 @@ extern DeviceState deviceState;
 
 constexpr const char kDeviceMutexName[] = "DM1105_DM1105_Mutex";
 
-// Holds deviceMutex for one scope, taken by a wait that dispatches sent messages: a delivery
-// holds it while the host's packet callback runs, and that callback may be sending to the
-// waiting thread's window. Without a limit, the wait's result is not examined: an abandoned
-// mutex is taken over like a free one.
+// Holds deviceMutex for one scope, taken by a host thread: the wait dispatches sent messages
+// (a delivery holds the mutex while the host's packet callback runs, and that callback may be
+// sending to the waiting thread's window) and gives up after boundMs of a hold by anything
+// but this process's tunes and readings (wait_bounds.h). An abandoned mutex is taken over like
+// a free one.
 class DeviceMutexHold {
  public:
-  explicit DeviceMutexHold(DWORD timeoutMs = INFINITE) : handle_(deviceState.deviceMutex) {
-    deviceState.mutexWaiters.fetch_add(1);
-    taken_ = WaitDispatchingSentMessages(handle_, timeoutMs) == WAIT_OBJECT_0;
-    deviceState.mutexWaiters.fetch_sub(1);
-  }
+  explicit DeviceMutexHold(DWORD boundMs);
   ~DeviceMutexHold() {
     if (taken_) ReleaseMutex(handle_);
   }

@@ -28,4 +28,19 @@ DWORD WaitDispatchingSentMessages(HANDLE object, DWORD timeoutMs) {
   }
 }
 
+void PauseDispatchingSentMessages(DWORD ms) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    const DWORD waited = GetTickCount() - start;
+    if (waited >= ms) return;
+    const DWORD woke = MsgWaitForMultipleObjectsEx(0, nullptr, ms - waited, QS_SENDMESSAGE, MWMO_INPUTAVAILABLE);
+    if (woke == WAIT_TIMEOUT) return;
+    if (woke != WAIT_OBJECT_0) {
+      Sleep(ms - waited);  // the wait failed: the time passes all the same
+      return;
+    }
+    DispatchSentMessages();
+  }
+}
+
 }  // namespace trell

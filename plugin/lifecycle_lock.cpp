@@ -9,51 +9,58 @@
 namespace trell {
 namespace {
 
-INIT_ONCE lockMade = INIT_ONCE_STATIC_INIT;
-HANDLE lifecycleMutex = nullptr;  // unnamed: this process's opens and closes only
-std::atomic<DWORD> owner{0};
-LifecycleCall ownerCall = LifecycleCall::kOpen;  // touched only by the owner
-bool closeAsked = false;                         // touched only by the owner
+// The lock and what its owner keeps of its call.
+struct Lifecycle {
+  INIT_ONCE made = INIT_ONCE_STATIC_INIT;
+  HANDLE mutex = nullptr;  // unnamed: this process's opens and closes only
+  std::atomic<DWORD> owner{0};
+  LifecycleCall ownerCall = LifecycleCall::kOpen;  // touched only by the owner
+  bool closeAsked = false;                         // touched only by the owner
+};
+
+Lifecycle lifecycle;
 
 BOOL CALLBACK MakeLock(PINIT_ONCE, PVOID, PVOID*) {
-  lifecycleMutex = CreateMutexA(nullptr, FALSE, nullptr);
-  return lifecycleMutex != nullptr;  // on failure a later call tries again
+  lifecycle.mutex = CreateMutexA(nullptr, FALSE, nullptr);
+  return lifecycle.mutex != nullptr;  // on failure a later call tries again
 }
 
 }  // namespace
 
 LifecycleLock::LifecycleLock(LifecycleCall call) {
   const DWORD self = GetCurrentThreadId();
-  if (owner.load() == self) {
+  if (lifecycle.owner.load() == self) {
     nested_ = true;
-    outer_ = ownerCall;
+    outer_ = lifecycle.ownerCall;
     return;
   }
-  if (!InitOnceExecuteOnce(&lockMade, MakeLock, nullptr, nullptr)) return;
-  if (WaitDispatchingSentMessages(lifecycleMutex, INFINITE) != WAIT_OBJECT_0) return;
-  owner.store(self);
-  ownerCall = call;
+  if (!InitOnceExecuteOnce(&lifecycle.made, MakeLock, nullptr, nullptr)) return;
+  // Without a limit of its own: the holder's open is the driver's graph build, its close is
+  // bounded (wait_bounds.h).
+  if (WaitDispatchingSentMessages(lifecycle.mutex, INFINITE) != WAIT_OBJECT_0) return;
+  lifecycle.owner.store(self);
+  lifecycle.ownerCall = call;
   held_ = true;
 }
 
 LifecycleLock::~LifecycleLock() {
   if (!held_) return;
-  closeAsked = false;
-  owner.store(0);
-  ReleaseMutex(lifecycleMutex);
+  lifecycle.closeAsked = false;
+  lifecycle.owner.store(0);
+  ReleaseMutex(lifecycle.mutex);
 }
 
-void AskCloseAtEndOfOpen() { closeAsked = true; }
+void AskCloseAtEndOfOpen() { lifecycle.closeAsked = true; }
 
 bool TakeCloseAsked() {
-  const bool asked = closeAsked;
-  closeAsked = false;
+  const bool asked = lifecycle.closeAsked;
+  lifecycle.closeAsked = false;
   return asked;
 }
 
 void FreeLifecycleLock() {
-  if (lifecycleMutex) CloseHandle(lifecycleMutex);
-  lifecycleMutex = nullptr;
+  if (lifecycle.mutex) CloseHandle(lifecycle.mutex);
+  lifecycle.mutex = nullptr;
 }
 
 }  // namespace trell

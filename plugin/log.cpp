@@ -9,14 +9,13 @@
 namespace trell {
 namespace {
 
-char logPath[kLogPathCapacity];
-
-// Rebuilds logPath from the current directory; false when it does not fit.
-bool BuildLogPath() {
+// The log's path in the current directory of the moment; false when it does not fit. Built
+// afresh for each line, on the caller's stack: lines come from several threads at once.
+bool BuildLogPath(char (&path)[kLogPathCapacity]) {
   char directory[kLogPathCapacity];
   DWORD length = GetCurrentDirectoryA(sizeof directory, directory);
   if (length == 0 || length >= sizeof directory) return false;
-  return ComposeLogPath(logPath, directory, length);
+  return ComposeLogPath(path, directory, length);
 }
 
 }  // namespace
@@ -25,7 +24,8 @@ bool BuildLogPath() {
 void WriteLog(const char* format, ...) {
   SYSTEMTIME now;
   GetLocalTime(&now);
-  if (!BuildLogPath()) return;
+  char logPath[kLogPathCapacity];
+  if (!BuildLogPath(logPath)) return;
 
   char line[kLogLineCapacity];
   va_list args;

@@ -1,11 +1,15 @@
 // The table's small operations: they answer from DeviceState alone and call no driver.
+#include "delivery.h"
 #include "device_state.h"
 #include "operations.h"
 
 namespace trell {
 
+// Returns once the callback it replaces is no longer running: the host may then free what
+// that callback uses.
 int32_t __stdcall SetPacketCallback(TsPacketCallback callback) {
   deviceState.tsCallback.store(callback);
+  WaitForReplacedPacketCallback();
   return 0;
 }
 

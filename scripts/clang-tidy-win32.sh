@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # clang-tidy as the Windows build compiles the sources: the win32 build's compile commands, the
 # i686 mingw-w64 target, and the cross compiler's own C++ and Windows headers. It covers what
-# ships (the two DLLs, the code they share, the tools) and the simulated card the tests run
-# them against. The checks are the repository's .clang-tidy; any finding fails the run.
+# ships (the two DLLs, the code they share, the tools and their DVB library) and the simulated
+# card the tests run them against. The checks are the repository's .clang-tidy; any finding fails the run.
 # Usage: clang-tidy-win32.sh SOURCE_DIR BUILD_DIR CROSS_CXX [JOBS [SHARD/SHARDS]]
 # SHARD/SHARDS (e.g. 2/4) analyses the SHARD-th of SHARDS equal parts of the files, so that
 # CTest can run the parts as tests at once.
@@ -25,7 +25,7 @@ done < <("$cxx" -xc++ -E -v - </dev/null 2>&1 |
          sed -n '/^#include <\.\.\.> search starts here:/,/^End of search list\./{s/^ //p}' |
          while read -r d; do readlink -f "$d"; done)
 
-folders="plugin|i2c|dllshared|common|tools|sim"
+folders="plugin|i2c|dllshared|common|dvb|tools|sim"
 scope="^$src/($folders)/"
 mapfile -t files < <(sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' "$commands" | grep -E "$scope" | sort -u)
 [ ${#files[@]} -gt 0 ] || { echo "no sources of $folders in $commands" >&2; exit 1; }

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/ts_realigner.h"
+#include "core/ts_packet.h"
 #include "misaligned_sample.h"
 #include "device_state.h"
 #include "delivery.h"
@@ -29,7 +29,9 @@ int32_t __stdcall CountPacket(const uint8_t*, int32_t) {
 
 using bench::MisalignedSample;
 
-uint8_t copyArea[trell::kBatchBytes];
+// 512 whole packets: the longest sample measured.
+constexpr int32_t kLargeSample = 512 * kPacketSize;
+uint8_t copyArea[kLargeSample];
 
 double MicrosecondsPerTick() {
   LARGE_INTEGER f;
@@ -111,7 +113,7 @@ int main(int argc, char** argv) {
 
   const double usPerTick = MicrosecondsPerTick();
   const int triples = quick ? 20 : 3000;
-  for (int32_t length : {trell::kBatchBytes, 100 * kPacketSize, 1000}) Measure(length, triples, usPerTick);
+  for (int32_t length : {kLargeSample, 100 * kPacketSize, 1000}) Measure(length, triples, usPerTick);
   std::printf("packets delivered: %ld\n", static_cast<long>(delivered));
   CloseHandle(mutex);
   return delivered > 0 ? 0 : 1;

@@ -12,7 +12,7 @@
 
 #include "transponder_table.h"
 #include "ts_generator.h"
-#include "views/ts_view.h"
+#include "dvb/ts/packet.h"
 
 namespace {
 
@@ -70,10 +70,10 @@ int Write(const sat::Transponder& t, const sat::SatelliteTable& sky, unsigned lo
     return 1;
   }
   sat::TsGenerator generator(t, sky);
-  uint8_t packet[tsview::kPacketSize];
+  uint8_t packet[dvb::ts::kPacketSize];
   for (unsigned long written = 0; written < packets;) {
     generator.NextPacket(packet);
-    if (noNull && tsview::Pid(packet) == tsview::kNullPid) continue;
+    if (noNull && dvb::ts::Pid(packet) == dvb::ts::kNullPid) continue;
     if (std::fwrite(packet, sizeof packet, 1, out) != 1 || (written + 1 == packets && std::fflush(out) != 0)) {
       std::fprintf(stderr, "tsgen: cannot write %s after %lu packets: %s\n", path, written, LastError());
       (void)std::fclose(out);  // the write has failed already, and is said

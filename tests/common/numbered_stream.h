@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "views/ts_view.h"
+#include "dvb/ts/packet.h"
 
 namespace teststream {
 
@@ -17,20 +17,20 @@ struct Shape {
 
   bool IsNull(uint32_t k) const { return nullEvery != 0 && k % nullEvery == nullEvery / 2; }
   uint16_t PidOf(uint32_t k) const {
-    return IsNull(k) ? tsview::kNullPid : static_cast<uint16_t>(firstPid + k % pidCount);
+    return IsNull(k) ? dvb::ts::kNullPid : static_cast<uint16_t>(firstPid + k % pidCount);
   }
 };
 
 inline void WritePacket(const Shape& shape, uint32_t k, uint8_t* p) {
   const uint16_t pid = shape.PidOf(k);
-  p[0] = tsview::kSyncByte;
+  p[0] = dvb::ts::kSyncByte;
   p[1] = static_cast<uint8_t>(pid >> 8);
   p[2] = static_cast<uint8_t>(pid);
   p[3] = static_cast<uint8_t>(0x10 | (k & 0x0F));  // payload only
   for (int i = 0; i < 4; ++i) p[4 + i] = static_cast<uint8_t>(k >> (8 * i));
-  for (int b = 8; b < tsview::kPacketSize; ++b) {
+  for (int b = 8; b < dvb::ts::kPacketSize; ++b) {
     const uint8_t v = static_cast<uint8_t>(k * 31 + b * 7);
-    p[b] = v == tsview::kSyncByte ? v + 1 : v;
+    p[b] = v == dvb::ts::kSyncByte ? v + 1 : v;
   }
 }
 
@@ -41,8 +41,8 @@ inline uint32_t PacketNumber(const uint8_t* p) {
 }
 
 inline std::vector<uint8_t> Stream(uint32_t packets, const Shape& shape = {}) {
-  std::vector<uint8_t> bytes(static_cast<size_t>(packets) * tsview::kPacketSize);
-  for (uint32_t k = 0; k < packets; ++k) WritePacket(shape, k, &bytes[static_cast<size_t>(k) * tsview::kPacketSize]);
+  std::vector<uint8_t> bytes(static_cast<size_t>(packets) * dvb::ts::kPacketSize);
+  for (uint32_t k = 0; k < packets; ++k) WritePacket(shape, k, &bytes[static_cast<size_t>(k) * dvb::ts::kPacketSize]);
   return bytes;
 }
 

@@ -7,12 +7,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "common/dvbv5_file.h"
+#include "dvb/dvbv5/dvbv5_file.h"
 
 namespace {
 
-using common::Polarization;
-using common::TuningEntry;
+using dvb::dvbv5::Polarization;
+using dvb::dvbv5::TuningEntry;
 
 // Two entries as dtv-scan-tables writes them (tabs, comments), one of them DVB-S2.
 const char kScanTable[] =
@@ -35,7 +35,7 @@ const char kScanTable[] =
     "\tSTREAM_ID = 1\r\n";
 
 TEST(Dvbv5File, ReadsAScanTableAndSaysWhatTheCardCannotReceive) {
-  const common::TuningFile f = common::ParseTuningFile(kScanTable);
+  const dvb::dvbv5::TuningFile f = dvb::dvbv5::ParseTuningFile(kScanTable);
   ASSERT_TRUE(f.ok) << f.errorLine << ": " << f.error;
   ASSERT_EQ(f.entries.size(), 2u);
   const TuningEntry& a = f.entries[0];
@@ -47,11 +47,11 @@ TEST(Dvbv5File, ReadsAScanTableAndSaysWhatTheCardCannotReceive) {
   EXPECT_EQ(a.symbolRate, 27500000u);
   EXPECT_EQ(a.innerFec, "3/4");
   EXPECT_EQ(a.satNumber, -1);
-  EXPECT_EQ(common::WhyNotReceivable(a), "");
+  EXPECT_EQ(dvb::dvbv5::WhyNotReceivable(a), "");
   const TuningEntry& b = f.entries[1];
   EXPECT_EQ(b.polarization, Polarization::kHorizontal);
   EXPECT_EQ(b.modulation, "PSK/8");
-  EXPECT_EQ(common::WhyNotReceivable(b), "delivery system DVBS2");
+  EXPECT_EQ(dvb::dvbv5::WhyNotReceivable(b), "delivery system DVBS2");
 }
 
 TEST(Dvbv5File, WhatTheCardReceives) {
@@ -73,7 +73,7 @@ TEST(Dvbv5File, WhatTheCardReceives) {
     e.deliverySystem = c.system;
     e.modulation = c.modulation;
     e.polarization = c.polarization;
-    EXPECT_EQ(common::WhyNotReceivable(e), c.why) << c.system << " " << c.modulation;
+    EXPECT_EQ(dvb::dvbv5::WhyNotReceivable(e), c.why) << c.system << " " << c.modulation;
   }
 }
 
@@ -99,18 +99,18 @@ TEST(Dvbv5File, NamesTheLineAndTheFaultOfABadFile) {
       {"[A]\n\tDELIVERY_SYSTEM =\n\tFREQUENCY = 11778000\n", 2, "DELIVERY_SYSTEM is empty"},
   };
   for (const Case& c : cases) {
-    const common::TuningFile f = common::ParseTuningFile(c.text);
+    const dvb::dvbv5::TuningFile f = dvb::dvbv5::ParseTuningFile(c.text);
     EXPECT_FALSE(f.ok) << c.text;
     EXPECT_EQ(f.errorLine, c.line) << c.text;
     EXPECT_NE(f.error.find(c.error), std::string::npos) << c.text << " gave: " << f.error;
     EXPECT_TRUE(f.entries.empty());
   }
   // A terrestrial entry needs no polarization; the card still says it cannot take it.
-  const common::TuningFile t = common::ParseTuningFile("[T]\n\tDELIVERY_SYSTEM = DVBT\n\tFREQUENCY = 474000000\n");
+  const dvb::dvbv5::TuningFile t = dvb::dvbv5::ParseTuningFile("[T]\n\tDELIVERY_SYSTEM = DVBT\n\tFREQUENCY = 474000000\n");
   ASSERT_TRUE(t.ok) << t.error;
-  EXPECT_NE(common::WhyNotReceivable(t.entries[0]), "");
+  EXPECT_NE(dvb::dvbv5::WhyNotReceivable(t.entries[0]), "");
   // ...and is written back without the symbol rate it never had.
-  const common::TuningFile again = common::ParseTuningFile(common::WriteChannelFile(t.entries));
+  const dvb::dvbv5::TuningFile again = dvb::dvbv5::ParseTuningFile(dvb::dvbv5::WriteChannelFile(t.entries));
   ASSERT_TRUE(again.ok) << again.error;
   EXPECT_EQ(again.entries[0].frequencyKHz, 474000000u);
 }
@@ -126,7 +126,7 @@ TEST(Dvbv5File, ABadEntrySpoilsOnlyItself) {
       "[Short]\n\tFREQUENCY = 10971000\n"                                          // 11-12: no polarization
       "[Open\n\tFREQUENCY = 1\n"                                                   // 13-14: name not closed
       "[Last]\n\tFREQUENCY = 12188000\n\tPOLARIZATION = H\n\tSYMBOL_RATE = 27500000\n"; // 15-18
-  const common::TuningFile f = common::ParseTuningFile(text);
+  const dvb::dvbv5::TuningFile f = dvb::dvbv5::ParseTuningFile(text);
   EXPECT_FALSE(f.ok);
   ASSERT_EQ(f.entries.size(), 2u);
   EXPECT_EQ(f.entries[0].name, "Good");
@@ -174,15 +174,15 @@ TEST(Dvbv5File, AChannelFileReadsBackAsWritten) {
   TuningEntry blank = radio;
   blank.name = "[\x01]";
   blank.serviceId = 103;
-  const common::TuningFile blankBack = common::ParseTuningFile(common::WriteChannelFile({blank}));
+  const dvb::dvbv5::TuningFile blankBack = dvb::dvbv5::ParseTuningFile(dvb::dvbv5::WriteChannelFile({blank}));
   ASSERT_TRUE(blankBack.ok) << blankBack.error;
   EXPECT_EQ(blankBack.entries[0].name, "service 103");
 
-  const std::string text = common::WriteChannelFile({tv, radio});
+  const std::string text = dvb::dvbv5::WriteChannelFile({tv, radio});
   EXPECT_NE(text.find("[Trell One  HD]\n\tSERVICE_ID = 101\n\tVIDEO_PID = 257\n\tAUDIO_PID = 258 259\n"),
             std::string::npos)
       << text;
-  const common::TuningFile back = common::ParseTuningFile(text);
+  const dvb::dvbv5::TuningFile back = dvb::dvbv5::ParseTuningFile(text);
   ASSERT_TRUE(back.ok) << back.errorLine << ": " << back.error << "\n" << text;
   ASSERT_EQ(back.entries.size(), 2u);
   const TuningEntry& a = back.entries[0];
@@ -210,14 +210,14 @@ TEST(Dvbv5File, ReadsTheInstalledHotbirdTable) {
   ASSERT_TRUE(in) << "dtv-scan-tables is not installed";
   std::stringstream s;
   s << in.rdbuf();
-  const common::TuningFile f = common::ParseTuningFile(s.str());
+  const dvb::dvbv5::TuningFile f = dvb::dvbv5::ParseTuningFile(s.str());
   ASSERT_TRUE(f.ok) << f.errorLine << ": " << f.error;
   EXPECT_EQ(f.entries.size(), 95u);
   int receivable = 0;
   for (const TuningEntry& e : f.entries) {
     EXPECT_GE(e.frequencyKHz, 10700000u);
     EXPECT_LE(e.frequencyKHz, 12750000u);
-    receivable += common::WhyNotReceivable(e).empty();
+    receivable += dvb::dvbv5::WhyNotReceivable(e).empty();
   }
   EXPECT_EQ(receivable, 91);
 }

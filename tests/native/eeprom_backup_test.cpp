@@ -4,15 +4,15 @@
 #include <cstring>
 #include <string>
 
-#include "core/eeprom_backup.h"
-#include "core/i2c_text.h"
+#include "tools/i2ctext/eeprom_backup.h"
+#include "tools/i2ctext/i2c_text.h"
 
 namespace {
 
 std::string FactoryBackup(int address) {
   uint8_t bytes[256];
   for (int i = 0; i < 256; ++i) bytes[i] = static_cast<uint8_t>(i * 7);
-  return hostcore::EepromBackupText(bytes, address);
+  return tools::i2ctext::EepromBackupText(bytes, address);
 }
 
 std::string WithoutLine(std::string text, const std::string& start) {
@@ -23,20 +23,20 @@ std::string WithoutLine(std::string text, const std::string& start) {
 TEST(EepromBackup, CarriesItsAddressAndZipsCrcAndStaysAPlainImage) {
   uint8_t counting[256];
   for (int i = 0; i < 256; ++i) counting[i] = static_cast<uint8_t>(i);
-  EXPECT_EQ(hostcore::Crc32(counting, 256), 0x29058C73u) << "zlib.crc32(bytes(range(256)))";
+  EXPECT_EQ(tools::i2ctext::Crc32(counting, 256), 0x29058C73u) << "zlib.crc32(bytes(range(256)))";
 
-  const std::string text = hostcore::EepromBackupText(counting, 0x50);
+  const std::string text = tools::i2ctext::EepromBackupText(counting, 0x50);
   EXPECT_EQ(text.substr(0, text.find("00 01")),
             "# EEPROM at 0x50: 256 bytes, 16 to a line\n# address: 0x50\n# crc32: 0x29058c73\n");
-  hostcore::EepromBackup backup;
+  tools::i2ctext::EepromBackup backup;
   std::string error;
-  ASSERT_TRUE(hostcore::ParseEepromBackup(text, &backup, &error)) << error;
+  ASSERT_TRUE(tools::i2ctext::ParseEepromBackup(text, &backup, &error)) << error;
   EXPECT_EQ(std::memcmp(backup.bytes, counting, 256), 0);
   EXPECT_EQ(backup.address, 0x50);
   EXPECT_TRUE(backup.hasChecksum);
   EXPECT_EQ(backup.checksum, 0x29058C73u);
   uint8_t plain[256];
-  EXPECT_TRUE(hostcore::ParseEepromImage(text, plain, &error)) << "a reader of the plain image: " << error;
+  EXPECT_TRUE(tools::i2ctext::ParseEepromImage(text, plain, &error)) << "a reader of the plain image: " << error;
 }
 
 TEST(EepromBackup, RestoreRefusesAnotherDevicesADamagedOrAnUncheckableBackupUnlessForced) {
@@ -63,10 +63,10 @@ TEST(EepromBackup, RestoreRefusesAnotherDevicesADamagedOrAnUncheckableBackupUnle
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    hostcore::EepromBackup backup;
+    tools::i2ctext::EepromBackup backup;
     std::string error;
-    ASSERT_TRUE(hostcore::ParseEepromBackup(c.text, &backup, &error)) << error;
-    const std::string refusal = hostcore::RestoreRefusal(backup, c.address, c.force);
+    ASSERT_TRUE(tools::i2ctext::ParseEepromBackup(c.text, &backup, &error)) << error;
+    const std::string refusal = tools::i2ctext::RestoreRefusal(backup, c.address, c.force);
     if (*c.refusal == '\0') {
       EXPECT_EQ(refusal, "");
     } else {
@@ -89,9 +89,9 @@ TEST(EepromBackup, BadFieldLinesAndUnprintableBytesAreNamedQuoted) {
       {binary, "line 4: '\\x01\\x9b[2J\\x7fAAAAAAAAAA'... is not a byte"},
   };
   for (const Case& c : cases) {
-    hostcore::EepromBackup backup;
+    tools::i2ctext::EepromBackup backup;
     std::string error;
-    EXPECT_FALSE(hostcore::ParseEepromBackup(c.text, &backup, &error)) << c.error;
+    EXPECT_FALSE(tools::i2ctext::ParseEepromBackup(c.text, &backup, &error)) << c.error;
     EXPECT_NE(error.find(c.error), std::string::npos) << error;
     for (char ch : error) EXPECT_TRUE(ch >= 0x20 && ch < 0x7F) << "a raw byte in: " << error;
   }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/i2c_tools_words.h"
+#include "tools/i2ctext/i2c_tools_words.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ TEST(I2cToolsWords, TheCardsBusAndModeBAreTakenOutOthersRefused) {
   for (const Case& c : cases) {
     std::vector<std::string> words = Words(c.given);
     std::string error;
-    const bool taken = hostcore::TakeI2cToolsWords(&words, &error);
+    const bool taken = tools::i2ctext::TakeI2cToolsWords(&words, &error);
     EXPECT_EQ(taken, c.refusal == nullptr) << c.given << ": " << error;
     if (c.refusal) {
       EXPECT_NE(error.find(c.refusal), std::string::npos) << c.given << ": " << error;

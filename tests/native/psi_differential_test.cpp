@@ -20,12 +20,15 @@ extern "C" {
 #include <tuple>
 #include <vector>
 
-#include "common/section_writer.h"
-#include "core/psi.h"
-#include "core/section_assembler.h"
-#include "core/table_collector.h"
-#include "views/psi_ids.h"
-#include "views/ts_view.h"
+#include "dvb/psi/section_writer.h"
+#include "dvb/tables/nit.h"
+#include "dvb/tables/pat.h"
+#include "dvb/tables/pmt.h"
+#include "dvb/tables/sdt.h"
+#include "dvb/psi/section_assembler.h"
+#include "dvb/psi/table_collector.h"
+#include "dvb/psi/ids.h"
+#include "dvb/ts/packet.h"
 
 namespace {
 
@@ -63,21 +66,21 @@ void AddChanged(std::vector<Seen>* out, Seen s) {
 }
 
 std::vector<Seen> Ours(const std::vector<Packet>& stream) {
-  std::map<uint16_t, hostcore::SectionAssembler> assemblers;
-  hostcore::TableCollector tables;
+  std::map<uint16_t, dvb::psi::SectionAssembler> assemblers;
+  dvb::psi::TableCollector tables;
   std::vector<Seen> seen;
   for (const Packet& p : stream) {
-    const uint16_t pid = tsview::Pid(p.data());
+    const uint16_t pid = dvb::ts::Pid(p.data());
     for (const std::vector<uint8_t>& section : assemblers[pid].Add(p.data())) {
-      const hostcore::Table* t = tables.Add(pid, section);
+      const dvb::psi::Table* t = tables.Add(pid, section);
       if (!t) continue;
       Seen s{pid, t->idExtension, t->version, {}};
-      if (const auto pat = hostcore::ReadPat(t->sections)) {
-        for (const hostcore::PatEntry& e : pat->programs) s.entries.emplace_back(e.programNumber, e.pmtPid);
-      } else if (const auto sdt = hostcore::ReadSdt(t->sections)) {
-        for (const hostcore::SdtService& e : sdt->services) s.entries.emplace_back(e.serviceId, 0);
-      } else if (const auto nit = hostcore::ReadNit(t->sections)) {
-        for (const hostcore::NitTransport& e : nit->transports) s.entries.emplace_back(e.transportStreamId, e.originalNetworkId);
+      if (const auto pat = dvb::tables::ReadPat(t->sections)) {
+        for (const dvb::tables::PatEntry& e : pat->programs) s.entries.emplace_back(e.programNumber, e.pmtPid);
+      } else if (const auto sdt = dvb::tables::ReadSdt(t->sections)) {
+        for (const dvb::tables::SdtService& e : sdt->services) s.entries.emplace_back(e.serviceId, 0);
+      } else if (const auto nit = dvb::tables::ReadNit(t->sections)) {
+        for (const dvb::tables::NitTransport& e : nit->transports) s.entries.emplace_back(e.transportStreamId, e.originalNetworkId);
       } else {
         continue;
       }
@@ -90,28 +93,28 @@ std::vector<Seen> Ours(const std::vector<Packet>& stream) {
 struct Theirs {
   std::vector<Seen> seen;
   static void Pat(void* self, dvbpsi_pat_t* pat) {
-    Seen s{psi::kPatPid, pat->i_ts_id, pat->i_version, {}};
+    Seen s{dvb::psi::kPatPid, pat->i_ts_id, pat->i_version, {}};
     for (auto* p = pat->p_first_program; p; p = p->p_next) s.entries.emplace_back(p->i_number, p->i_pid);
     AddChanged(&static_cast<Theirs*>(self)->seen, s);
     dvbpsi_pat_delete(pat);
   }
   static void Sdt(void* self, dvbpsi_sdt_t* sdt) {
-    Seen s{psi::kSdtPid, sdt->i_extension, sdt->i_version, {}};
+    Seen s{dvb::psi::kSdtPid, sdt->i_extension, sdt->i_version, {}};
     for (auto* p = sdt->p_first_service; p; p = p->p_next) s.entries.emplace_back(p->i_service_id, 0);
     AddChanged(&static_cast<Theirs*>(self)->seen, s);
     dvbpsi_sdt_delete(sdt);
   }
   static void Nit(void* self, dvbpsi_nit_t* nit) {
-    Seen s{psi::kNitPid, nit->i_network_id, nit->i_version, {}};
+    Seen s{dvb::psi::kNitPid, nit->i_network_id, nit->i_version, {}};
     for (auto* p = nit->p_first_ts; p; p = p->p_next) s.entries.emplace_back(p->i_ts_id, p->i_orig_network_id);
     AddChanged(&static_cast<Theirs*>(self)->seen, s);
     dvbpsi_nit_delete(nit);
   }
   static void NewSdt(dvbpsi_t* d, uint8_t tableId, uint16_t extension, void* self) {
-    if (tableId == psi::kSdtActualTable) dvbpsi_sdt_attach(d, tableId, extension, &Sdt, self);
+    if (tableId == dvb::psi::kSdtActualTable) dvbpsi_sdt_attach(d, tableId, extension, &Sdt, self);
   }
   static void NewNit(dvbpsi_t* d, uint8_t tableId, uint16_t extension, void* self) {
-    if (tableId == psi::kNitActualTable) dvbpsi_nit_attach(d, tableId, extension, &Nit, self);
+    if (tableId == dvb::psi::kNitActualTable) dvbpsi_nit_attach(d, tableId, extension, &Nit, self);
   }
 };
 
@@ -124,10 +127,10 @@ std::vector<Seen> TheirsOf(const std::vector<Packet>& stream) {
   EXPECT_TRUE(dvbpsi_AttachDemux(sdt, &Theirs::NewSdt, &theirs));
   EXPECT_TRUE(dvbpsi_AttachDemux(nit, &Theirs::NewNit, &theirs));
   for (Packet p : stream) {
-    const uint16_t pid = tsview::Pid(p.data());
-    if (pid == psi::kPatPid) dvbpsi_packet_push(pat, p.data());
-    if (pid == psi::kSdtPid) dvbpsi_packet_push(sdt, p.data());
-    if (pid == psi::kNitPid) dvbpsi_packet_push(nit, p.data());
+    const uint16_t pid = dvb::ts::Pid(p.data());
+    if (pid == dvb::psi::kPatPid) dvbpsi_packet_push(pat, p.data());
+    if (pid == dvb::psi::kSdtPid) dvbpsi_packet_push(sdt, p.data());
+    if (pid == dvb::psi::kNitPid) dvbpsi_packet_push(nit, p.data());
   }
   dvbpsi_pat_detach(pat);
   dvbpsi_DetachDemux(sdt);
@@ -136,50 +139,33 @@ std::vector<Seen> TheirsOf(const std::vector<Packet>& stream) {
   return theirs.seen;
 }
 
-void Put16(std::vector<uint8_t>& v, uint16_t x) {
-  v.push_back(static_cast<uint8_t>(x >> 8));
-  v.push_back(static_cast<uint8_t>(x));
-}
-
-std::vector<std::vector<uint8_t>> PatOf(uint16_t ts, uint8_t version, uint16_t programs, uint16_t first) {
-  std::vector<std::vector<uint8_t>> items = {{0x00, 0x00, 0xE0, 0x10}};
+dvb::psi::Sections PatOf(uint16_t ts, uint8_t version, uint16_t programs, uint16_t first) {
+  std::vector<std::vector<uint8_t>> items = {dvb::tables::PatItem({0, dvb::psi::kNitPid})};
   for (uint16_t n = first; n < first + programs; ++n) {
-    items.emplace_back();
-    Put16(items.back(), n);
-    Put16(items.back(), static_cast<uint16_t>(0xE000 | (0x100 + n)));
+    items.push_back(dvb::tables::PatItem({n, static_cast<uint16_t>(0x100 + n)}));
   }
-  return psi::MakeSections({psi::kPatTable, false, ts, version, false}, {}, items);
+  return dvb::tables::WritePat(ts, version, items);
 }
 
-std::vector<std::vector<uint8_t>> SdtOf(uint16_t ts, uint8_t version, uint16_t services) {
+dvb::psi::Sections SdtOf(uint16_t ts, uint8_t version, uint16_t services) {
   std::vector<std::vector<uint8_t>> items;
   for (uint16_t n = 1; n <= services; ++n) {
-    const std::string name = "Service number " + std::to_string(n);
-    std::vector<uint8_t> item;
-    Put16(item, n);
-    item.push_back(0xFC);
-    const size_t loop = 2 + 3 + name.size();  // one service descriptor: type, no provider, the name
-    item.insert(item.end(), {static_cast<uint8_t>(0x80 | loop >> 8), static_cast<uint8_t>(loop), psi::kServiceDescriptor,
-                             static_cast<uint8_t>(loop - 2), 0x01, 0x00, static_cast<uint8_t>(name.size())});
-    item.insert(item.end(), name.begin(), name.end());
-    items.push_back(item);
+    items.push_back(dvb::tables::SdtServiceItem({n, 0x01, "", "Service number " + std::to_string(n)}, 4));
   }
-  return psi::MakeSections({psi::kSdtActualTable, true, ts, version, false}, {0xFF, 0x01, 0xFF}, items);
+  return dvb::tables::WriteSdt(ts, 0xFF01, version, items);
 }
 
-std::vector<std::vector<uint8_t>> NitOf(uint8_t version, uint16_t transports) {
-  std::vector<std::vector<uint8_t>> items;
+// Transports without delivery parameters, each listing 60 services: 186 bytes an entry.
+dvb::psi::Sections NitOf(uint8_t version, uint16_t transports) {
+  dvb::tables::Nit nit{0xFF01, "Trell", {}};
   for (uint16_t n = 1; n <= transports; ++n) {
-    std::vector<uint8_t> item;
-    Put16(item, n);
-    Put16(item, 0xFF01);
-    // A service list of 60 services makes each transport's entry 186 bytes.
-    item.insert(item.end(), {0xF0, 182, psi::kServiceListDescriptor, 180});
-    for (uint16_t s = 0; s < 60; ++s) item.insert(item.end(), {static_cast<uint8_t>(n), static_cast<uint8_t>(s), 0x01});
-    items.push_back(item);
+    dvb::tables::NitTransport t{};
+    t.transportStreamId = n;
+    t.originalNetworkId = 0xFF01;
+    for (uint16_t s = 0; s < 60; ++s) t.services.push_back({static_cast<uint16_t>(n << 8 | s), 0x01});
+    nit.transports.push_back(t);
   }
-  const std::vector<uint8_t> lead = {0xF0, 0x07, psi::kNetworkNameDescriptor, 5, 'T', 'r', 'e', 'l', 'l'};
-  return psi::MakeSections({psi::kNitActualTable, true, 0xFF01, version, true}, lead, items);
+  return dvb::tables::WriteNit(nit, version);
 }
 
 // Carries sections on a PID. Packed: back to back, a new section starting after the pointer
@@ -190,10 +176,10 @@ class Carrier {
   explicit Carrier(uint16_t pid) : pid_(pid) {}
   void Send(const std::vector<std::vector<uint8_t>>& sections, bool packed, std::vector<Packet>* out) {
     if (!packed) {
-      const psi::TablePayloads carried = psi::PayloadsOf(sections);
+      const dvb::psi::TablePayloads carried = dvb::psi::PayloadsOf(sections);
       for (size_t i = 0; i < carried.payloads.size(); ++i) {
-        Packet p(tsview::kHeaderSize);
-        tsview::PutHeader(p.data(), pid_, carried.startsSection[i], counter_++);
+        Packet p(dvb::ts::kHeaderSize);
+        dvb::ts::PutHeader(p.data(), pid_, carried.startsSection[i], counter_++);
         p.insert(p.end(), carried.payloads[i].begin(), carried.payloads[i].end());
         out->push_back(p);
       }
@@ -208,15 +194,15 @@ class Carrier {
     size_t at = 0;
     size_t nextStart = 0;
     while (at < bytes.size()) {
-      Packet p(tsview::kPacketSize, 0xFF);
-      const size_t room = tsview::kPacketSize - tsview::kHeaderSize;
+      Packet p(dvb::ts::kPacketSize, 0xFF);
+      const size_t room = dvb::ts::kPacketSize - dvb::ts::kHeaderSize;
       // A section starting in this packet's payload: the pointer field says where.
       while (nextStart < starts.size() && starts[nextStart] < at) ++nextStart;
       const bool start = nextStart < starts.size() && starts[nextStart] < at + room - 1;
-      tsview::PutHeader(p.data(), pid_, start, counter_++);
-      size_t into = tsview::kHeaderSize;
+      dvb::ts::PutHeader(p.data(), pid_, start, counter_++);
+      size_t into = dvb::ts::kHeaderSize;
       if (start) p[into++] = static_cast<uint8_t>(starts[nextStart] - at);
-      const size_t take = std::min(bytes.size() - at, tsview::kPacketSize - into);
+      const size_t take = std::min(bytes.size() - at, dvb::ts::kPacketSize - into);
       std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at + take),
                 p.begin() + static_cast<std::ptrdiff_t>(into));
       at += take;
@@ -235,7 +221,7 @@ TEST(PsiDifferential, OurTablesAreLibdvbpsisTableForTable) {
     bool packed;
   } cases[] = {{"a section to a packet, stuffed", false}, {"sections back to back", true}};
   for (const Case& c : cases) {
-    Carrier pat(psi::kPatPid), sdt(psi::kSdtPid), nit(psi::kNitPid);
+    Carrier pat(dvb::psi::kPatPid), sdt(dvb::psi::kSdtPid), nit(dvb::psi::kNitPid);
     std::vector<Packet> stream;
     for (int round = 0; round < 3; ++round) {
       pat.Send(PatOf(7, 0, 300, 1), c.packed, &stream);  // two sections

@@ -12,14 +12,14 @@
 
 namespace {
 
-using common::TuningEntry;
+using dvb::dvbv5::TuningEntry;
 
 TuningEntry At(uint32_t frequencyKHz, char polarization, uint32_t symbolRate, const std::string& name = "",
                uint32_t serviceId = 0, int satNumber = 0) {
   TuningEntry e;
   e.name = name;
   e.frequencyKHz = frequencyKHz;
-  e.polarization = polarization == 'H' ? common::Polarization::kHorizontal : common::Polarization::kVertical;
+  e.polarization = polarization == 'H' ? dvb::dvbv5::Polarization::kHorizontal : dvb::dvbv5::Polarization::kVertical;
   e.symbolRate = symbolRate;
   e.lnb = "UNIVERSAL";
   e.satNumber = satNumber;

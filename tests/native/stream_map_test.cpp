@@ -7,13 +7,16 @@
 #include <set>
 #include <vector>
 
-#include "common/section_crc.h"
-#include "core/pid_filter.h"
-#include "core/psi.h"
-#include "core/stream_map.h"
-#include "core/ts_stats.h"
+#include "dvb/psi/crc.h"
+#include "tools/stream/pid_filter.h"
+#include "dvb/tables/nit.h"
+#include "dvb/tables/pat.h"
+#include "dvb/tables/pmt.h"
+#include "dvb/tables/sdt.h"
+#include "tools/stream/stream_map.h"
+#include "tools/stream/ts_stats.h"
 #include "ts_generator.h"
-#include "views/ts_view.h"
+#include "dvb/ts/packet.h"
 
 namespace {
 
@@ -24,7 +27,7 @@ std::vector<uint8_t> Section(uint8_t tableId, uint16_t idField, const std::vecto
   const size_t length = s.size() - 3 + 4;
   s[1] = static_cast<uint8_t>(0xB0 | (length >> 8));
   s[2] = static_cast<uint8_t>(length);
-  const uint32_t crc = common::SectionCrc32(s.data(), s.size());
+  const uint32_t crc = dvb::psi::SectionCrc32(s.data(), s.size());
   for (int shift = 24; shift >= 0; shift -= 8) s.push_back(static_cast<uint8_t>(crc >> shift));
   return s;
 }
@@ -74,7 +77,7 @@ std::vector<uint8_t> SdtSection(const std::vector<std::tuple<uint16_t, std::vect
 TEST(SectionAssembler, JoinsSectionsAcrossPacketsAndDropsDamagedOnes) {
   std::vector<uint8_t> body(400, 0x11);  // longer than two packets
   const std::vector<uint8_t> section = Section(0x42, 7, body);
-  hostcore::SectionAssembler whole;
+  dvb::psi::SectionAssembler whole;
   std::vector<std::vector<uint8_t>> got;
   for (const auto& p : Packets(0x11, section)) {
     for (auto& s : whole.Add(p.data())) got.push_back(s);
@@ -84,14 +87,14 @@ TEST(SectionAssembler, JoinsSectionsAcrossPacketsAndDropsDamagedOnes) {
 
   std::vector<uint8_t> damaged = section;
   damaged[100] ^= 0x01;
-  hostcore::SectionAssembler crc;
+  dvb::psi::SectionAssembler crc;
   size_t n = 0;
   for (const auto& p : Packets(0x11, damaged)) n += crc.Add(p.data()).size();
   EXPECT_EQ(n, 0u) << "a section whose CRC fails is not used";
 
   auto packets = Packets(0x11, section);
   packets.erase(packets.begin() + 1);  // lost on the way: the counter jumps
-  hostcore::SectionAssembler lost;
+  dvb::psi::SectionAssembler lost;
   n = 0;
   for (const auto& p : packets) n += lost.Add(p.data()).size();
   EXPECT_EQ(n, 0u);
@@ -100,7 +103,7 @@ TEST(SectionAssembler, JoinsSectionsAcrossPacketsAndDropsDamagedOnes) {
 TEST(Psi, SdtNamesServicesInUtf8AndNitNamesTheNetwork) {
   const std::vector<uint8_t> latin = {'C', 'a', 'f', 0xE9, 0x86, '!', 0x87};  // Latin é, emphasis marks
   const std::vector<uint8_t> utf8 = {0x15, 'K', 0xC3, 0xBC, 'h'};             // UTF-8 ü
-  const auto sdt = hostcore::ReadSdt({SdtSection({{101, Text("Trell"), latin}, {102, {0x05}, utf8}})});
+  const auto sdt = dvb::tables::ReadSdt({SdtSection({{101, Text("Trell"), latin}, {102, {0x05}, utf8}})});
   ASSERT_TRUE(sdt.has_value());
   ASSERT_EQ(sdt->services.size(), 2u);
   EXPECT_EQ(sdt->services[0].serviceId, 101);
@@ -109,13 +112,13 @@ TEST(Psi, SdtNamesServicesInUtf8AndNitNamesTheNetwork) {
   EXPECT_EQ(sdt->services[0].name, "Caf\xC3\xA9!");
   EXPECT_EQ(sdt->services[1].provider, "");
   EXPECT_EQ(sdt->services[1].name, "K\xC3\xBCh");
-  EXPECT_FALSE(hostcore::ReadPat({SdtSection({})}).has_value()) << "another table's section";
+  EXPECT_FALSE(dvb::tables::ReadPat({SdtSection({})}).has_value()) << "another table's section";
 
   // NIT: network name, one transport stream at 11778 MHz vertical, 27500 ksym/s, DVB-S.
   std::vector<uint8_t> body = {0xF0, 0x07, 0x40, 0x05, 'T', 'r', 'e', 'l', 'l', 0xF0, 0x13,
                                0x00, 0x05, 0x00, 0x01, 0xF0, 0x0D, 0x43, 0x0B,
                                0x01, 0x17, 0x78, 0x00, 0x01, 0x30, 0x21, 0x02, 0x75, 0x00, 0x03};
-  const auto nit = hostcore::ReadNit({Section(0x40, 0x0001, body)});
+  const auto nit = dvb::tables::ReadNit({Section(0x40, 0x0001, body)});
   ASSERT_TRUE(nit.has_value());
   EXPECT_EQ(nit->networkName, "Trell");
   ASSERT_EQ(nit->transports.size(), 1u);
@@ -150,7 +153,7 @@ const sat::SatelliteTable& Sky() {
 
 TEST(StreamMap, LearnsProgramsAndTheKindOfEveryPidFromTheGeneratedStream) {
   sat::TsGenerator gen(TwoPrograms(), Sky());
-  hostcore::StreamMap map;
+  tools::stream::StreamMap map;
   uint8_t packet[188];
   for (int i = 0; i < 400 && !map.programsKnown(); ++i) {
     gen.NextPacket(packet);
@@ -158,7 +161,7 @@ TEST(StreamMap, LearnsProgramsAndTheKindOfEveryPidFromTheGeneratedStream) {
   }
   ASSERT_TRUE(map.programsKnown());
   ASSERT_EQ(map.programs().size(), 2u);
-  const hostcore::ProgramInfo& p = map.programs().at(102);
+  const tools::stream::ProgramInfo& p = map.programs().at(102);
   EXPECT_EQ(p.pmtPid, 0x110);
   EXPECT_EQ(p.pcrPid, 0x111);
   ASSERT_EQ(p.streams.size(), 2u);
@@ -192,7 +195,7 @@ TEST(StreamMap, NamesProgramsWhetherTheSdtComesBeforeOrAfterThePat) {
   }
   const auto sdt = Packets(0x11, SdtSection({{101, Text("Trell"), Text("Trell One")}, {102, {}, Text("Trell Two")}}));
   for (bool sdtFirst : {true, false}) {
-    hostcore::StreamMap map;
+    tools::stream::StreamMap map;
     if (sdtFirst) for (const auto& p : sdt) map.Add(p.data());
     for (const auto& p : stream) map.Add(p.data());
     if (!sdtFirst) for (const auto& p : sdt) map.Add(p.data());
@@ -230,7 +233,7 @@ TEST(StreamMap, A256ProgramTransponderIsReadWhole) {
   sat::SatelliteTable sky;
   sky.transponders.push_back(big);
   sat::TsGenerator gen(big, sky);
-  hostcore::StreamMap map;
+  tools::stream::StreamMap map;
   uint8_t packet[188];
   for (int i = 0; i < 200000 && !(map.programsKnown() && map.sdtSeen() && map.nit()); ++i) {
     gen.NextPacket(packet);
@@ -250,7 +253,7 @@ TEST(StreamMap, TakesTheTablesOfOneTransportStreamOnly) {
   before.programs = {{721, 0x200, 0x201, 0x202, "Old One", "Trell"}, {101, 0x100, 0x101, 0x102, "Trell One", "Trell"}};
   sat::Transponder after = TwoPrograms();
   after.transportStreamId = 73;
-  hostcore::StreamMap map;
+  tools::stream::StreamMap map;
   for (const auto& p : Generated(before, 3000)) map.Add(p.data());
   ASSERT_TRUE(map.sdtSeen());
   ASSERT_EQ(map.programs().count(721), 1u);
@@ -279,8 +282,8 @@ TEST(PidFilter, KeepsWhatWasAskedForAndTheTablesThatDescribeIt) {
   };
   for (const Case& c : cases) {
     sat::TsGenerator gen(TwoPrograms(), Sky());
-    hostcore::PidFilter filter(c.pids, c.programs);
-    hostcore::StreamMap map;
+    tools::stream::PidFilter filter(c.pids, c.programs);
+    tools::stream::StreamMap map;
     std::set<uint16_t> kept;
     uint8_t packet[188];
     std::vector<uint8_t> out;
@@ -288,7 +291,7 @@ TEST(PidFilter, KeepsWhatWasAskedForAndTheTablesThatDescribeIt) {
       gen.NextPacket(packet);
       out.clear();
       filter.Pass(packet, map, map.Add(packet), &out);
-      for (size_t k = 0; k < out.size(); k += 188) kept.insert(tsview::Pid(&out[k]));
+      for (size_t k = 0; k < out.size(); k += 188) kept.insert(dvb::ts::Pid(&out[k]));
     }
     EXPECT_EQ(kept, c.kept) << c.what;
     EXPECT_TRUE(filter.MissingPrograms(map).empty()) << c.what;
@@ -298,19 +301,19 @@ TEST(PidFilter, KeepsWhatWasAskedForAndTheTablesThatDescribeIt) {
 
 // What a filter keeps of a stream, read back by a stream map of its own.
 struct Kept {
-  hostcore::StreamMap map;  // the capture's, of the whole stream
-  hostcore::StreamMap read;  // of what was kept
-  hostcore::TsStats stats;
-  std::vector<hostcore::Table> tables;  // the kept stream's, as they completed
+  tools::stream::StreamMap map;  // the capture's, of the whole stream
+  tools::stream::StreamMap read;  // of what was kept
+  tools::stream::TsStats stats;
+  std::vector<dvb::psi::Table> tables;  // the kept stream's, as they completed
 };
-void Capture(hostcore::PidFilter& filter, const std::vector<std::vector<uint8_t>>& stream, Kept* k) {
+void Capture(tools::stream::PidFilter& filter, const std::vector<std::vector<uint8_t>>& stream, Kept* k) {
   std::vector<uint8_t> out;
   for (const auto& p : stream) {
     out.clear();
     filter.Pass(p.data(), k->map, k->map.Add(p.data()), &out);
     for (size_t i = 0; i < out.size(); i += 188) {
       k->stats.Add(&out[i]);
-      for (const hostcore::Table& t : k->read.Add(&out[i])) k->tables.push_back(t);
+      for (const dvb::psi::Table& t : k->read.Add(&out[i])) k->tables.push_back(t);
     }
   }
 }
@@ -326,7 +329,7 @@ TEST(PidFilter, AProgramsCaptureListsThatProgramAloneInTablesOfAnySize) {
                             "Programme " + std::to_string(n), "Trell"});
   }
   for (uint16_t wanted : {1, 150, 300}) {
-    hostcore::PidFilter one({}, {wanted});
+    tools::stream::PidFilter one({}, {wanted});
     Kept k;
     Capture(one, Generated(big, 60000), &k);
     SCOPED_TRACE(wanted);
@@ -335,7 +338,7 @@ TEST(PidFilter, AProgramsCaptureListsThatProgramAloneInTablesOfAnySize) {
     EXPECT_EQ(k.read.programs().begin()->first, wanted);
     EXPECT_EQ(k.read.programs().at(wanted).name, "Programme " + std::to_string(wanted)) << "from the rebuilt SDT";
     EXPECT_EQ(k.stats.continuityErrors(), 0u) << "the rebuilt tables count on from their own counter";
-    for (const hostcore::Table& t : k.tables) {
+    for (const dvb::psi::Table& t : k.tables) {
       if (t.pid == 0 || t.pid == 0x11) EXPECT_EQ(t.version, 1) << "the source's version 0, stepped";
     }
   }
@@ -350,20 +353,20 @@ TEST(PidFilter, ARebuiltTableStepsItsVersionWhenWhatItListsChanges) {
     for (uint16_t p : programs) body.insert(body.end(), {uint8_t(p >> 8), uint8_t(p), 0xE1, uint8_t(p)});
     std::vector<uint8_t> s = Section(0x00, 1, body);
     s[5] = static_cast<uint8_t>(0xC1 | version << 1);
-    const uint32_t crc = common::SectionCrc32(s.data(), s.size() - 4);
+    const uint32_t crc = dvb::psi::SectionCrc32(s.data(), s.size() - 4);
     for (int i = 0; i < 4; ++i) s[s.size() - 4 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
     return Packets(0x0000, s)[0];
   };
   std::vector<std::vector<uint8_t>> stream = {pat(3, {101, 102}), pat(4, {102}), pat(5, {})};
   for (size_t i = 0; i < stream.size(); ++i) stream[i][3] = static_cast<uint8_t>(0x10 | i);
-  hostcore::PidFilter one({}, {102});
+  tools::stream::PidFilter one({}, {102});
   Kept k;
   Capture(one, stream, &k);
   ASSERT_EQ(k.tables.size(), 3u);
   EXPECT_EQ(k.tables[0].version, 4);
   EXPECT_EQ(k.tables[1].version, 4) << "the same list: the same version";
   EXPECT_EQ(k.tables[2].version, 5);
-  EXPECT_EQ(hostcore::ReadPat(k.tables[2].sections)->programs.size(), 0u);
+  EXPECT_EQ(dvb::tables::ReadPat(k.tables[2].sections)->programs.size(), 0u);
 }
 
 TEST(PidFilter, SaysWhenNothingAskedForIsThere) {
@@ -379,13 +382,13 @@ TEST(PidFilter, SaysWhenNothingAskedForIsThere) {
       {"a PID that is sent", {0x0101}, {999}, false, true},
   };
   for (const Case& c : cases) {
-    hostcore::PidFilter f(c.pids, c.programs);
+    tools::stream::PidFilter f(c.pids, c.programs);
     Kept k;
     Capture(f, stream, &k);
     EXPECT_EQ(f.NothingToKeep(k.map), c.nothingToKeep) << c.what;
     EXPECT_EQ(f.KeptSomethingAsked(k.map), c.keptSomething) << c.what;
   }
-  hostcore::PidFilter absent({}, {999, 101});
+  tools::stream::PidFilter absent({}, {999, 101});
   Kept k;
   Capture(absent, stream, &k);
   EXPECT_EQ(absent.MissingPrograms(k.map), std::set<uint16_t>{999});
@@ -393,23 +396,23 @@ TEST(PidFilter, SaysWhenNothingAskedForIsThere) {
 
 }  // namespace
 
-#include "core/stream_summary.h"
+#include "tools/stream/stream_summary.h"
 
 namespace {
 
 TEST(StreamSummary, EveryPidWithItsKindRateErrorsAndProgram) {
   sat::TsGenerator gen(TwoPrograms(), Sky());
-  hostcore::TsStats stats;
-  hostcore::StreamMap map;
+  tools::stream::TsStats stats;
+  tools::stream::StreamMap map;
   uint8_t packet[188];
   for (int i = 0; i < 2000; ++i) {
     gen.NextPacket(packet);
-    if (i == 1500 && tsview::Pid(packet) != tsview::kNullPid) continue;  // one packet lost
+    if (i == 1500 && dvb::ts::Pid(packet) != dvb::ts::kNullPid) continue;  // one packet lost
     stats.Add(packet);
     map.Add(packet);
   }
-  const hostcore::CaptureFacts facts{&stats, &map, 2.0, 300, 0, "packets", "x.ts"};
-  const nlohmann::json j = hostcore::SummaryJson(facts);
+  const tools::stream::CaptureFacts facts{&stats, &map, 2.0, 300, 0, "packets", "x.ts"};
+  const nlohmann::json j = tools::stream::SummaryJson(facts);
   EXPECT_EQ(j["packets"], stats.packets());
   EXPECT_EQ(j["stopped"], "packets");
   uint64_t errors = 0;
@@ -430,21 +433,21 @@ TEST(StreamSummary, EveryPidWithItsKindRateErrorsAndProgram) {
   EXPECT_EQ(j["programs"][1]["number"], 102);
   EXPECT_EQ(j["programs"][1]["name"], "Trell Two");
   EXPECT_EQ(j["programs"][1]["provider"], "Trell");
-  const std::string text = hostcore::SummaryText(facts, false);
+  const std::string text = tools::stream::SummaryText(facts, false);
   EXPECT_NE(text.find("  0x0111  video"), std::string::npos) << text;
   EXPECT_NE(text.find("program 102: \"Trell Two\", PMT 0x0110, video 0x0111, audio 0x0112"), std::string::npos)
       << text;
 
   // A capture of one PID: the whole stream's tables still say what it is, and only its
   // program is listed.
-  hostcore::TsStats one;
+  tools::stream::TsStats one;
   sat::TsGenerator again(TwoPrograms(), Sky());
   for (int i = 0; i < 2000; ++i) {
     again.NextPacket(packet);
-    if (tsview::Pid(packet) == 0x111) one.Add(packet);
+    if (dvb::ts::Pid(packet) == 0x111) one.Add(packet);
   }
-  const hostcore::CaptureFacts oneFacts{&one, &map, 2.0, 300, 0, "packets", "x.ts"};
-  const nlohmann::json o = hostcore::SummaryJson(oneFacts);
+  const tools::stream::CaptureFacts oneFacts{&one, &map, 2.0, 300, 0, "packets", "x.ts"};
+  const nlohmann::json o = tools::stream::SummaryJson(oneFacts);
   ASSERT_EQ(o["pids"].size(), 1u);
   EXPECT_EQ(o["pids"][0]["kind"], "video");
   ASSERT_EQ(o["programs"].size(), 1u);
@@ -459,8 +462,8 @@ namespace {
 // packet or a capture too short to time gives nothing to divide.
 TEST(StreamSummary, TellsTimesAsMeasuredAndNoRateWithoutASpan) {
   sat::TsGenerator gen(TwoPrograms(), Sky());
-  hostcore::TsStats stats;
-  hostcore::StreamMap map;
+  tools::stream::TsStats stats;
+  tools::stream::StreamMap map;
   uint8_t packet[188];
   for (int i = 0; i < 300; ++i) {
     gen.NextPacket(packet);
@@ -472,19 +475,19 @@ TEST(StreamSummary, TellsTimesAsMeasuredAndNoRateWithoutASpan) {
     bool rated;
   } cases[] = {{0.0, false}, {0.004, false}, {0.01, true}, {1.2345678, true}};
   for (const Case& c : cases) {
-    const hostcore::CaptureFacts facts{&stats, &map, c.seconds, 300.6901000000071, 0, "seconds", "x.ts"};
-    const nlohmann::json j = hostcore::SummaryJson(facts);
+    const tools::stream::CaptureFacts facts{&stats, &map, c.seconds, 300.6901000000071, 0, "seconds", "x.ts"};
+    const nlohmann::json j = tools::stream::SummaryJson(facts);
     EXPECT_EQ(j["first_packet_ms"].dump(), "301") << c.seconds;
     EXPECT_EQ(j["seconds"].get<double>(), std::round(c.seconds * 1000) / 1000) << c.seconds;
     for (const auto& p : j["pids"]) {
       const bool rated = c.rated && p["packets"].get<uint64_t>() >= 2;
       EXPECT_EQ(!p["kbps"].is_null(), rated) << c.seconds << " PID " << p["pid"];
     }
-    const std::string text = hostcore::SummaryText(facts, false);
+    const std::string text = tools::stream::SummaryText(facts, false);
     EXPECT_EQ(text.find("inf") == std::string::npos && text.find("nan") == std::string::npos, true) << text;
   }
-  const hostcore::CaptureFacts longer{&stats, &map, 1.2345678, 300, 0, "seconds", "x.ts"};
-  EXPECT_EQ(hostcore::SummaryJson(longer)["seconds"].dump(), "1.235");
+  const tools::stream::CaptureFacts longer{&stats, &map, 1.2345678, 300, 0, "seconds", "x.ts"};
+  EXPECT_EQ(tools::stream::SummaryJson(longer)["seconds"].dump(), "1.235");
 }
 
 }  // namespace

@@ -7,15 +7,15 @@
 #include <sstream>
 #include <vector>
 
-#include "common/dvbv5_file.h"
-#include "core/channel_choice.h"
-#include "core/eeprom_identity.h"
-#include "core/i2c_text.h"
-#include "core/lnb_range.h"
-#include "core/scan_list.h"
-#include "core/signal_line.h"
-#include "core/ts_stats.h"
-#include "core/tune_choice.h"
+#include "dvb/dvbv5/dvbv5_file.h"
+#include "tools/tuning/channel_choice.h"
+#include "tools/i2ctext/eeprom_identity.h"
+#include "tools/i2ctext/i2c_text.h"
+#include "tools/tuning/lnb_range.h"
+#include "tools/tuning/scan_list.h"
+#include "tools/tuning/signal_line.h"
+#include "tools/stream/ts_stats.h"
+#include "tools/tuning/tune_choice.h"
 #include "transponder_table.h"
 
 namespace {
@@ -42,11 +42,11 @@ TEST(TuneChoice, UserUnitsBecomeThePackedTuneRequest) {
       {"3840", "H", "3000", "C-BAND", 3840000, 0, 3000000, 5150000},     // dvbv5's name
   };
   for (const Case& c : cases) {
-    hostcore::TuneChoice choice;
-    ASSERT_EQ(hostcore::ParseTuneChoice(c.freq, c.pol, c.sr, c.lnb, "", &choice), "") << c.freq;
-    uint8_t request[hostcore::kTuneRequestSize];
+    tools::tuning::TuneChoice choice;
+    ASSERT_EQ(tools::tuning::ParseTuneChoice(c.freq, c.pol, c.sr, c.lnb, "", &choice), "") << c.freq;
+    uint8_t request[tools::tuning::kTuneRequestSize];
     std::memset(request, 0xEE, sizeof request);
-    hostcore::BuildTuneRequest(choice, request);
+    tools::tuning::BuildTuneRequest(choice, request);
     EXPECT_EQ(U32(request + 8), c.frequencyKHz) << c.freq;
     EXPECT_EQ(request[12], c.polarity) << c.freq;
     EXPECT_EQ(U32(request + 13), c.symbolRate) << c.freq;  // unaligned, as the record packs it
@@ -79,8 +79,8 @@ TEST(TuneChoice, RefusesWhatIsNotATuneWithAMessage) {
       {"11778", "V", "27500", "", "5", "--port '5' is not 1 to 4"},
   };
   for (const Case& c : cases) {
-    hostcore::TuneChoice choice;
-    const std::string error = hostcore::ParseTuneChoice(c.freq, c.pol, c.sr, c.lnb, c.port, &choice);
+    tools::tuning::TuneChoice choice;
+    const std::string error = tools::tuning::ParseTuneChoice(c.freq, c.pol, c.sr, c.lnb, c.port, &choice);
     EXPECT_NE(error.find(c.errorPart), std::string::npos) << c.freq << "/" << c.pol << " gave '" << error << "'";
   }
 }
@@ -110,8 +110,8 @@ TEST(TuneChoice, RefusesAFrequencyOutsideWhatTheLnbReceives) {
       {"4294967295", "", "is outside what the universal LNB receives"},
   };
   for (const Case& c : cases) {
-    hostcore::TuneChoice choice;
-    const std::string error = hostcore::ParseTuneChoice(c.freq, "V", "27500", c.lnb, "", &choice);
+    tools::tuning::TuneChoice choice;
+    const std::string error = tools::tuning::ParseTuneChoice(c.freq, "V", "27500", c.lnb, "", &choice);
     if (*c.errorPart == 0) {
       EXPECT_EQ(error, "") << c.freq << " " << c.lnb;
     } else {
@@ -119,13 +119,13 @@ TEST(TuneChoice, RefusesAFrequencyOutsideWhatTheLnbReceives) {
     }
   }
   // A channel file's FREQUENCY is kHz: one written in MHz is a thousand times too small.
-  EXPECT_EQ(hostcore::OutsideLnb(11127, hostcore::LnbPreset::kUniversal, hostcore::FrequencyUnit::kKHz, "FREQUENCY 11127 kHz"),
+  EXPECT_EQ(tools::tuning::OutsideLnb(11127, tools::tuning::LnbPreset::kUniversal, tools::tuning::FrequencyUnit::kKHz, "FREQUENCY 11127 kHz"),
             "FREQUENCY 11127 kHz is outside what the universal LNB receives (10700 to 12750 MHz): the value is in kHz, "
             "not MHz (11127000?)");
-  EXPECT_NE(hostcore::OutsideLnb(11127000000ull, hostcore::LnbPreset::kUniversal, hostcore::FrequencyUnit::kKHz, "x")
+  EXPECT_NE(tools::tuning::OutsideLnb(11127000000ull, tools::tuning::LnbPreset::kUniversal, tools::tuning::FrequencyUnit::kKHz, "x")
                 .find("in kHz, not Hz (11127000?)"),
             std::string::npos);
-  EXPECT_EQ(hostcore::OutsideLnb(11127000, hostcore::LnbPreset::kUniversal, hostcore::FrequencyUnit::kKHz, "x"), "");
+  EXPECT_EQ(tools::tuning::OutsideLnb(11127000, tools::tuning::LnbPreset::kUniversal, tools::tuning::FrequencyUnit::kKHz, "x"), "");
 }
 
 TEST(TuneChoice, CommittedSwitchCarriesPortPolarizationAndBand) {
@@ -141,10 +141,10 @@ TEST(TuneChoice, CommittedSwitchCarriesPortPolarizationAndBand) {
       {"12250", "V", "11250", "2", 0xF5},
   };
   for (const Case& c : cases) {
-    hostcore::TuneChoice choice;
-    ASSERT_EQ(hostcore::ParseTuneChoice(c.freq, c.pol, "27500", c.lnb, c.port, &choice), "");
-    uint8_t m[hostcore::kDiseqcMessageSize];
-    hostcore::BuildCommittedSwitch(choice, m);
+    tools::tuning::TuneChoice choice;
+    ASSERT_EQ(tools::tuning::ParseTuneChoice(c.freq, c.pol, "27500", c.lnb, c.port, &choice), "");
+    uint8_t m[tools::tuning::kDiseqcMessageSize];
+    tools::tuning::BuildCommittedSwitch(choice, m);
     const uint8_t head[] = {0, 0, 0, 0, 4, 0xE0, 0x10, 0x38};
     EXPECT_EQ(std::memcmp(m, head, sizeof head), 0);
     EXPECT_EQ(m[8], c.data) << c.freq << " " << c.pol << " port " << c.port;
@@ -168,9 +168,9 @@ TEST(TuneChoice, SaysWhatTheCardDoesByThePluginsRule) {
       {"12500", "V", "11250", "4", 11250, 14350, 0, true, 14350, 13, 4},
   };
   for (const Case& c : cases) {
-    hostcore::TuneChoice choice;
-    ASSERT_EQ(hostcore::ParseTuneChoice(c.freq, c.pol, "27500", c.lnb, c.port, &choice), "") << c.freq;
-    const hostcore::CardTune t = hostcore::WhatTheCardDoes(choice);
+    tools::tuning::TuneChoice choice;
+    ASSERT_EQ(tools::tuning::ParseTuneChoice(c.freq, c.pol, "27500", c.lnb, c.port, &choice), "") << c.freq;
+    const tools::tuning::CardTune t = tools::tuning::WhatTheCardDoes(choice);
     EXPECT_EQ(t.lofLowMHz, c.lofLow) << c.freq;
     EXPECT_EQ(t.lofHighMHz, c.lofHigh) << c.freq;
     EXPECT_EQ(t.switchMHz, c.switchMHz) << c.freq;
@@ -188,12 +188,12 @@ TEST(SignalLine, TheBarFollowsTheStrengthAndNeverOverflows) {
     int filled;
   } cases[] = {{0, 0}, {50, 15}, {78, 23}, {100, 30}, {101, 30}, {255, 30}};
   for (const Case& c : cases) {
-    const std::string line = hostcore::SignalLine(true, 180, c.strength);
+    const std::string line = tools::tuning::SignalLine(true, 180, c.strength);
     const size_t open = line.find('[');
     ASSERT_NE(open, std::string::npos) << line;
     EXPECT_EQ(line.substr(open), "[" + std::string(c.filled, '#') + std::string(30 - c.filled, '.') + "]") << line;
   }
-  EXPECT_EQ(hostcore::SignalLine(false, 0, 0).substr(0, 7), "no lock");
+  EXPECT_EQ(tools::tuning::SignalLine(false, 0, 0).substr(0, 7), "no lock");
 }
 
 // A packet of a PID with a counter; adaptation-only when payload is false.
@@ -234,7 +234,7 @@ TEST(TsStats, CountsContinuityBreaksPerPid) {
       {"null packets are not checked", {{0x1FFF, 0, true, false}, {0x1FFF, 0, true, false}, {0x1FFF, 0, true, false}}, 0},
   };
   for (const Case& c : cases) {
-    hostcore::TsStats stats;
+    tools::stream::TsStats stats;
     for (const Step& s : c.steps) stats.Add(Packet(s.pid, s.counter, s.payload, s.discontinuity).data());
     EXPECT_EQ(stats.continuityErrors(), c.errors) << c.what;
     EXPECT_EQ(stats.ContinuityErrorsOf(0x100), c.errors) << c.what << ": every break here is on 0x100";
@@ -243,7 +243,7 @@ TEST(TsStats, CountsContinuityBreaksPerPid) {
 }
 
 TEST(TsStats, CountsPacketsPerPidAndLostSync) {
-  hostcore::TsStats stats;
+  tools::stream::TsStats stats;
   stats.Add(Packet(0, 0).data());
   stats.Add(Packet(0x1FFF, 0).data());
   stats.Add(Packet(0x101, 0).data());
@@ -277,7 +277,7 @@ TEST(I2cText, ByteArgumentsInDecimalOrHexWithinRangeNeverOctal) {
                {"0x77", true, 0x77}, {"0x78", false, 0}, {"2", false, 0},   {"", false, 0},
                {"-1", false, 0},     {"0x5z", false, 0}, {"+80", false, 0}};
   for (const Case& c : cases) {
-    EXPECT_EQ(hostcore::ParseByteArgument(c.text, 0x03, 0x77, &v), c.ok) << c.text;
+    EXPECT_EQ(tools::i2ctext::ParseByteArgument(c.text, 0x03, 0x77, &v), c.ok) << c.text;
     if (c.ok) EXPECT_EQ(v, c.value) << c.text;
   }
 }
@@ -297,7 +297,7 @@ TEST(I2cText, RegisterRangesAreTwoBytesInOrder) {
   for (const Case& c : cases) {
     uint8_t first = 0, last = 0;
     std::string error;
-    EXPECT_EQ(hostcore::ParseRegisterRange(c.text, &first, &last, &error), c.ok) << c.text;
+    EXPECT_EQ(tools::i2ctext::ParseRegisterRange(c.text, &first, &last, &error), c.ok) << c.text;
     if (c.ok) {
       EXPECT_EQ(first, c.first) << c.text;
       EXPECT_EQ(last, c.last) << c.text;
@@ -310,13 +310,13 @@ TEST(I2cText, RegisterRangesAreTwoBytesInOrder) {
 TEST(I2cText, EepromImageReadsBackWhatItWroteAndNamesTheLineOfABadPair) {
   uint8_t bytes[256];
   for (int i = 0; i < 256; ++i) bytes[i] = static_cast<uint8_t>(255 - i);
-  const std::string text = hostcore::EepromImageText(bytes, "EEPROM at 0x50");
+  const std::string text = tools::i2ctext::EepromImageText(bytes, "EEPROM at 0x50");
   EXPECT_EQ(text.substr(0, 52), "# EEPROM at 0x50\nff fe fd fc fb fa f9 f8 f7 f6 f5 f4");
   uint8_t back[256] = {};
   std::string error;
-  ASSERT_TRUE(hostcore::ParseEepromImage(text, back, &error)) << error;
+  ASSERT_TRUE(tools::i2ctext::ParseEepromImage(text, back, &error)) << error;
   EXPECT_EQ(std::memcmp(back, bytes, 256), 0);
-  EXPECT_TRUE(hostcore::ParseEepromImage(text + "\r\n# trailing comment 00\n", back, &error)) << "CR LF and comments";
+  EXPECT_TRUE(tools::i2ctext::ParseEepromImage(text + "\r\n# trailing comment 00\n", back, &error)) << "CR LF and comments";
 
   struct Bad {
     std::string text;
@@ -329,13 +329,13 @@ TEST(I2cText, EepromImageReadsBackWhatItWroteAndNamesTheLineOfABadPair) {
       {"", "holds 0 bytes"},
   };
   for (const Bad& b : bad) {
-    EXPECT_FALSE(hostcore::ParseEepromImage(b.text, back, &error));
+    EXPECT_FALSE(tools::i2ctext::ParseEepromImage(b.text, back, &error));
     EXPECT_NE(error.find(b.error), std::string::npos) << error;
   }
 }
 
 TEST(I2cText, DetectGridMarksAnsweringAddressesAndLeavesReservedOnesBlank) {
-  const std::string grid = hostcore::DetectGrid([](void*, int a) { return a == 0x03 || a == 0x50 || a == 0x77; }, nullptr);
+  const std::string grid = tools::i2ctext::DetectGrid([](void*, int a) { return a == 0x03 || a == 0x50 || a == 0x77; }, nullptr);
   EXPECT_EQ(grid,
             "     0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f\n"
             "00:          03 -- -- -- -- -- -- -- -- -- -- -- --\n"
@@ -354,14 +354,14 @@ TEST(I2cText, DumpShowsBytesTextAndUnreadRows) {
   bool rows[16];
   for (bool& r : rows) r = true;
   rows[1] = false;
-  const std::string table = hostcore::DumpTable(bytes, rows);
+  const std::string table = tools::i2ctext::DumpTable(bytes, rows);
   EXPECT_NE(table.find("\n00: 00 01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e 0f    .???????????????\n"), std::string::npos);
   EXPECT_NE(table.find("\n10: XX XX XX XX XX XX XX XX XX XX XX XX XX XX XX XX    XXXXXXXXXXXXXXXX\n"), std::string::npos);
   EXPECT_NE(table.find("\n40: 40 41 42 43 44 45 46 47 48 49 4a 4b 4c 4d 4e 4f    @ABCDEFGHIJKLMNO\n"), std::string::npos);
   EXPECT_NE(table.find("\nf0: f0 f1 f2 f3 f4 f5 f6 f7 f8 f9 fa fb fc fd fe ff    ???????????????.\n"), std::string::npos);
 
   // A range: only its rows, the cells before FIRST and after LAST blank in both columns.
-  const std::string part = hostcore::DumpTable(bytes, rows, 0x4e, 0x51);
+  const std::string part = tools::i2ctext::DumpTable(bytes, rows, 0x4e, 0x51);
   EXPECT_EQ(part,
             "     0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f    0123456789abcdef\n"
             "40:" + std::string(14 * 3, ' ') + " 4e 4f    " + std::string(14, ' ') + "NO\n"
@@ -374,36 +374,36 @@ namespace {
 
 TEST(EepromIdentity, ReadsTagSerialAndMacAndShowsBlankOrDamagedFields) {
   // The factory contents of the simulated card's EEPROM (sim/data/eeprom.txt), rows 0 to 2.
-  const uint8_t factory[hostcore::kIdentityBytes] = {
+  const uint8_t factory[tools::i2ctext::kIdentityBytes] = {
       0x4b, 0x54, 0x44, 0x4d, 0x31, 0x31, 0x30, 0x35, 0x53, 0x4e, 0x20, 0x30, 0x30, 0x30, 0x30, 0x34,
       0x32, 0x00, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
       0x02, 0x4b, 0x54, 0x00, 0x00, 0x2a};
-  const hostcore::EepromIdentity id = hostcore::ReadEepromIdentity(factory);
+  const tools::i2ctext::EepromIdentity id = tools::i2ctext::ReadEepromIdentity(factory);
   EXPECT_EQ(id.tag, "KTDM1105");
   EXPECT_EQ(id.serial, "SN 000042");
   EXPECT_EQ(id.mac, "02:4b:54:00:00:2a");
 
-  uint8_t blank[hostcore::kIdentityBytes];
+  uint8_t blank[tools::i2ctext::kIdentityBytes];
   std::memset(blank, 0xFF, sizeof blank);
-  const hostcore::EepromIdentity none = hostcore::ReadEepromIdentity(blank);
+  const tools::i2ctext::EepromIdentity none = tools::i2ctext::ReadEepromIdentity(blank);
   EXPECT_EQ(none.tag, "");
   EXPECT_EQ(none.serial, "");
   EXPECT_EQ(none.mac, "");
 
-  uint8_t damaged[hostcore::kIdentityBytes];
+  uint8_t damaged[tools::i2ctext::kIdentityBytes];
   std::memcpy(damaged, factory, sizeof damaged);
   damaged[2] = 0x07;
   // A serial that fills its field to the MAC's first byte ends there, not inside the MAC.
   std::memset(damaged + 0x08, 'A', 0x18);
-  const hostcore::EepromIdentity d = hostcore::ReadEepromIdentity(damaged);
+  const tools::i2ctext::EepromIdentity d = tools::i2ctext::ReadEepromIdentity(damaged);
   EXPECT_EQ(d.tag, "KT?M1105");
   EXPECT_EQ(d.serial, std::string(0x18, 'A'));
 }
 
-std::vector<common::TuningEntry> Channels(std::initializer_list<const char*> names) {
-  std::vector<common::TuningEntry> out;
+std::vector<dvb::dvbv5::TuningEntry> Channels(std::initializer_list<const char*> names) {
+  std::vector<dvb::dvbv5::TuningEntry> out;
   for (const char* n : names) {
-    common::TuningEntry e;
+    dvb::dvbv5::TuningEntry e;
     e.name = n;
     out.push_back(e);
   }
@@ -425,7 +425,7 @@ TEST(ChannelChoice, FindsAChannelByNameExactlyOrBarCase) {
   };
   for (const Case& c : cases) {
     std::string error;
-    const common::TuningEntry* e = hostcore::FindChannel(entries, c.name, &error);
+    const dvb::dvbv5::TuningEntry* e = tools::tuning::FindChannel(entries, c.name, &error);
     if (c.found) {
       ASSERT_NE(e, nullptr) << c.name << ": " << error;
       EXPECT_EQ(e->name, c.found);
@@ -435,7 +435,7 @@ TEST(ChannelChoice, FindsAChannelByNameExactlyOrBarCase) {
     }
   }
   std::string error;
-  EXPECT_EQ(hostcore::FindChannel({}, "x", &error), nullptr);
+  EXPECT_EQ(tools::tuning::FindChannel({}, "x", &error), nullptr);
   EXPECT_NE(error.find("has none"), std::string::npos) << error;
 }
 
@@ -451,28 +451,28 @@ TEST(ChannelChoice, AScannedServiceTunesBackToTheSameChoice) {
       {"10971.5", "H", "29700", "", "", "UNIVERSAL", -1},
   };
   for (const Case& c : cases) {
-    hostcore::TuneChoice choice;
-    ASSERT_EQ(hostcore::ParseTuneChoice(c.freq, c.pol, c.sr, c.lnb, c.port, &choice), "");
-    const common::TuningEntry e = hostcore::EntryFromChoice(choice, "x");
+    tools::tuning::TuneChoice choice;
+    ASSERT_EQ(tools::tuning::ParseTuneChoice(c.freq, c.pol, c.sr, c.lnb, c.port, &choice), "");
+    const dvb::dvbv5::TuningEntry e = tools::tuning::EntryFromChoice(choice, "x");
     EXPECT_EQ(e.lnb, c.lnbName);
     EXPECT_EQ(e.satNumber, c.satNumber);
-    EXPECT_EQ(common::WhyNotReceivable(e), "");
-    hostcore::TuneChoice back;
-    ASSERT_EQ(hostcore::ChoiceFromEntry(e, &back), "") << c.freq;
+    EXPECT_EQ(dvb::dvbv5::WhyNotReceivable(e), "");
+    tools::tuning::TuneChoice back;
+    ASSERT_EQ(tools::tuning::ChoiceFromEntry(e, &back), "") << c.freq;
     EXPECT_EQ(back.frequencyKHz, choice.frequencyKHz);
     EXPECT_EQ(back.horizontal, choice.horizontal);
     EXPECT_EQ(back.symbolRate, choice.symbolRate);
     EXPECT_EQ(back.lnb, choice.lnb);
     EXPECT_EQ(back.port, choice.port);
   }
-  common::TuningEntry s2;
+  dvb::dvbv5::TuningEntry s2;
   s2.name = "HD";
   s2.deliverySystem = "DVBS2";
-  hostcore::TuneChoice unused;
-  EXPECT_NE(hostcore::ChoiceFromEntry(s2, &unused).find("not receivable"), std::string::npos);
-  common::TuningEntry odd = hostcore::EntryFromChoice(unused, "odd");
+  tools::tuning::TuneChoice unused;
+  EXPECT_NE(tools::tuning::ChoiceFromEntry(s2, &unused).find("not receivable"), std::string::npos);
+  dvb::dvbv5::TuningEntry odd = tools::tuning::EntryFromChoice(unused, "odd");
   odd.lnb = "L10750";
-  EXPECT_NE(hostcore::ChoiceFromEntry(odd, &unused).find("LNB L10750"), std::string::npos);
+  EXPECT_NE(tools::tuning::ChoiceFromEntry(odd, &unused).find("LNB L10750"), std::string::npos);
 }
 
 }  // namespace
@@ -482,7 +482,7 @@ namespace {
 TEST(ScanList, ReadsADvbv5TableAndMarksWhatTheCardCannotReceiveAndRepeats) {
   struct Want {
     const char* label;
-    hostcore::LnbPreset lnb;
+    tools::tuning::LnbPreset lnb;
     int port;
     const char* skipped;
     size_t sameAs = 0;
@@ -496,27 +496,27 @@ TEST(ScanList, ReadsADvbv5TableAndMarksWhatTheCardCannotReceiveAndRepeats) {
        "# sat\n[CHANNEL]\n\tFREQUENCY = 11778000\n\tPOLARIZATION = VERTICAL\n\tSYMBOL_RATE = 27500000\n"
        "[CHANNEL]\n\tDELIVERY_SYSTEM = DVBS2\n\tFREQUENCY = 11919500\n\tPOLARIZATION = H\n\tSYMBOL_RATE = 27500000\n"
        "[C]\n\tFREQUENCY = 3840000\n\tPOLARIZATION = H\n\tSYMBOL_RATE = 3000000\n\tLNB = C-BAND\n\tSAT_NUMBER = 2\n",
-       {{"11778.000 MHz V 27500 ksym/s", hostcore::LnbPreset::k11250, 4, ""},
-        {"11919.500 MHz H 27500 ksym/s", hostcore::LnbPreset::k11250, 4, "delivery system DVBS2"},
-        {"3840.000 MHz H 3000 ksym/s", hostcore::LnbPreset::kCBand, 3, ""}}},
+       {{"11778.000 MHz V 27500 ksym/s", tools::tuning::LnbPreset::k11250, 4, ""},
+        {"11919.500 MHz H 27500 ksym/s", tools::tuning::LnbPreset::k11250, 4, "delivery system DVBS2"},
+        {"3840.000 MHz H 3000 ksym/s", tools::tuning::LnbPreset::kCBand, 3, ""}}},
       {"an entry twice (12304 H in Astra 28.2E's list), the same one 1 MHz off, and on another port",
        "[A]\n\tFREQUENCY = 12304000\n\tPOLARIZATION = H\n\tSYMBOL_RATE = 27500000\n"
        "[B]\n\tFREQUENCY = 12304000\n\tPOLARIZATION = H\n\tSYMBOL_RATE = 27500000\n"
        "[C]\n\tFREQUENCY = 12305000\n\tPOLARIZATION = H\n\tSYMBOL_RATE = 27500000\n"
        "[D]\n\tFREQUENCY = 12304000\n\tPOLARIZATION = V\n\tSYMBOL_RATE = 27500000\n"
        "[E]\n\tFREQUENCY = 12304000\n\tPOLARIZATION = H\n\tSYMBOL_RATE = 27500000\n\tSAT_NUMBER = 1\n",
-       {{"12304.000 MHz H 27500 ksym/s", hostcore::LnbPreset::k11250, 4, "", 0},
-        {"12304.000 MHz H 27500 ksym/s", hostcore::LnbPreset::k11250, 4, "", 1},
-        {"12305.000 MHz H 27500 ksym/s", hostcore::LnbPreset::k11250, 4, "", 1},
-        {"12304.000 MHz V 27500 ksym/s", hostcore::LnbPreset::k11250, 4, "", 0},
-        {"12304.000 MHz H 27500 ksym/s", hostcore::LnbPreset::k11250, 2, "", 0}}},
+       {{"12304.000 MHz H 27500 ksym/s", tools::tuning::LnbPreset::k11250, 4, "", 0},
+        {"12304.000 MHz H 27500 ksym/s", tools::tuning::LnbPreset::k11250, 4, "", 1},
+        {"12305.000 MHz H 27500 ksym/s", tools::tuning::LnbPreset::k11250, 4, "", 1},
+        {"12304.000 MHz V 27500 ksym/s", tools::tuning::LnbPreset::k11250, 4, "", 0},
+        {"12304.000 MHz H 27500 ksym/s", tools::tuning::LnbPreset::k11250, 2, "", 0}}},
   };
   for (const Case& c : cases) {
-    const hostcore::ScanList list = hostcore::ReadScanList(c.text, hostcore::LnbPreset::k11250, 4);
+    const tools::tuning::ScanList list = tools::tuning::ReadScanList(c.text, tools::tuning::LnbPreset::k11250, 4);
     ASSERT_TRUE(list.ok) << c.what << ": line " << list.errorLine << ": " << list.error;
     ASSERT_EQ(list.entries.size(), c.want.size()) << c.what;
     for (size_t i = 0; i < c.want.size(); ++i) {
-      const hostcore::ScanEntry& e = list.entries[i];
+      const tools::tuning::ScanEntry& e = list.entries[i];
       EXPECT_EQ(e.label, c.want[i].label) << c.what;
       EXPECT_EQ(e.choice.lnb, c.want[i].lnb) << c.what << " " << e.label;
       EXPECT_EQ(e.choice.port, c.want[i].port) << c.what << " " << e.label;
@@ -524,7 +524,7 @@ TEST(ScanList, ReadsADvbv5TableAndMarksWhatTheCardCannotReceiveAndRepeats) {
       EXPECT_EQ(e.sameAs, c.want[i].sameAs) << c.what << " " << e.label;
     }
   }
-  const hostcore::ScanList bad = hostcore::ReadScanList("[A]\n\tFREQUENCY = 11778000\nnot a line\n", hostcore::LnbPreset::kUniversal, 0);
+  const tools::tuning::ScanList bad = tools::tuning::ReadScanList("[A]\n\tFREQUENCY = 11778000\nnot a line\n", tools::tuning::LnbPreset::kUniversal, 0);
   EXPECT_FALSE(bad.ok);
   EXPECT_EQ(bad.errorLine, 3);
 }
@@ -541,13 +541,13 @@ std::string FileText(const std::string& path) {
 TEST(ScanList, TheDemosListIsTheSimulatedSatellite) {
   const sat::ParseResult sky = sat::ParseSatelliteTable(FileText(TRELL_SOURCE_DIR "/sim/data/transponders.txt"));
   ASSERT_TRUE(sky.ok) << sky.error;
-  const hostcore::ScanList list =
-      hostcore::ReadScanList(FileText(TRELL_SOURCE_DIR "/sim/data/scan_list.conf"), hostcore::LnbPreset::kUniversal, 0);
+  const tools::tuning::ScanList list =
+      tools::tuning::ReadScanList(FileText(TRELL_SOURCE_DIR "/sim/data/scan_list.conf"), tools::tuning::LnbPreset::kUniversal, 0);
   ASSERT_TRUE(list.ok) << list.errorLine << ": " << list.error;
   ASSERT_EQ(list.entries.size(), sky.table.transponders.size());
   for (size_t i = 0; i < list.entries.size(); ++i) {
     const sat::Transponder& t = sky.table.transponders[i];
-    const hostcore::ScanEntry& e = list.entries[i];
+    const tools::tuning::ScanEntry& e = list.entries[i];
     SCOPED_TRACE(e.label);
     EXPECT_EQ(e.choice.frequencyKHz, t.frequencyMHz * 1000);
     EXPECT_EQ(e.choice.horizontal, t.polarization == sat::Polarization::Horizontal);
@@ -555,7 +555,7 @@ TEST(ScanList, TheDemosListIsTheSimulatedSatellite) {
     EXPECT_EQ(e.skipped.empty(), sat::ReceivableByCard(t));
     if (!e.skipped.empty()) continue;  // never tuned
     EXPECT_EQ(e.choice.port, t.port);
-    EXPECT_EQ(e.choice.lnb == hostcore::LnbPreset::kCBand, sky.table.lnb[t.port - 1] == sat::LnbType::CBand);
+    EXPECT_EQ(e.choice.lnb == tools::tuning::LnbPreset::kCBand, sky.table.lnb[t.port - 1] == sat::LnbType::CBand);
   }
 }
 

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "common/section_crc.h"
-#include "core/ts_stats.h"
+#include "dvb/psi/crc.h"
+#include "tools/stream/ts_stats.h"
 #include "transponder_table.h"
 #include "transponder_feed.h"
 #include "ts_generator.h"
-#include "views/psi_ids.h"
-#include "views/ts_view.h"
+#include "dvb/psi/ids.h"
+#include "dvb/ts/packet.h"
 
 namespace {
 
@@ -31,8 +31,8 @@ sat::SatelliteTable ShippedSky() {
   return r.table;
 }
 
-uint16_t Pid(const uint8_t* p) { return tsview::PacketView(p).pid(); }
-bool UnitStart(const uint8_t* p) { return tsview::PacketView(p).unitStart(); }
+uint16_t Pid(const uint8_t* p) { return dvb::ts::PacketView(p).pid(); }
+bool UnitStart(const uint8_t* p) { return dvb::ts::PacketView(p).unitStart(); }
 uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
 uint16_t Low12(const uint8_t* p) { return static_cast<uint16_t>((p[0] & 0x0F) << 8 | p[1]); }
 
@@ -49,7 +49,7 @@ class SectionReader {
     if (partial_.size() < 3) return;
     const size_t length = 3 + Low12(&partial_[1]);
     if (partial_.size() < length) return;
-    EXPECT_EQ(common::SectionCrc32(partial_.data(), length), 0u) << "a section with its CRC checks to 0";
+    EXPECT_EQ(dvb::psi::SectionCrc32(partial_.data(), length), 0u) << "a section with its CRC checks to 0";
     EXPECT_TRUE(std::all_of(partial_.begin() + length, partial_.end(), [](uint8_t b) { return b == 0xFF; }))
         << "stuffing after the section";
     sections.emplace_back(partial_.begin(), partial_.begin() + length);
@@ -73,7 +73,7 @@ std::vector<std::vector<uint8_t>> LastTable(const std::vector<std::vector<uint8_
 
 // PCR of a packet in 27 MHz ticks, or -1 when it carries none.
 int64_t Pcr(const uint8_t* p) {
-  const tsview::PacketView view(p);
+  const dvb::ts::PacketView view(p);
   if (view.adaptationLength() < 7 || !(p[5] & 0x10)) return -1;  // PCR flag
   const uint8_t* c = p + 6;
   const int64_t base = (int64_t{c[0]} << 25) | (c[1] << 17) | (c[2] << 9) | (c[3] << 1) | (c[4] >> 7);
@@ -81,7 +81,7 @@ int64_t Pcr(const uint8_t* p) {
 }
 
 struct Seen {
-  hostcore::TsStats stats;
+  tools::stream::TsStats stats;
   std::vector<uint64_t> patTimes;
   std::map<uint16_t, SectionReader> tables;       // by PID
   std::map<uint16_t, std::vector<int64_t>> pcrs;  // by PID: (packet time, PCR) pairs flattened
@@ -89,7 +89,7 @@ struct Seen {
 };
 
 bool IsTablePid(const sat::Transponder& t, uint16_t pid) {
-  if (pid == psi::kPatPid || pid == psi::kNitPid || pid == psi::kSdtPid) return true;
+  if (pid == dvb::psi::kPatPid || pid == dvb::psi::kNitPid || pid == dvb::psi::kSdtPid) return true;
   return std::any_of(t.programs.begin(), t.programs.end(), [&](const sat::Program& p) { return p.pmtPid == pid; });
 }
 
@@ -101,7 +101,7 @@ Seen Generate(const sat::Transponder& t, const sat::SatelliteTable& sky, uint64_
     const uint64_t time = g.PacketTime(g.packetsMade());
     g.NextPacket(p);
     seen.stats.Add(p);
-    if (Pid(p) == psi::kPatPid && UnitStart(p) && p[5 + 6] == 0) seen.patTimes.push_back(time);
+    if (Pid(p) == dvb::psi::kPatPid && UnitStart(p) && p[5 + 6] == 0) seen.patTimes.push_back(time);
     if (IsTablePid(t, Pid(p))) seen.tables[Pid(p)].Add(p);
     const int64_t pcr = Pcr(p);
     if (pcr >= 0) {
@@ -125,14 +125,14 @@ TEST(TsGenerator, EveryShippedStreamIsWellFormedAtItsBitRate) {
     EXPECT_EQ(seen.stats.syncErrors(), 0u);
     EXPECT_EQ(seen.stats.continuityErrors(), 0u);
 
-    std::set<uint16_t> expected = {psi::kPatPid, psi::kNitPid, psi::kSdtPid, tsview::kNullPid};
+    std::set<uint16_t> expected = {dvb::psi::kPatPid, dvb::psi::kNitPid, dvb::psi::kSdtPid, dvb::ts::kNullPid};
     for (const sat::Program& p : t.programs) expected.insert({p.pmtPid, p.videoPid, p.audioPid});
     std::set<uint16_t> pids;
     for (const auto& [pid, count] : seen.stats.pidCounts()) pids.insert(pid);
     EXPECT_EQ(pids, expected);
 
     // Null packets fill what the programs leave: some, not most.
-    const double nullShare = double(seen.stats.pidCounts().at(tsview::kNullPid)) / packets;
+    const double nullShare = double(seen.stats.pidCounts().at(dvb::ts::kNullPid)) / packets;
     EXPECT_GT(nullShare, 0.05);
     EXPECT_LT(nullShare, 0.30);
 
@@ -142,12 +142,12 @@ TEST(TsGenerator, EveryShippedStreamIsWellFormedAtItsBitRate) {
       EXPECT_LE(seen.patTimes[i] - seen.patTimes[i - 1], sat::kClockHz / 10 + sat::kClockHz / 100);
     }
     // The PAT names the NIT's PID (program 0), then every program with its PMT PID.
-    const std::vector<std::vector<uint8_t>> pat = seen.Last(psi::kPatPid);
+    const std::vector<std::vector<uint8_t>> pat = seen.Last(dvb::psi::kPatPid);
     ASSERT_EQ(pat.size(), 1u);
     ASSERT_EQ(pat[0].size(), 8 + 4 * (t.programs.size() + 1) + 4);
     EXPECT_EQ(U16(&pat[0][3]), t.transportStreamId);
     EXPECT_EQ(U16(&pat[0][8]), 0);
-    EXPECT_EQ(U16(&pat[0][10]) & 0x1FFF, psi::kNitPid);
+    EXPECT_EQ(U16(&pat[0][10]) & 0x1FFF, dvb::psi::kNitPid);
     for (size_t i = 0; i < t.programs.size(); ++i) {
       const uint8_t* entry = pat[0].data() + 12 + 4 * i;
       EXPECT_EQ(U16(entry), t.programs[i].number);
@@ -213,7 +213,7 @@ TEST(TsGenerator, SdtNamesTheServicesAndNitListsTheWholeSky) {
   for (const sat::Transponder& t : sky.transponders) {
     SCOPED_TRACE(t.frequencyMHz);
     Seen seen = Generate(t, sky, PacketsFor(t, 1.2));
-    const std::vector<std::vector<uint8_t>> sdt = seen.Last(psi::kSdtPid);
+    const std::vector<std::vector<uint8_t>> sdt = seen.Last(dvb::psi::kSdtPid);
     ASSERT_EQ(sdt.size(), 1u);
     const std::vector<uint8_t>& s = sdt[0];
     EXPECT_EQ(s[0], 0x42) << "SDT of the actual transport stream";
@@ -234,7 +234,7 @@ TEST(TsGenerator, SdtNamesTheServicesAndNitListsTheWholeSky) {
     }
     EXPECT_EQ(at, s.size() - 4) << "nothing after the last service";
 
-    std::vector<std::vector<uint8_t>> nit = seen.Last(psi::kNitPid);
+    std::vector<std::vector<uint8_t>> nit = seen.Last(dvb::psi::kNitPid);
     ASSERT_EQ(nit.size(), 1u);
     const std::vector<uint8_t>& n = nit[0];
     EXPECT_EQ(n[0], 0x40);
@@ -286,7 +286,7 @@ TEST(TsGenerator, ManyProgramsSpreadOverPacketsAndSections) {
   EXPECT_EQ(seen.stats.continuityErrors(), 0u);
 
   std::vector<uint16_t> inPat, inSdt;
-  const std::vector<std::vector<uint8_t>> pat = seen.Last(psi::kPatPid);
+  const std::vector<std::vector<uint8_t>> pat = seen.Last(dvb::psi::kPatPid);
   ASSERT_EQ(pat.size(), 2u) << "257 entries: two sections of at most 1024 bytes";
   for (const std::vector<uint8_t>& section : pat) {
     EXPECT_LE(section.size(), 1024u);
@@ -294,7 +294,7 @@ TEST(TsGenerator, ManyProgramsSpreadOverPacketsAndSections) {
       if (U16(&section[at]) != 0) inPat.push_back(U16(&section[at]));
     }
   }
-  const std::vector<std::vector<uint8_t>> sdt = seen.Last(psi::kSdtPid);
+  const std::vector<std::vector<uint8_t>> sdt = seen.Last(dvb::psi::kSdtPid);
   ASSERT_GE(sdt.size(), 5u);
   std::string longest;
   for (const std::vector<uint8_t>& section : sdt) {
@@ -309,7 +309,7 @@ TEST(TsGenerator, ManyProgramsSpreadOverPacketsAndSections) {
   EXPECT_EQ(inPat, all);
   EXPECT_EQ(inSdt, all);
   EXPECT_EQ(longest, "A name of the longest length a service gets: 64 characters, here");
-  const std::vector<std::vector<uint8_t>> nit = seen.Last(psi::kNitPid);
+  const std::vector<std::vector<uint8_t>> nit = seen.Last(dvb::psi::kNitPid);
   ASSERT_EQ(nit.size(), 1u);
   EXPECT_LE(nit[0].size(), 1024u);
 }
@@ -322,7 +322,7 @@ TEST(TsGenerator, NitOfALargeSkySpreadsOverSections) {
   ASSERT_TRUE(r.ok) << r.error;
   Seen seen = Generate(r.table.transponders[7], r.table, 20000);
   std::vector<uint16_t> listed;
-  const std::vector<std::vector<uint8_t>> nit = seen.Last(psi::kNitPid);
+  const std::vector<std::vector<uint8_t>> nit = seen.Last(dvb::psi::kNitPid);
   ASSERT_GE(nit.size(), 3u);
   for (const std::vector<uint8_t>& n : nit) {
     EXPECT_LE(n.size(), 1024u);

@@ -41,10 +41,12 @@ const std::vector<uint8_t>& Stream() {
 }
 
 // The host's sink: checks every packet against the next one expected, in stream order with
-// the null packets left out, and counts the calls that come after the host closed the card.
+// the null packets left out, counts the blocks that are no packet at all (not 188 bytes from a
+// sync byte), and the calls that come after the host closed the card.
 struct Sink {
   std::atomic<uint32_t> packets{0};
   std::atomic<uint32_t> wrong{0};
+  std::atomic<uint32_t> unsynced{0};
   std::atomic<uint32_t> late{0};
   std::atomic<bool> closed{false};
   int next = 0;  // index of the next packet expected; only the streaming thread touches it
@@ -52,6 +54,7 @@ struct Sink {
   void Reset() {
     packets = 0;
     wrong = 0;
+    unsynced = 0;
     late = 0;
     closed = false;
     next = 0;
@@ -61,6 +64,7 @@ Sink sink;
 
 int32_t __stdcall HostPacketSink(const uint8_t* packet, int32_t length) {
   if (sink.closed) ++sink.late;
+  if (length != 188 || packet[0] != 0x47) ++sink.unsynced;
   while (IsNullPacket(sink.next)) sink.next = (sink.next + 1) % kStreamPackets;
   if (length != 188 || memcmp(packet, &Stream()[188 * sink.next], 188) != 0) ++sink.wrong;
   sink.next = (sink.next + 1) % kStreamPackets;
@@ -121,6 +125,7 @@ TEST_F(CaptureStreamTest, EverySampleSizeDeliversTheWholePacketsInOrderWithoutNu
     EXPECT_TRUE(Eventually([] { return sink.packets >= 2000; })) << sink.packets << " packets";
     Close();
     EXPECT_EQ(sink.wrong, 0u) << "of " << sink.packets << " packets";
+    EXPECT_EQ(sink.unsynced, 0u) << "blocks without their sync byte reached the host";
     EXPECT_EQ(sink.late, 0u);
     Ops().SetPacketCallback(&HostPacketSink);  // the close cleared it
   }
@@ -159,6 +164,7 @@ TEST_F(CaptureStreamTest, NoPacketReachesTheHostWhileAnotherThreadHoldsTheDevice
   EXPECT_TRUE(Eventually([&] { return sink.packets > held + 100; })) << "delivery did not resume";
   Close();
   EXPECT_EQ(sink.wrong, 0u) << "of " << sink.packets << " packets";
+  EXPECT_EQ(sink.unsynced, 0u) << "blocks without their sync byte reached the host";
   CloseHandle(taken);
   CloseHandle(giveBack);
 }
@@ -286,13 +292,14 @@ struct ReopenSink {
   std::mutex lock;
   std::set<DWORD> firstGraphThreads;
   std::atomic<bool> reopened{false};
-  std::atomic<uint32_t> packets{0}, fromFirstGraph{0}, wrong{0}, backwards{0};
+  std::atomic<uint32_t> packets{0}, fromFirstGraph{0}, wrong{0}, backwards{0}, unsynced{0};
   int64_t last = -1;  // index of the second stream's packet seen last; under lock
 };
 ReopenSink reopen;
 
 int32_t __stdcall ReopenHostSink(const uint8_t* packet, int32_t length) {
   std::lock_guard<std::mutex> hold(reopen.lock);
+  if (length != 188 || packet[0] != 0x47) ++reopen.unsynced;
   const DWORD thread = GetCurrentThreadId();
   if (!reopen.reopened) {
     reopen.firstGraphThreads.insert(thread);
@@ -346,6 +353,7 @@ TEST_F(CaptureStreamTest, AGraphStillStoppingSendsNothingAndTheNextOpenWaitsForI
   EXPECT_EQ(reopen.fromFirstGraph, 0u) << "packets of the first graph reached the host";
   EXPECT_EQ(reopen.wrong, 0u);
   EXPECT_EQ(reopen.backwards, 0u);
+  EXPECT_EQ(reopen.unsynced, 0u) << "blocks without their sync byte reached the host";
 }
 
 }  // namespace

@@ -59,14 +59,14 @@ TEST(UnloadAfterClose, RightAfterACloseWithAKeyInFlight) {
     ASSERT_TRUE(plugin.loaded());
     ASSERT_EQ(plugin.ops().OpenDevice(0, window.handle()), 0);
     SimCard_PressKey(0, 0x1F00);
-    // The callback is in SendMessageA, waiting for this thread.
+    // The plug-in's key relay is in SendMessageA, waiting for this thread.
     ASSERT_TRUE(simtest::WaitForMessageSentHere(60000));
     {
       simtest::Watchdog dog(std::string("a close with a key in flight, then an unload, ") + u.name, 20000);
       EXPECT_EQ(plugin.ops().CloseDevice(), 0);
       plugin.Unload();
-      // The key callback may still be in its pause: it returns into the plug-in, still mapped.
-      EXPECT_NE(GetModuleHandleA(kPlugin), nullptr) << "unmapped with the key callback in it";
+      // The key relay may still be in its pause: it runs on in the plug-in, still mapped.
+      EXPECT_NE(GetModuleHandleA(kPlugin), nullptr) << "unmapped with the key relay in it";
       SimCard_WaitKeysHandled();
     }
     EXPECT_EQ(window.received().size(), 1u);

@@ -231,19 +231,21 @@ Outcome OpenWithBrokenGraph(const std::string&) {
 
 constexpr uint32_t kStreamPackets = 4096;
 
-// The host's sink: counts packets, those out of sequence, those after the close returned, and
-// whether a call was in progress at some moment.
+// The host's sink: counts packets, those out of sequence, blocks that are no packet (not 188
+// bytes from a sync byte), those after the close returned, and whether a call was in progress
+// at some moment.
 struct Sink {
-  std::atomic<uint32_t> packets{0}, outOfSequence{0}, late{0};
+  std::atomic<uint32_t> packets{0}, outOfSequence{0}, unsynced{0}, late{0};
   std::atomic<int> inside{0};
   std::atomic<bool> closed{false};
   uint32_t next = UINT32_MAX;  // streaming thread only
 };
 Sink sink;
 
-int32_t __stdcall HostSink(const uint8_t* packet, int32_t) {
+int32_t __stdcall HostSink(const uint8_t* packet, int32_t length) {
   ++sink.inside;
   if (sink.closed) ++sink.late;
+  if (length != 188 || packet[0] != 0x47) ++sink.unsynced;
   const uint32_t k = teststream::PacketNumber(packet);
   if (sink.next != UINT32_MAX && k != sink.next) ++sink.outOfSequence;
   sink.next = (k + 1) % kStreamPackets;
@@ -258,6 +260,7 @@ void StartStream(uint32_t low, uint32_t high) {
   SimCard_SetStreamBytes(stream.data(), static_cast<uint32_t>(stream.size()), 0);
   sink.packets = 0;
   sink.outOfSequence = 0;
+  sink.unsynced = 0;
   sink.late = 0;
   sink.closed = false;
   sink.next = UINT32_MAX;
@@ -269,7 +272,7 @@ std::function<Outcome(const std::string&)> CloseWhileStreaming(int cycles, DWORD
   return [cycles, lingerMs](const std::string&) {
     SimDrivers drivers;
     int inProgressAtReturn = 0;
-    uint32_t late = 0, outOfSequence = 0;
+    uint32_t late = 0, outOfSequence = 0, unsynced = 0;
     bool flowed = true;
     for (int c = 0; c < cycles; ++c) {
       StartStream(564, 40000);
@@ -284,6 +287,7 @@ std::function<Outcome(const std::string&)> CloseWhileStreaming(int cycles, DWORD
       Sleep(50);
       late += sink.late;
       outOfSequence += sink.outOfSequence;
+      unsynced += sink.unsynced;
     }
     // Until a filter slow to stop has stopped.
     Sleep(lingerMs);
@@ -291,7 +295,7 @@ std::function<Outcome(const std::string&)> CloseWhileStreaming(int cycles, DWORD
     Ops().SetPacketCallback(nullptr);
     return std::string(flowed ? "flowed" : "did not flow") + ", in the host at return " +
            std::to_string(inProgressAtReturn) + ", late " + std::to_string(late) + ", out of sequence " +
-           std::to_string(outOfSequence);
+           std::to_string(outOfSequence) + ", unsynced " + std::to_string(unsynced);
   };
 }
 
@@ -328,7 +332,7 @@ Outcome DeliveryAfterAbandonedDeviceMutex(const std::string&) {
   Ops().SetPacketCallback(nullptr);
   return std::string(flowing ? "flowing, " : "not flowing, ") + (abandoned ? "abandoned, " : "not abandoned, ") +
          (goesOn ? "delivery goes on" : "delivery stopped") + ", out of sequence " +
-         std::to_string(sink.outOfSequence.load());
+         std::to_string(sink.outOfSequence.load()) + ", unsynced " + std::to_string(sink.unsynced.load());
 }
 
 
@@ -482,7 +486,7 @@ const FaultCase kFaults[] = {
     {"device mutex abandoned before GetSignal", Nothing, AfterAbandonedDeviceMutex("signal", SignalOnce),
      "abandoned, signal 0, calls [GetLockStatus GetSignalQuality GetSignalStrength], mutex free"},
     {"device mutex abandoned while packets are delivered", Nothing, DeliveryAfterAbandonedDeviceMutex,
-     "flowing, abandoned, delivery goes on, out of sequence 0"},
+     "flowing, abandoned, delivery goes on, out of sequence 0, unsynced 0"},
     {"bus mutex abandoned before a hardware write", Nothing,
      AfterAbandonedBusMutex("write",
                             [](const client::I2cExports& x) {
@@ -504,12 +508,12 @@ const FaultCase kFaults[] = {
     // The host closes the card while buffers arrive at full speed, and sets its callback again
     // at once: no call reaches it after CloseDevice returns, none is still running then.
     {"close while buffers arrive", Nothing, CloseWhileStreaming(8, 100),
-     "flowed, in the host at return 0, late 0, out of sequence 0"},
+     "flowed, in the host at return 0, late 0, out of sequence 0, unsynced 0"},
     {"close while buffers arrive, graph slow to stop", [] { return FilterFaults(SIM_FAULT_SLOW_TO_LEAVE_RUN); },
-     CloseWhileStreaming(2, SIM_SLOW_CHANGE_MS + 100), "flowed, in the host at return 0, late 0, out of sequence 0"},
+     CloseWhileStreaming(2, SIM_SLOW_CHANGE_MS + 100), "flowed, in the host at return 0, late 0, out of sequence 0, unsynced 0"},
     {"close while buffers arrive, graph still running when the close stops waiting",
      [] { return FilterFaults(SIM_FAULT_STUCK_LEAVING_RUN); }, CloseWhileStreaming(1, SIM_STUCK_CHANGE_MS + 100),
-     "flowed, in the host at return 0, late 0, out of sequence 0"},
+     "flowed, in the host at return 0, late 0, out of sequence 0, unsynced 0"},
     // A graph the close could not stop keeps every later open out until it has stopped.
     {"a graph still running after its close, then an open", [] { return FilterFaults(SIM_FAULT_HELD_IN_RUN); },
      OpenWhileAGraphStillStops,

@@ -19,6 +19,7 @@
 #include "host_view.h"
 #include "host_window.h"
 #include "key_unregister.h"
+#include "scratch_dir.h"
 #include "sim_drivers.h"
 #include "watchdog.h"
 
@@ -33,6 +34,7 @@ const host::Operations& Ops() { return ThePlugin().ops; }
 constexpr UINT kPacketMessage = WM_USER + 1;      // a packet handed to the window thread
 constexpr UINT kPleaseClose = WM_USER + 2;        // a worker asks the window to close the card
 constexpr UINT kStreamError = WM_USER + 3;        // the packet callback reports a fault
+constexpr UINT kStatus = WM_USER + 4;             // a worker's status
 constexpr UINT kRemoteKeyMessage = 0x543;
 
 // A host's window thread: a window and a message loop, with work handed to it as a host
@@ -195,6 +197,9 @@ class HostPatterns : public ::testing::Test {
 // packet sent to it one message at a time, takes well over 30 s there. The bound is far
 // beyond any row's slowest run and still well inside CTest's time limit.
 constexpr DWORD kRowMs = 120000;
+// Polls of 5 ms for what a row waits on: long enough for a host call to give up on a hold by
+// host code on a busy machine, short of the row's bound.
+constexpr int kRowPolls = 20000;
 
 // 1. A worker closes (shutdown) while the user presses the standby key, whose handler closes.
 TEST_F(HostPatterns, Row01_WorkerClosesWhileTheStandbyKeyHandlerCloses) {
@@ -328,28 +333,6 @@ TEST_F(HostPatterns, Row03_AKeyTheWindowWasToldOfIsStillHandled) {
   ExpectClosedAndClean();
   CloseHandle(told);
   CloseHandle(closeNow);
-}
-
-// 4. The window's "stop" handler starts a worker to close and joins it plainly while a key is
-// in flight to the window.
-TEST_F(HostPatterns, Row04_StopHandlerJoinsAClosingWorkerWhileAKeyIsInFlight) {
-  simtest::Watchdog dog("row 4: a stop handler joining the closing worker", kRowMs);
-  simtest::KeyUnregister unregister(SIM_KEY_UNREGISTER_RETURNS);
-  WindowThread ui;
-  ui.Run([&] { ASSERT_EQ(Ops().OpenDevice(0, ui.window()), 0); });
-  SimCard_Reset();
-  int32_t workerClose = -1;
-  ui.Begin([&] {
-    while (!(HIWORD(GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE)) Sleep(1);
-    std::thread worker([&] { workerClose = Ops().CloseDevice(); });
-    worker.join();  // a plain join: the key waits meanwhile
-  });
-  SimCard_PressKey(0, 0x1F00);
-  ui.Run([] {});
-  SimCard_WaitKeysHandled();
-  EXPECT_EQ(workerClose, 0);
-  EXPECT_EQ(DriverCalls(), kOneClose);
-  ExpectClosedAndClean();
 }
 
 // 5. B holds its own lock, which the packet callback takes, and reopens (a channel change)
@@ -604,6 +587,7 @@ TEST_F(HostPatterns, Row13_TheStandbyKeysHandlerCloses) {
     SimCard_Reset();
     SimCard_PressKey(0, 0x1F00);
     SimCard_PressKey(0, 0x1D00);
+    EXPECT_TRUE(Eventually([&] { return handlerClose != -1; }, kRowPolls));
     SimCard_WaitKeysHandled();
     ui.Run([] {});
     EXPECT_EQ(handlerClose, 0);
@@ -666,6 +650,375 @@ TEST_F(HostPatterns, Row15_SeveralThreadsTuneAndReadWhileAnotherCloses) {
   closer.join();
   stop = true;
   for (std::thread& c : callers) c.join();
+  ExpectClosedAndClean();
+}
+
+// ---- Rows run with each way a driver's unregister may treat a key in progress ----
+// It may return at once, wait for the key's callback dispatching sent messages, or wait for it
+// plainly; none of these may hang a row.
+class HostPatternsByUnregister : public HostPatterns, public ::testing::WithParamInterface<simtest::UnregisterKind> {
+ protected:
+  void SetUp() override {
+    HostPatterns::SetUp();
+    SimCard_SetKeyUnregister(GetParam().kind);
+  }
+  std::string Row(const std::string& what) const { return what + ", " + GetParam().name; }
+};
+
+INSTANTIATE_TEST_SUITE_P(EachUnregister, HostPatternsByUnregister, ::testing::ValuesIn(simtest::kUnregisterKinds),
+                         [](const ::testing::TestParamInfo<simtest::UnregisterKind>& p) {
+                           switch (p.param.kind) {
+                             case SIM_KEY_UNREGISTER_DISPATCHES: return std::string("Dispatches");
+                             case SIM_KEY_UNREGISTER_WAITS: return std::string("Waits");
+                             default: return std::string("Returns");
+                           }
+                         });
+
+// 4. The window's "stop" handler starts a worker to close and joins it plainly while a key is
+// in flight to the window.
+TEST_P(HostPatternsByUnregister, Row04_StopHandlerJoinsAClosingWorkerWhileAKeyIsInFlight) {
+  simtest::Watchdog dog(Row("row 4: a stop handler joining the closing worker"), kRowMs);
+  WindowThread ui;
+  ui.Run([&] { ASSERT_EQ(Ops().OpenDevice(0, ui.window()), 0); });
+  SimCard_Reset();
+  int32_t workerClose = -1;
+  ui.Begin([&] {
+    while (!(HIWORD(GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE)) Sleep(1);
+    std::thread worker([&] { workerClose = Ops().CloseDevice(); });
+    worker.join();  // a plain join: the key waits meanwhile
+  });
+  SimCard_PressKey(0, 0x1F00);
+  ui.Run([] {});
+  SimCard_WaitKeysHandled();
+  EXPECT_EQ(workerClose, 0);
+  EXPECT_EQ(DriverCalls(), kOneClose);
+  ExpectClosedAndClean();
+}
+
+// 4b. A worker closes holding a lock of the host's that the window's key handler takes too.
+TEST_P(HostPatternsByUnregister, Row04b_AWorkerClosesUnderALockTheKeyHandlerTakes) {
+  simtest::Watchdog dog(Row("row 4b: a close under the host's lock the key handler takes"), kRowMs);
+  CRITICAL_SECTION hostLock;
+  InitializeCriticalSection(&hostLock);
+  WindowThread ui;
+  std::atomic<bool> handlerWaits{false};
+  ui.OnMessage([&](const simtest::WindowMessage& m) {
+    if (m.message != kRemoteKeyMessage) return;
+    handlerWaits = true;
+    EnterCriticalSection(&hostLock);
+    LeaveCriticalSection(&hostLock);
+  });
+  ui.Run([&] { ASSERT_EQ(Ops().OpenDevice(0, ui.window()), 0); });
+  SimCard_Reset();
+  int32_t workerClose = -1;
+  std::thread worker([&] {
+    EnterCriticalSection(&hostLock);
+    SimCard_PressKey(0, 0x1F00);
+    Eventually([&] { return handlerWaits.load(); }, kRowPolls);
+    workerClose = Ops().CloseDevice();
+    LeaveCriticalSection(&hostLock);
+  });
+  worker.join();
+  ui.Run([] {});
+  EXPECT_TRUE(handlerWaits);
+  EXPECT_EQ(workerClose, 0);
+  EXPECT_EQ(DriverCalls(), kOneClose);
+  ExpectClosedAndClean();
+  DeleteCriticalSection(&hostLock);
+}
+
+// 16. The standby key's handler closes while other messages keep coming to the same window:
+// each packet sent to it by the packet callback, or a worker's status every 5 ms.
+TEST_P(HostPatternsByUnregister, Row16_TheStandbyKeyClosesWhileTheWindowIsSentOtherMessages) {
+  for (const bool fromPackets : {true, false}) {
+    const std::string sender = fromPackets ? "packets" : "a worker's status";
+    SCOPED_TRACE(sender);
+    simtest::Watchdog dog(Row("row 16: the standby key closes while the window is sent " + sender), kRowMs);
+    SimCard_Reset();
+    WindowThread ui;
+    std::atomic<int> handlerClose{-1};
+    ui.OnMessage([&](const simtest::WindowMessage& m) {
+      if (m.message == kRemoteKeyMessage && handlerClose == -1) handlerClose = Ops().CloseDevice();
+    });
+    const HWND window = ui.window();
+    if (fromPackets) SetPacketAction([window] { SendMessageA(window, kPacketMessage, 0, 0); });
+    ui.Run([&] {
+      Ops().SetPacketCallback(&HostPacket);
+      ASSERT_EQ(Ops().OpenDevice(0, window), 0);
+    });
+    ASSERT_TRUE(Eventually([] { return packets > 10; }));
+    std::atomic<bool> stop{false};
+    std::thread status([&] {
+      while (!fromPackets && !stop) {
+        SendMessageA(window, kStatus, 0, 0);
+        Sleep(5);
+      }
+    });
+    SimCard_Reset();
+    SimCard_PressKey(0, 0x1F00);
+    EXPECT_TRUE(Eventually([&] { return handlerClose != -1; }, kRowPolls));
+    stop = true;
+    status.join();
+    SetPacketAction(nullptr);
+    ui.Run([] {});
+    EXPECT_EQ(handlerClose, 0);
+    EXPECT_EQ(DriverCalls(), kOneClose);
+    ExpectClosedAndClean();
+  }
+}
+
+// 17. The INFO key's handler reads the signal while a scan worker's tune holds the device
+// mutex; another worker's "please close", handled inside that wait, closes. That worker's
+// SendMessage returns only once the close has ended.
+TEST_P(HostPatternsByUnregister, Row17_PleaseCloseHandledInsideTheInfoKeysSignalReading) {
+  simtest::Watchdog dog(Row("row 17: please close inside the INFO key's signal reading"), kRowMs);
+  WindowThread ui;
+  std::atomic<bool> reading{false}, closing{false};
+  std::atomic<int> signal{-1}, close{-1};
+  ui.OnMessage([&](const simtest::WindowMessage& m) {
+    if (m.message == kRemoteKeyMessage && !reading) {
+      reading = true;
+      uint8_t report[16] = {};
+      signal = Ops().GetSignal(report, 0);
+    }
+    if (m.message == kPleaseClose) {
+      closing = true;
+      close = Ops().CloseDevice();
+    }
+  });
+  ui.Run([&] { ASSERT_EQ(Ops().OpenDevice(0, ui.window()), 0); });
+  SimCard_Reset();
+  SimCard_HoldCall("LockTuner");
+  std::thread scan([] {
+    uint8_t request[32] = {};
+    Ops().Tune(request, 0);
+  });
+  ASSERT_TRUE(SimCard_WaitForCall("LockTuner", 1, 10000));
+  SimCard_PressKey(0, 0x1F00);
+  ASSERT_TRUE(Eventually([&] { return reading.load(); }, kRowPolls));
+  bool closedWhenAnswered = false;
+  std::thread asker([&] {
+    SendMessageA(ui.window(), kPleaseClose, 0, 0);
+    const std::vector<std::string> calls = DriverCalls();
+    closedWhenAnswered = Ops().OpenCheckB() == 1 && !calls.empty() && calls.back() == "HalExitDevice";
+  });
+  ASSERT_TRUE(Eventually([&] { return closing.load(); }, kRowPolls));
+  SimCard_LetHeldCallGo();
+  scan.join();
+  asker.join();
+  EXPECT_TRUE(Eventually([&] { return signal != -1; }, kRowPolls));
+  EXPECT_TRUE(closedWhenAnswered) << "the worker's message was answered before the close had ended";
+  EXPECT_EQ(close, 0);
+  EXPECT_EQ(signal, 1);
+  ui.Run([] {});
+  ExpectClosedAndClean();
+}
+
+// 17b. A channel-up key's handler tunes while the packet callback sends "stream error" to the
+// window; its handler, run inside the tune's wait, closes. The streaming thread's SendMessage
+// returns only once that close has ended.
+TEST_P(HostPatternsByUnregister, Row17b_StreamErrorHandledInsideTheChannelKeysTune) {
+  simtest::Watchdog dog(Row("row 17b: stream error inside the channel key's tune"), kRowMs);
+  WindowThread ui;
+  std::atomic<bool> armed{false}, tuning{false}, sent{false};
+  std::atomic<int> tune{-1}, close{-1};
+  std::atomic<bool> closedWhenAnswered{false}, answered{false};
+  ui.OnMessage([&](const simtest::WindowMessage& m) {
+    if (m.message == kRemoteKeyMessage && !tuning) {
+      tuning = true;
+      uint8_t request[32] = {};
+      tune = Ops().Tune(request, 0);
+    }
+    if (m.message == kStreamError) close = Ops().CloseDevice();
+  });
+  const HWND window = ui.window();
+  SetPacketAction([&, window] {
+    if (!armed || sent.exchange(true)) return;
+    // The delivery holds the device mutex: the tune, once begun, waits for it.
+    while (!tuning) Sleep(1);
+    SendMessageA(window, kStreamError, 0, 0);
+    closedWhenAnswered = Ops().OpenCheckB() == 1;
+    answered = true;
+  });
+  ui.Run([&] {
+    Ops().SetPacketCallback(&HostPacket);
+    ASSERT_EQ(Ops().OpenDevice(0, window), 0);
+  });
+  ASSERT_TRUE(Eventually([] { return packets > 10; }));
+  armed = true;
+  SimCard_PressKey(0, 0x1F00);
+  EXPECT_TRUE(Eventually([&] { return tune != -1; }, kRowPolls));
+  // The tune may give up before the streaming thread has looked at the card.
+  EXPECT_TRUE(Eventually([&] { return answered.load(); }, kRowPolls));
+  SetPacketAction(nullptr);
+  ui.Run([] {});
+  EXPECT_EQ(close, 0);
+  EXPECT_EQ(tune, 1);
+  EXPECT_TRUE(closedWhenAnswered) << "the streaming thread was let go before the close had ended";
+  ExpectClosedAndClean();
+}
+
+// 18. The window's handler of a packet sent from the packet callback reads the signal or tunes:
+// the delivery waits for that handler, the call for the delivery. The call gives up, answers
+// "no signal" or "not locked", and packets flow again.
+TEST_P(HostPatternsByUnregister, Row18_ThePacketHandlerReadsTheSignalOrTunes) {
+  for (const bool tunes : {false, true}) {
+    const std::string call = tunes ? "Tune" : "GetSignal";
+    SCOPED_TRACE(call);
+    simtest::Watchdog dog(Row("row 18: " + call + " from the handler of a packet"), kRowMs);
+    WindowThread ui;
+    std::atomic<bool> armed{false};
+    std::atomic<int> result{-1};
+    ui.OnMessage([&](const simtest::WindowMessage& m) {
+      if (m.message != kPacketMessage || !armed.exchange(false)) return;
+      uint8_t report[16] = {};
+      uint8_t request[32] = {};
+      result = tunes ? Ops().Tune(request, 0) : Ops().GetSignal(report, 0);
+    });
+    const HWND window = ui.window();
+    SetPacketAction([window] { SendMessageA(window, kPacketMessage, 0, 0); });
+    ui.Run([&] {
+      Ops().SetPacketCallback(&HostPacket);
+      ASSERT_EQ(Ops().OpenDevice(0, window), 0);
+    });
+    ASSERT_TRUE(Eventually([] { return packets > 10; }));
+    armed = true;
+    EXPECT_TRUE(Eventually([&] { return result != -1; }, kRowPolls));
+    EXPECT_EQ(result, 1);
+    const uint32_t after = packets;
+    EXPECT_TRUE(Eventually([&] { return packets > after + 10; })) << "packets stopped";
+    ui.Run([] { EXPECT_EQ(Ops().CloseDevice(), 0); });
+    SetPacketAction(nullptr);
+    ExpectClosedAndClean();
+  }
+}
+
+// 18b. A worker tunes holding the host's demux lock, which the packet callback takes too.
+TEST_P(HostPatternsByUnregister, Row18b_AWorkerTunesUnderTheDemuxLockThePacketCallbackTakes) {
+  simtest::Watchdog dog(Row("row 18b: a tune under the host's demux lock"), kRowMs);
+  CRITICAL_SECTION demuxLock;
+  InitializeCriticalSection(&demuxLock);
+  std::atomic<bool> callbackWaits{false};
+  SetPacketAction([&] {
+    callbackWaits = true;
+    EnterCriticalSection(&demuxLock);
+    LeaveCriticalSection(&demuxLock);
+  });
+  Ops().SetPacketCallback(&HostPacket);
+  ASSERT_EQ(Ops().OpenDevice(0, nullptr), 0);
+  ASSERT_TRUE(Eventually([] { return packets > 10; }));
+  int32_t tune = -1;
+  std::thread worker([&] {
+    EnterCriticalSection(&demuxLock);
+    callbackWaits = false;
+    Eventually([&] { return callbackWaits.load(); });
+    uint8_t request[32] = {};
+    tune = Ops().Tune(request, 0);
+    LeaveCriticalSection(&demuxLock);
+  });
+  worker.join();
+  EXPECT_EQ(tune, 1);
+  const uint32_t after = packets;
+  EXPECT_TRUE(Eventually([&] { return packets > after + 10; })) << "packets stopped";
+  SetPacketAction(nullptr);
+  EXPECT_EQ(Ops().CloseDevice(), 0);
+  ExpectClosedAndClean();
+  DeleteCriticalSection(&demuxLock);
+}
+
+// 19. The close went on without a delivery stuck in the host's callback, which the close's
+// return sets free; the host opens again at once: the open waits for the earlier graph to stop.
+TEST_P(HostPatternsByUnregister, Row19_AnOpenRightAfterACloseThatLeftADeliveryStuck) {
+  simtest::Watchdog dog(Row("row 19: an open right after a close with a delivery stuck"), kRowMs);
+  HANDLE closeReturned = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  std::atomic<bool> armed{false}, stuck{false};
+  SetPacketAction([&] {
+    if (!armed.exchange(false)) return;
+    stuck = true;
+    WaitForSingleObject(closeReturned, INFINITE);
+  });
+  Ops().SetPacketCallback(&HostPacket);
+  ASSERT_EQ(Ops().OpenDevice(0, nullptr), 0);
+  ASSERT_TRUE(Eventually([] { return packets > 10; }));
+  armed = true;
+  ASSERT_TRUE(Eventually([&] { return stuck.load(); }));
+  EXPECT_EQ(Ops().CloseDevice(), 0);
+  SetEvent(closeReturned);
+  EXPECT_EQ(Ops().OpenDevice(0, nullptr), 0) << "the open did not wait for the earlier graph to stop";
+  Ops().SetPacketCallback(&HostPacket);
+  EXPECT_TRUE(Eventually([] { return packets > 10; }));
+  EXPECT_EQ(Ops().CloseDevice(), 0);
+  SetPacketAction(nullptr);
+  ExpectClosedAndClean();
+  CloseHandle(closeReturned);
+}
+
+// 20. Another user of the device mutex never lets it go (another process whose delivery is
+// stuck in its host's callback; a thread of the test stands for it): a tune, a signal reading
+// and a close each give up on it, say so in the log, and the card closes.
+TEST_P(HostPatternsByUnregister, Row20_AnotherUsersHoldOfTheDeviceMutexIsWaitedOutBounded) {
+  simtest::Watchdog dog(Row("row 20: the device mutex held by another user"), kRowMs);
+  simtest::ScratchDir dir("row20");
+  ASSERT_EQ(Ops().OpenDevice(0, nullptr), 0);
+  SimCard_Reset();
+  HANDLE taken = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE letGo = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  std::thread holder([=] {
+    HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, "DM1105_DM1105_Mutex");
+    WaitForSingleObject(mutex, INFINITE);
+    SetEvent(taken);
+    WaitForSingleObject(letGo, INFINITE);
+    ReleaseMutex(mutex);
+    CloseHandle(mutex);
+  });
+  WaitForSingleObject(taken, INFINITE);
+  uint8_t report[16];
+  std::fill(std::begin(report), std::end(report), uint8_t{0xAA});
+  uint8_t request[32] = {};
+  EXPECT_EQ(Ops().Tune(request, 0), 1);
+  EXPECT_EQ(Ops().GetSignal(report, 0), 1);
+  EXPECT_EQ(report[hostview::signal_report::kLocked], 0) << "a reading given up on must say no signal";
+  EXPECT_EQ(report[hostview::signal_report::kQuality], 0);
+  EXPECT_EQ(report[hostview::signal_report::kStrength], 0);
+  EXPECT_EQ(Ops().CloseDevice(), 0);
+  SetEvent(letGo);
+  holder.join();
+  EXPECT_EQ(DriverCalls(), kOneClose) << "the tune or the reading reached the tuner";
+  const std::string log = dir.Read("Kavelo_Trell.log");
+  size_t lines = 0;
+  for (size_t at = log.find("DM1105_DM1105_Mutex"); at != std::string::npos; at = log.find("DM1105_DM1105_Mutex", at + 1)) {
+    ++lines;
+  }
+  EXPECT_EQ(lines, 3u) << log;
+  ExpectClosedAndClean();
+  CloseHandle(taken);
+  CloseHandle(letGo);
+}
+
+// 21. SetPacketCallback returns only once the callback it replaces has returned, so the host
+// may free what that callback uses; from inside the callback it returns at once.
+TEST_P(HostPatternsByUnregister, Row21_SetPacketCallbackReturnsOnceTheReplacedOneHasReturned) {
+  simtest::Watchdog dog(Row("row 21: SetPacketCallback while the callback runs"), kRowMs);
+  SetPacketAction([] { Sleep(1); });
+  Ops().SetPacketCallback(&HostPacket);
+  ASSERT_EQ(Ops().OpenDevice(0, nullptr), 0);
+  int stillRunning = 0;
+  for (int i = 0; i < 200; ++i) {
+    const uint32_t before = packets;
+    ASSERT_TRUE(Eventually([&] { return packets > before; }));
+    Ops().SetPacketCallback(nullptr);
+    stillRunning += inPacketCallback ? 1 : 0;
+    Ops().SetPacketCallback(&HostPacket);
+  }
+  EXPECT_EQ(stillRunning, 0) << "SetPacketCallback returned while the callback it replaced still ran";
+  std::atomic<int> inside{-1};
+  SetPacketAction([&] {
+    if (inside == -1) inside = Ops().SetPacketCallback(&HostPacket);
+  });
+  EXPECT_TRUE(Eventually([&] { return inside != -1; }));
+  EXPECT_EQ(inside, 0);
+  SetPacketAction(nullptr);
+  EXPECT_EQ(Ops().CloseDevice(), 0);
   ExpectClosedAndClean();
 }
 

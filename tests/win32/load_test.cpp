@@ -42,11 +42,13 @@ const std::vector<uint8_t>& Source() {
 struct SequenceCheck {
   std::atomic<uint32_t> packets{0};
   std::atomic<uint32_t> wrong{0};
+  std::atomic<uint32_t> unsynced{0};  // blocks that are no packet: not 188 bytes from a sync byte
   std::atomic<uint32_t> bySink[2] = {{0}, {0}};
   std::atomic<bool> started{false};
   uint32_t next = 0;
 
   void Take(int sinkIndex, const uint8_t* packet, int32_t length) {
+    if (length != 188 || packet[0] != 0x47) ++unsynced;
     const uint32_t k = teststream::PacketNumber(packet);
     if (!started) {
       // The first packet after the open is wherever the stream had got to.
@@ -162,6 +164,7 @@ TEST(Load, HostThreadsOnEveryOperationWhileTheCardStreamsAtFullSpeed) {
   for (int t = 0; t < kThreadCount; ++t) printf(" %s %u calls;", kThreads[t].what, calls[t].load());
   printf("\n");
   EXPECT_EQ(check.wrong, 0u) << "packets lost, repeated or reordered, of " << check.packets;
+  EXPECT_EQ(check.unsynced, 0u) << "blocks without their sync byte reached the host";
   EXPECT_GT(check.bySink[0], 0u);
   EXPECT_GT(check.bySink[1], 0u) << "the swapped-in callback never got a packet";
   for (int t = 0; t < kThreadCount; ++t) {

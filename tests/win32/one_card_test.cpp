@@ -12,7 +12,7 @@
 #include "scratch_dir.h"
 #include "sim_card.h"
 #include "views/lock_block.h"
-#include "views/ts_view.h"
+#include "dvb/ts/packet.h"
 
 namespace {
 
@@ -55,9 +55,9 @@ void LockTo(const Tune& t) {
 // What a program's capture hardware receives now: the transport stream id of the PAT that
 // opens each lock's stream, or -1 with no stream.
 int StreamNow() {
-  uint8_t p[tsview::kPacketSize * 4];
+  uint8_t p[dvb::ts::kPacketSize * 4];
   const uint32_t n = SimFilters_ReadStream(p, sizeof p);
-  if (n < static_cast<uint32_t>(tsview::kPacketSize) || p[0] != tsview::kSyncByte || tsview::Pid(p) != 0) return -1;
+  if (n < static_cast<uint32_t>(dvb::ts::kPacketSize) || p[0] != dvb::ts::kSyncByte || dvb::ts::Pid(p) != 0) return -1;
   return p[5 + 3] << 8 | p[5 + 4];
 }
 

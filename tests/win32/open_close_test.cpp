@@ -282,6 +282,7 @@ TEST_F(OpenCloseTest, AKeyReportedAtRegistrationReachesTheNewWindow) {
   SimCard_PressKeyAtRegistration(0, 0x0000);
   ASSERT_EQ(Ops().OpenDevice(0, now.handle()), 0);
   SimCard_WaitKeysHandled();
+  EXPECT_TRUE(simtest::DispatchSentMessagesUntil([&] { return !now.received().empty(); }));
   EXPECT_TRUE(before.received().empty()) << "the key went to the last open's window";
   ASSERT_EQ(now.received().size(), 1u);
   EXPECT_EQ(now.received()[0].lParam, 47);
@@ -329,15 +330,16 @@ void JoinOrEndProgram(std::thread& thread, HANDLE done, const char* what) {
   thread.join();
 }
 
-// The window's own thread closes from inside its open: the key the driver reports during the
-// registration reaches the window, whose procedure closes. That close cannot wait for the
-// open it is part of; the open closes the card once it is done.
+// The key the driver reports during the registration goes to the window of this open, and
+// reaches it once the window's thread handles sent messages again: its procedure closes, and
+// the card ends closed.
 TEST_F(OpenCloseTest, AWindowThatClosesOnAKeyReportedDuringTheOpenEndsClosed) {
   simtest::HostWindow window;
   CloseOnFirstKey(window);
   SimCard_PressKeyAtRegistration(0, 0x0000);
   ASSERT_EQ(Ops().OpenDevice(0, window.handle()), 0);
   SimCard_WaitKeysHandled();
+  EXPECT_TRUE(simtest::DispatchSentMessagesUntil([] { return closesFromWindow != 0; }));
   EXPECT_EQ(closesFromWindow, 1);
   EXPECT_EQ(DriverCallNames(), (std::vector<std::string>{"HalOpenDevice", "HalSetTSPassMode", "HalRegIRkeyCallback",
                                                          "HalUnregIRkeyCallback", "LockTuner", "CancelLock",

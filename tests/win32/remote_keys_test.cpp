@@ -41,14 +41,19 @@ std::string WindowEvent(uint32_t command) {
   return text;
 }
 
-// The key reports and window messages of the call log, and the calls named in `also`, in
-// order.
-Events KeyEvents(const Events& also = {}) {
+// The key reports alone, and the window's key messages alone: the plug-in's relay sends each
+// key after the driver's callback has returned, so the two interleave as the threads run.
+Events KeyReports() {
   Events events;
   for (const SimCall& c : Calls()) {
-    if (strncmp(c.name, "RemoteKey", 9) == 0) {
-      events.push_back(KeyEvent(c.name, c.args[0], c.args[1]));
-    } else if (strncmp(c.name, "window", 6) == 0 || std::find(also.begin(), also.end(), c.name) != also.end()) {
+    if (strncmp(c.name, "RemoteKey", 9) == 0) events.push_back(KeyEvent(c.name, c.args[0], c.args[1]));
+  }
+  return events;
+}
+Events WindowEvents(const Events& also = {}) {
+  Events events;
+  for (const SimCall& c : Calls()) {
+    if (strncmp(c.name, "window", 6) == 0 || std::find(also.begin(), also.end(), c.name) != also.end()) {
       events.push_back(c.name);
     }
   }
@@ -75,16 +80,28 @@ TEST(RemoteKeys, EachKeyReachesTheHostWindowAsItsCommand) {
   ASSERT_EQ(Ops().OpenDevice(0, window.handle()), 0);
   SimCard_Reset();
   for (const Key& k : kKeys) SimCard_PressKey(k.group, k.code);
+  Events reports, commands;
+  for (const Key& k : kKeys) {
+    reports.push_back(KeyEvent("RemoteKey", k.group, k.code));
+    reports.push_back(KeyEvent("RemoteKeyReturned", k.group, k.code));
+    if (k.command) commands.push_back(WindowEvent(k.command));
+  }
+  ASSERT_TRUE(simtest::DispatchSentMessagesUntil([&] { return window.received().size() >= commands.size(); }));
   SimCard_WaitKeysHandled();
 
-  // Each command is sent, not posted: the window has it before the callback returns.
-  Events want;
-  for (const Key& k : kKeys) {
-    want.push_back(KeyEvent("RemoteKey", k.group, k.code));
-    if (k.command) want.push_back(WindowEvent(k.command));
-    want.push_back(KeyEvent("RemoteKeyReturned", k.group, k.code));
+  // Every command, in the order of the keys, each sent and paused after before the next.
+  EXPECT_EQ(KeyReports(), reports);
+  EXPECT_EQ(WindowEvents(), commands);
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  int64_t lastSent = 0;
+  for (const SimCall& c : Calls()) {
+    if (strncmp(c.name, "window", 6) != 0) continue;
+    if (lastSent) {
+      EXPECT_GE((c.stamp - lastSent) * 1000 / frequency.QuadPart, 100) << "no 100 ms pause after a key";
+    }
+    lastSent = c.stamp;
   }
-  EXPECT_EQ(KeyEvents(), want);
 
   const DWORD hostThread = GetCurrentThreadId();
   for (const simtest::WindowMessage& m : window.received()) {
@@ -96,6 +113,7 @@ TEST(RemoteKeys, EachKeyReachesTheHostWindowAsItsCommand) {
     if (strcmp(c.name, "RemoteKey") == 0) {
       EXPECT_NE(c.threadId, hostThread) << "the key came from the host's thread";
     }
+
     if (strcmp(c.name, "RemoteKeyReturned") == 0) {
       EXPECT_EQ(c.args[2], 0u) << "the key callback removed its own arguments";
     }
@@ -110,16 +128,16 @@ TEST(RemoteKeys, KeysOutsideTheOpenCardAreNotDelivered) {
   SimCard_WaitKeysHandled();
   ASSERT_EQ(Ops().OpenDevice(0, window.handle()), 0);
   SimCard_PressKey(0, 0x0100);
-  SimCard_WaitKeysHandled();
+  ASSERT_TRUE(simtest::DispatchSentMessagesUntil([&] { return !window.received().empty(); }));
   ASSERT_EQ(Ops().CloseDevice(), 0);
   SimCard_PressKey(0, 0x0200);
   SimCard_PressKey(1, 0x5C00);
   SimCard_WaitKeysHandled();
 
-  EXPECT_EQ(KeyEvents(), (Events{KeyEvent("RemoteKeyDropped", 0, 0x1C00), KeyEvent("RemoteKey", 0, 0x100),
-                                 WindowEvent(34), KeyEvent("RemoteKeyReturned", 0, 0x100),
-                                 KeyEvent("RemoteKeyDropped", 0, 0x200), KeyEvent("RemoteKeyDropped", 1, 0x5C00)}));
-  ASSERT_EQ(window.received().size(), 1u);
+  EXPECT_EQ(KeyReports(), (Events{KeyEvent("RemoteKeyDropped", 0, 0x1C00), KeyEvent("RemoteKey", 0, 0x100),
+                                  KeyEvent("RemoteKeyReturned", 0, 0x100), KeyEvent("RemoteKeyDropped", 0, 0x200),
+                                  KeyEvent("RemoteKeyDropped", 1, 0x5C00)}));
+  EXPECT_EQ(WindowEvents(), Events{WindowEvent(34)});
 }
 
 // ---- Closing the card while keys come in ----
@@ -135,7 +153,7 @@ size_t KeyMessages(const HostWindow& window) {
                                            [](const simtest::WindowMessage& m) { return m.message == 0x543; }));
 }
 
-// The host closes the card from its handler of the first key: the driver's thread is then
+// The host closes the card from its handler of the first key: the plug-in's relay is then
 // inside SendMessageA, waiting for that very handler. A second key is already queued.
 TEST(RemoteKeys, AWindowProcedureThatClosesOnTheFirstKeyReturns) {
   for (const UnregisterKind& u : kUnregisterKinds) {
@@ -156,6 +174,7 @@ TEST(RemoteKeys, AWindowProcedureThatClosesOnTheFirstKeyReturns) {
     SimCard_PressKey(0, 0x1D00);
     {
       simtest::Watchdog dog(std::string("a close from the key's handler, ") + u.name, kHangMs);
+      EXPECT_TRUE(simtest::DispatchSentMessagesUntil([&] { return closeResult != -1; }));
       SimCard_WaitKeysHandled();
     }
     EXPECT_EQ(closeResult, 0);
@@ -179,7 +198,7 @@ TEST(RemoteKeys, ACloseWhileAKeyIsInFlightReturns) {
     ASSERT_EQ(Ops().OpenDevice(0, window.handle()), 0);
     SimCard_Reset();
     SimCard_PressKey(0, 0x1F00);
-    // The callback is in SendMessageA, waiting for this thread.
+    // The relay is in SendMessageA, waiting for this thread.
     ASSERT_TRUE(simtest::WaitForMessageSentHere(60000));
     SimCard_PressKey(0, 0x1D00);
     int callbackRunningAtReturn = -1;
@@ -197,12 +216,12 @@ TEST(RemoteKeys, ACloseWhileAKeyIsInFlightReturns) {
     }
     // The key in flight was handled inside the close. The one after it was reported to the
     // callback during the close, or dropped, and sent nothing either way.
-    Events events = KeyEvents({"closed"});
-    events.erase(std::remove_if(events.begin(), events.end(),
-                                [](const std::string& e) { return e.find(" 1d00") != std::string::npos; }),
-                 events.end());
-    EXPECT_EQ(events, (Events{KeyEvent("RemoteKey", 0, 0x1F00), WindowEvent(6),
-                              KeyEvent("RemoteKeyReturned", 0, 0x1F00), "closed"}));
+    Events reports = KeyReports();
+    reports.erase(std::remove_if(reports.begin(), reports.end(),
+                                 [](const std::string& e) { return e.find(" 1d00") != std::string::npos; }),
+                  reports.end());
+    EXPECT_EQ(reports, (Events{KeyEvent("RemoteKey", 0, 0x1F00), KeyEvent("RemoteKeyReturned", 0, 0x1F00)}));
+    EXPECT_EQ(WindowEvents({"closed"}), (Events{WindowEvent(6), "closed"}));
   }
 }
 
@@ -279,6 +298,31 @@ TEST(RemoteKeys, AKeyArrivingAfterTheCloseBeganSendsNothing) {
   }
 }
 
+// A burst while the host is busy with a key: the keys behind it wait, as many as the relay
+// holds, in order; the rest of the burst is dropped.
+TEST(RemoteKeys, ABurstWhileTheHostIsBusyKeepsItsFirstKeys) {
+  SimDrivers drivers;
+  HostWindow window;
+  ASSERT_EQ(Ops().OpenDevice(0, window.handle()), 0);
+  SimCard_Reset();
+  SimCard_PressKey(0, 0x1C00);
+  // The relay waits in SendMessageA for this thread, which handles nothing meanwhile.
+  ASSERT_TRUE(simtest::WaitForMessageSentHere(60000));
+  const uint32_t codes[] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x09, 0x0D,
+                            0x0E, 0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18};
+  const uint32_t commands[] = {47, 34, 13, 14, 20, 38, 18, 17, 4, 7, 15, 35, 10, 3, 19, 2, 11, 40, 12, 24};
+  for (const uint32_t code : codes) SimCard_PressKey(0, code << 8);
+  ASSERT_TRUE(SimCard_WaitForCall("RemoteKeyReturned", 1 + static_cast<int>(sizeof codes / sizeof codes[0]), 60000));
+  constexpr size_t kKept = 16;  // the relay's queue
+  ASSERT_TRUE(simtest::DispatchSentMessagesUntil([&] { return window.received().size() >= 1 + kKept; }));
+  // Nothing more comes: the rest of the burst was dropped.
+  simtest::DispatchSentMessagesUntil([] { return false; }, 500);
+  Events want{WindowEvent(1)};
+  for (size_t k = 0; k < kKept; ++k) want.push_back(WindowEvent(commands[k]));
+  EXPECT_EQ(WindowEvents(), want);
+  ASSERT_EQ(Ops().CloseDevice(), 0);
+}
+
 TEST(RemoteKeys, ANewOpenSendsToItsOwnWindow) {
   SimDrivers drivers;
   HostWindow first, second;
@@ -286,7 +330,7 @@ TEST(RemoteKeys, ANewOpenSendsToItsOwnWindow) {
   ASSERT_EQ(Ops().CloseDevice(), 0);
   ASSERT_EQ(Ops().OpenDevice(0, second.handle()), 0);
   SimCard_PressKey(0, 0x0000);
-  SimCard_WaitKeysHandled();
+  ASSERT_TRUE(simtest::DispatchSentMessagesUntil([&] { return !second.received().empty(); }));
   ASSERT_EQ(Ops().CloseDevice(), 0);
   EXPECT_TRUE(first.received().empty());
   ASSERT_EQ(second.received().size(), 1u);

@@ -10,8 +10,8 @@
 
 #include "sim_card.h"
 #include "views/lock_block.h"
-#include "views/psi_ids.h"
-#include "views/ts_view.h"
+#include "dvb/psi/ids.h"
+#include "dvb/ts/packet.h"
 
 namespace {
 
@@ -38,13 +38,13 @@ constexpr uint8_t kVertical = 1, kHorizontal = 2;
 
 // The first service name of the first SDT section in the stream's next bytes, or "".
 std::string FirstServiceName() {
-  constexpr uint32_t kPacket = tsview::kPacketSize;
+  constexpr uint32_t kPacket = dvb::ts::kPacketSize;
   static uint8_t bytes[kPacket * 4000];
   const uint32_t n = SimFilters_ReadStream(bytes, sizeof bytes);
   for (uint32_t at = 0; at + kPacket <= n; at += kPacket) {
     const uint8_t* p = bytes + at;
-    const tsview::PacketView view(p);
-    if (view.pid() != psi::kSdtPid || !view.unitStart()) continue;
+    const dvb::ts::PacketView view(p);
+    if (view.pid() != dvb::psi::kSdtPid || !view.unitStart()) continue;
     const uint8_t* service = p + 5 + 11;  // after the pointer field and the SDT's header
     const uint8_t* descriptor = service + 5;
     const uint8_t providerLength = descriptor[3];

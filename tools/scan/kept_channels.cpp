@@ -7,11 +7,11 @@ namespace {
 
 constexpr size_t kNone = static_cast<size_t>(-1);
 
-size_t Owner(const common::TuningEntry& service, const std::vector<ScannedTransponder>& scanned) {
+size_t Owner(const dvb::dvbv5::TuningEntry& service, const std::vector<ScannedTransponder>& scanned) {
   size_t owner = kNone;
   uint32_t nearest = 0;
   for (size_t i = 0; i < scanned.size(); ++i) {
-    const common::TuningEntry& w = scanned[i].where;
+    const dvb::dvbv5::TuningEntry& w = scanned[i].where;
     if (w.polarization != service.polarization || w.lnb != service.lnb || w.satNumber != service.satNumber) continue;
     const uint32_t apart = ApartKHz(w.frequencyKHz, service.frequencyKHz);
     if (apart > CarrierHalfWidthKHz(w.symbolRate) || (owner != kNone && apart >= nearest)) continue;
@@ -23,10 +23,10 @@ size_t Owner(const common::TuningEntry& service, const std::vector<ScannedTransp
 
 }  // namespace
 
-KeptChannels KeepChannels(const std::vector<common::TuningEntry>& old, const std::vector<ScannedTransponder>& scanned) {
-  std::vector<std::vector<const common::TuningEntry*>> oldOf(scanned.size());
-  std::vector<const common::TuningEntry*> unscanned;
-  for (const common::TuningEntry& o : old) {
+KeptChannels KeepChannels(const std::vector<dvb::dvbv5::TuningEntry>& old, const std::vector<ScannedTransponder>& scanned) {
+  std::vector<std::vector<const dvb::dvbv5::TuningEntry*>> oldOf(scanned.size());
+  std::vector<const dvb::dvbv5::TuningEntry*> unscanned;
+  for (const dvb::dvbv5::TuningEntry& o : old) {
     const size_t owner = Owner(o, scanned);
     if (owner == kNone) {
       unscanned.push_back(&o);
@@ -43,10 +43,10 @@ KeptChannels KeepChannels(const std::vector<common::TuningEntry>& old, const std
       continue;
     }
     ++r.keptTransponders;
-    for (const common::TuningEntry* o : oldOf[i]) r.entries.push_back(*o);
+    for (const dvb::dvbv5::TuningEntry* o : oldOf[i]) r.entries.push_back(*o);
     r.kept += oldOf[i].size();
   }
-  for (const common::TuningEntry* o : unscanned) r.entries.push_back(*o);
+  for (const dvb::dvbv5::TuningEntry* o : unscanned) r.entries.push_back(*o);
   r.kept += unscanned.size();
   return r;
 }

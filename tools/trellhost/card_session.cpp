@@ -49,16 +49,16 @@ int CardSession::Open() {
 
 TuneOutcome CardSession::Tune(const Tuning& tuning) {
   TuneOutcome o;
-  const hostcore::TuneChoice& c = tuning.choice;
+  const tools::tuning::TuneChoice& c = tuning.choice;
   if (c.port != 0) {
-    uint8_t message[hostcore::kDiseqcMessageSize];
-    hostcore::BuildCommittedSwitch(c, message);
+    uint8_t message[tools::tuning::kDiseqcMessageSize];
+    tools::tuning::BuildCommittedSwitch(c, message);
     o.diseqcSent = true;
     o.diseqcData = message[8];
     o.diseqcStatus = host_.ops().SendDiseqc(message, 0);
   }
-  uint8_t request[hostcore::kTuneRequestSize];
-  hostcore::BuildTuneRequest(c, request);
+  uint8_t request[tools::tuning::kTuneRequestSize];
+  tools::tuning::BuildTuneRequest(c, request);
   const double start = NowMs();
   o.locked = host_.ops().Tune(request, 0) == 0;
   o.lockedAtAnswer = o.locked;
@@ -74,20 +74,20 @@ TuneOutcome CardSession::Tune(const Tuning& tuning) {
 }
 
 std::string TuneSummary(const Tuning& t) {
-  const hostcore::TuneChoice& c = t.choice;
+  const tools::tuning::TuneChoice& c = t.choice;
   return MHz(c.frequencyKHz) + " MHz " + (c.horizontal ? "H" : "V") + " " + std::to_string(c.symbolRate / 1000) +
          " ksym/s";
 }
 
 nlohmann::json TuneJson(const Tuning& t, const TuneOutcome& o) {
-  const hostcore::TuneChoice& c = t.choice;
-  const hostcore::CardTune card = hostcore::WhatTheCardDoes(c);
+  const tools::tuning::TuneChoice& c = t.choice;
+  const tools::tuning::CardTune card = tools::tuning::WhatTheCardDoes(c);
   nlohmann::json j = {
       {"frequency_khz", c.frequencyKHz},
       {"polarization", c.horizontal ? "H" : "V"},
       {"symbol_rate", c.symbolRate},
       {"lnb",
-       {{"preset", hostcore::LnbName(c.lnb)},
+       {{"preset", tools::tuning::LnbName(c.lnb)},
         {"lof_low_mhz", card.lofLowMHz},
         {"lof_high_mhz", card.lofHighMHz},
         {"switch_mhz", card.switchMHz},
@@ -110,8 +110,8 @@ nlohmann::json TuneJson(const Tuning& t, const TuneOutcome& o) {
 void ReportTune(const Output& out, const Tuning& t, const TuneOutcome& o) {
   if (out.json) return;
   FILE* f = out.text;
-  const hostcore::TuneChoice& c = t.choice;
-  const hostcore::CardTune card = hostcore::WhatTheCardDoes(c);
+  const tools::tuning::TuneChoice& c = t.choice;
+  const tools::tuning::CardTune card = tools::tuning::WhatTheCardDoes(c);
   if (out.Says(1) && !t.channelName.empty()) fprintf(f, "channel: %s (service %u)\n", t.channelName.c_str(), t.serviceId);
   if (out.Says(1)) {
     if (o.diseqcSent) {
@@ -122,7 +122,7 @@ void ReportTune(const Output& out, const Tuning& t, const TuneOutcome& o) {
     }
     if (card.switchMHz != 0) {
       fprintf(f, "lnb: %s preset (LOF %u/%u MHz, switch %u): %s band, LOF %u MHz, %d V (%s), 22 kHz tone %s\n",
-              hostcore::LnbName(c.lnb), card.lofLowMHz, card.lofHighMHz, card.switchMHz,
+              tools::tuning::LnbName(c.lnb), card.lofLowMHz, card.lofHighMHz, card.switchMHz,
               card.highBand ? "high" : "low", card.lofUsedMHz, card.supplyVolts,
               c.horizontal ? "horizontal" : "vertical", card.toneOn ? "on" : "off");
     } else {
@@ -132,7 +132,7 @@ void ReportTune(const Output& out, const Tuning& t, const TuneOutcome& o) {
                                    ? std::to_string(card.lofLowMHz)
                                    : std::to_string(card.lofLowMHz) + "/" + std::to_string(card.lofHighMHz);
       fprintf(f, "lnb: %s preset (LOF %s MHz, no band switch): LOF %u MHz, %d V (%s), 22 kHz tone %s (sent as high band)\n",
-              hostcore::LnbName(c.lnb), lofs.c_str(), card.lofUsedMHz, card.supplyVolts,
+              tools::tuning::LnbName(c.lnb), lofs.c_str(), card.lofUsedMHz, card.supplyVolts,
               c.horizontal ? "horizontal" : "vertical", card.toneOn ? "on" : "off");
     }
   }

@@ -3,10 +3,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "common/dvbv5_file.h"
+#include "dvb/dvbv5/dvbv5_file.h"
 #include "common/number.h"
-#include "core/channel_choice.h"
-#include "core/lnb_range.h"
+#include "tools/tuning/channel_choice.h"
+#include "tools/tuning/lnb_range.h"
 
 namespace trellhost {
 
@@ -27,7 +27,7 @@ CLI::Validator SecondsUpTo(uint64_t highSeconds) {
   return CLI::Validator(
       [highSeconds, range](std::string& text) -> std::string {
         uint64_t ms = 0;
-        if (hostcore::ParseDecimal(text, 3, 0, highSeconds * 1000, &ms)) return "";
+        if (tools::tuning::ParseDecimal(text, 3, 0, highSeconds * 1000, &ms)) return "";
         return "'" + text + "' is not " + range + " (up to three decimals)";
       },
       range);
@@ -41,7 +41,7 @@ uint64_t NumberOf(const std::string& text) {
 
 uint32_t MillisecondsOf(const std::string& seconds) {
   uint64_t ms = 0;
-  hostcore::ParseDecimal(seconds, 3, 0, UINT32_MAX, &ms);
+  tools::tuning::ParseDecimal(seconds, 3, 0, UINT32_MAX, &ms);
   return static_cast<uint32_t>(ms);
 }
 
@@ -97,11 +97,11 @@ bool FromChannel(const TuneArgs& a, Tuning* t) {
             a.channels.c_str());
     return false;
   }
-  const common::TuningFile file = common::ParseTuningFile(text);
+  const dvb::dvbv5::TuningFile file = dvb::dvbv5::ParseTuningFile(text);
   std::string error;
-  const common::TuningEntry* e = hostcore::FindChannel(file.entries, a.channel, &error);
+  const dvb::dvbv5::TuningEntry* e = tools::tuning::FindChannel(file.entries, a.channel, &error);
   // One bad entry spoils only itself: the one asked for tunes, and the others are named.
-  for (const common::EntryFault& f : file.faults) {
+  for (const dvb::dvbv5::EntryFault& f : file.faults) {
     fprintf(stderr, "trellhost: %s%s line %d: %s%s\n", e ? "warning: " : "", a.channels.c_str(), f.line,
             f.error.c_str(), f.entry.empty() ? "" : (" (entry [" + f.entry + "] left out)").c_str());
   }
@@ -110,7 +110,7 @@ bool FromChannel(const TuneArgs& a, Tuning* t) {
     fprintf(stderr, "trellhost: %s: %s\n", a.channels.c_str(), error.c_str());
     return false;
   }
-  error = hostcore::ChoiceFromEntry(*e, &t->choice);
+  error = tools::tuning::ChoiceFromEntry(*e, &t->choice);
   if (!error.empty()) {
     fprintf(stderr, "trellhost: %s: %s\n", a.channels.c_str(), error.c_str());
     return false;
@@ -119,14 +119,14 @@ bool FromChannel(const TuneArgs& a, Tuning* t) {
   t->serviceId = static_cast<uint16_t>(e->serviceId);
   // The command line's LNB and port stand before the file's.
   if (!a.lnb.empty()) {
-    error = hostcore::LnbFromText(a.lnb, &t->choice.lnb);
+    error = tools::tuning::LnbFromText(a.lnb, &t->choice.lnb);
     if (!error.empty()) {
       fprintf(stderr, "trellhost: %s\n", error.c_str());
       return false;
     }
   }
   if (!a.port.empty()) t->choice.port = static_cast<int>(NumberOf(a.port));
-  error = hostcore::OutsideLnb(t->choice.frequencyKHz, t->choice.lnb, hostcore::FrequencyUnit::kKHz,
+  error = tools::tuning::OutsideLnb(t->choice.frequencyKHz, t->choice.lnb, tools::tuning::FrequencyUnit::kKHz,
                                "[" + e->name + "] line " + std::to_string(e->line) + ": FREQUENCY " +
                                    std::to_string(e->frequencyKHz) + " kHz");
   if (!error.empty()) {
@@ -148,7 +148,7 @@ bool ResolveTuning(const TuneArgs& a, Tuning* t) {
     }
     return FromChannel(a, t);
   }
-  const std::string error = hostcore::ParseTuneChoice(a.freq, a.pol, a.sr, a.lnb, a.port, &t->choice);
+  const std::string error = tools::tuning::ParseTuneChoice(a.freq, a.pol, a.sr, a.lnb, a.port, &t->choice);
   if (error.empty()) return true;
   fprintf(stderr, "trellhost: %s%s\n", error.c_str(),
           spelled ? "" : " (or a channel NAME from the channel file; see --help)");

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "commands.h"
-#include "core/tune_choice.h"
+#include "tools/tuning/tune_choice.h"
 
 namespace trellhost {
 
@@ -34,7 +34,7 @@ extern const char kTuneOptionsNote[];
 
 // What the tuning options name. serviceId is the channel's, 0 when tuned by options.
 struct Tuning {
-  hostcore::TuneChoice choice;
+  tools::tuning::TuneChoice choice;
   std::string channelName;
   uint16_t serviceId = 0;
   uint32_t lockTimeoutMs = 0;

@@ -7,20 +7,20 @@
 #include "cli_options.h"
 #include "commands.h"
 #include "console.h"
-#include "core/pid_filter.h"
-#include "core/stream_map.h"
-#include "core/stream_summary.h"
-#include "core/ts_stats.h"
+#include "tools/stream/pid_filter.h"
+#include "tools/stream/stream_map.h"
+#include "tools/stream/stream_summary.h"
+#include "tools/stream/ts_stats.h"
 #include "packet_sink.h"
 #include "stream_output.h"
-#include "views/ts_view.h"
+#include "dvb/ts/packet.h"
 
 namespace trellhost {
 namespace {
 
 constexpr DWORD kPollMs = 100;
 constexpr DWORD kProgressMs = 500;
-constexpr size_t kPacket = tsview::kPacketSize;
+constexpr size_t kPacket = dvb::ts::kPacketSize;
 
 struct CaptureCommand {
   TuneArgs args;
@@ -36,17 +36,17 @@ struct CaptureCommand {
 
 // What the capture keeps: the PIDs and programs asked for; a channel named by its name alone
 // keeps its own program, as dvbv5-zap records a channel's PIDs.
-hostcore::PidFilter MakeFilter(const CaptureCommand& cmd, const Tuning& t) {
+tools::stream::PidFilter MakeFilter(const CaptureCommand& cmd, const Tuning& t) {
   std::set<uint16_t> pids, programs;
   for (const std::string& p : cmd.pids) pids.insert(static_cast<uint16_t>(NumberOf(p)));
   for (const std::string& p : cmd.programs) programs.insert(static_cast<uint16_t>(NumberOf(p)));
   if (pids.empty() && programs.empty() && !cmd.allPids && t.serviceId != 0) programs.insert(t.serviceId);
-  return hostcore::PidFilter(pids, programs);
+  return tools::stream::PidFilter(pids, programs);
 }
 
 struct Recording {
-  hostcore::TsStats stats;
-  hostcore::StreamMap map;
+  tools::stream::TsStats stats;
+  tools::stream::StreamMap map;
   std::string stopped;
   bool writeFailed = false;
 };
@@ -60,7 +60,7 @@ void PrintProgress(const Recording& r, double seconds) {
 }
 
 // Writes what the filter keeps until the limit, the time, Ctrl+C or the reader's end.
-void Record(PacketSink& sink, StreamOutput& output, hostcore::PidFilter& filter, uint64_t packetLimit,
+void Record(PacketSink& sink, StreamOutput& output, tools::stream::PidFilter& filter, uint64_t packetLimit,
             uint32_t limitMs, double firstAt, bool progress, Recording* r) {
   std::vector<uint8_t> chunk, kept;
   double lastProgress = NowMs();
@@ -73,7 +73,7 @@ void Record(PacketSink& sink, StreamOutput& output, hostcore::PidFilter& filter,
       if (packetLimit != 0 && r->stats.packets() >= packetLimit) break;
       // One map of the whole stream's tables: it names what the kept PIDs are, also those of
       // PIDs left out, and gives the filter the whole PAT and SDT it rebuilds.
-      const std::vector<hostcore::Table>& completed = r->map.Add(chunk.data() + i);
+      const std::vector<dvb::psi::Table>& completed = r->map.Add(chunk.data() + i);
       const size_t from = kept.size();
       filter.Pass(chunk.data() + i, r->map, completed, &kept);
       for (size_t k = from; k < kept.size(); k += kPacket) {
@@ -130,7 +130,7 @@ int Run(CaptureCommand& cmd) {
                            : packetLimit != 0     ? 0
                            : output.toStdout()    ? 0
                                                   : 5000;
-  hostcore::PidFilter filter = MakeFilter(cmd, t);
+  tools::stream::PidFilter filter = MakeFilter(cmd, t);
 
   // The sink outlives the card: closing the card stops the stream before the sink goes.
   PacketSink sink;
@@ -182,12 +182,12 @@ int Run(CaptureCommand& cmd) {
     fprintf(stderr, "trellhost: %s\n", output.error().c_str());
     return kExitOutput;
   }
-  const hostcore::CaptureFacts facts{&r.stats, &r.map, seconds, firstAt - tunedAt, sink.wrongLengths(), r.stopped,
+  const tools::stream::CaptureFacts facts{&r.stats, &r.map, seconds, firstAt - tunedAt, sink.wrongLengths(), r.stopped,
                                      cmd.path};
   if (cmd.out.json) {
-    fprintf(cmd.out.results, "%s\n", hostcore::SummaryJson(facts).dump().c_str());
+    fprintf(cmd.out.results, "%s\n", tools::stream::SummaryJson(facts).dump().c_str());
   } else {
-    fputs(hostcore::SummaryText(facts, cmd.out.verbose).c_str(), cmd.out.text);
+    fputs(tools::stream::SummaryText(facts, cmd.out.verbose).c_str(), cmd.out.text);
     if (!output.toStdout()) fprintf(cmd.out.text, "written: %s\n", cmd.path.c_str());
   }
   return r.stopped == "interrupted" ? kExitInterrupted : kExitOk;

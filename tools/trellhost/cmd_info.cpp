@@ -5,7 +5,7 @@
 #include "card_session.h"
 #include "cli_options.h"
 #include "commands.h"
-#include "core/eeprom_identity.h"
+#include "tools/i2ctext/eeprom_identity.h"
 #include "trelli2c/i2c_library.h"
 
 namespace trellhost {
@@ -20,17 +20,17 @@ std::string FieldText(const char* field) { return std::string(field, strnlen(fie
 
 // The EEPROM's identity over I2C.dll's hardware transfer, 16 bytes a read as i2cdump does;
 // the reason in *why when it cannot be read.
-bool ReadIdentity(hostcore::EepromIdentity* id, std::string* why) {
+bool ReadIdentity(tools::i2ctext::EepromIdentity* id, std::string* why) {
   trelli2c::I2cLibrary i2c;
   if (!i2c.Load(why)) return false;
   uint8_t bytes[48] = {};
   for (unsigned at = 0; at < sizeof bytes; at += 16) {
-    if (!i2c.ReadRegisters(hostcore::kEepromAddress7Bit, static_cast<uint8_t>(at), bytes + at, 16)) {
+    if (!i2c.ReadRegisters(tools::i2ctext::kEepromAddress7Bit, static_cast<uint8_t>(at), bytes + at, 16)) {
       *why = "the EEPROM at 0x50 did not answer";
       return false;
     }
   }
-  *id = hostcore::ReadEepromIdentity(bytes);
+  *id = tools::i2ctext::ReadEepromIdentity(bytes);
   return true;
 }
 
@@ -40,7 +40,7 @@ struct Caps {
 };
 
 nlohmann::json InfoJson(const InterfaceInfo& info, const Caps& caps, PluginHost& host, bool eepromRead,
-                        const hostcore::EepromIdentity& id, const std::string& why) {
+                        const tools::i2ctext::EepromIdentity& id, const std::string& why) {
   nlohmann::json j = {
       {"device", FieldText(info.deviceName)},
       {"contact", FieldText(info.authorContact)},
@@ -56,7 +56,7 @@ nlohmann::json InfoJson(const InterfaceInfo& info, const Caps& caps, PluginHost&
 }
 
 void PrintInfo(const InterfaceInfo& info, const Caps& caps, PluginHost& host, bool eepromRead,
-               const hostcore::EepromIdentity& id, const std::string& why) {
+               const tools::i2ctext::EepromIdentity& id, const std::string& why) {
   printf("device:            %s\n", FieldText(info.deviceName).c_str());
   printf("contact:           %s\n", FieldText(info.authorContact).c_str());
   printf("info codes 1-4:    0x%08X 0x%08X %u %u\n", info.infoCode1, info.infoCode2, info.infoCode3, info.infoCode4);
@@ -98,7 +98,7 @@ int Run(InfoCommand& cmd) {
   }
   memcpy(caps.bytes, record, 8);
   memcpy(caps.values, record + 8, 16);
-  hostcore::EepromIdentity id;
+  tools::i2ctext::EepromIdentity id;
   std::string why;
   const bool eepromRead = ReadIdentity(&id, &why);
   if (cmd.out.json) {

@@ -8,15 +8,15 @@
 #include "card_session.h"
 #include "cli_options.h"
 #include "commands.h"
-#include "common/dvbv5_file.h"
+#include "dvb/dvbv5/dvbv5_file.h"
 #include "console.h"
-#include "core/channel_choice.h"
-#include "core/scan_list.h"
-#include "core/stream_map.h"
-#include "core/transponder_tables.h"
+#include "tools/tuning/channel_choice.h"
+#include "tools/tuning/scan_list.h"
+#include "tools/stream/stream_map.h"
+#include "tools/stream/transponder_tables.h"
 #include "packet_sink.h"
 #include "stream_output.h"
-#include "views/ts_view.h"
+#include "dvb/ts/packet.h"
 
 namespace trellhost {
 namespace {
@@ -33,7 +33,7 @@ struct ScanCommand {
   std::string tablesTimeout = "3";
 };
 
-using Candidate = hostcore::ScanEntry;
+using Candidate = tools::tuning::ScanEntry;
 
 bool ReadText(const std::string& path, std::string* text) {
   std::ifstream in(path, std::ios::binary);
@@ -50,16 +50,16 @@ bool ReadCandidates(const ScanCommand& cmd, std::vector<Candidate>* out) {
     fprintf(stderr, "trellhost: cannot read %s\n", cmd.list.c_str());
     return false;
   }
-  hostcore::LnbPreset lnb = hostcore::LnbPreset::kUniversal;
+  tools::tuning::LnbPreset lnb = tools::tuning::LnbPreset::kUniversal;
   if (!cmd.lnb.empty()) {
-    const std::string error = hostcore::LnbFromText(cmd.lnb, &lnb);
+    const std::string error = tools::tuning::LnbFromText(cmd.lnb, &lnb);
     if (!error.empty()) {
       fprintf(stderr, "trellhost: %s\n", error.c_str());
       return false;
     }
   }
   const int port = cmd.port.empty() ? 0 : static_cast<int>(NumberOf(cmd.port));
-  hostcore::ScanList list = hostcore::ReadScanList(text, lnb, port);
+  tools::tuning::ScanList list = tools::tuning::ReadScanList(text, lnb, port);
   if (!list.ok) {
     fprintf(stderr, "trellhost: %s line %d: %s\n", cmd.list.c_str(), list.errorLine, list.error.c_str());
     return false;
@@ -71,14 +71,14 @@ bool ReadCandidates(const ScanCommand& cmd, std::vector<Candidate>* out) {
 // Reads the stream's tables until those of the tuned transponder are all there, or the time
 // is up. Only what comes after the lock counts: packets of the transponder tuned before may
 // still be arriving, and the stream map starts afresh at a PAT of another transport stream.
-hostcore::StreamMap ReadTables(PacketSink& sink, const hostcore::TuneChoice& tuned, uint32_t timeoutMs) {
-  hostcore::StreamMap map;
+tools::stream::StreamMap ReadTables(PacketSink& sink, const tools::tuning::TuneChoice& tuned, uint32_t timeoutMs) {
+  tools::stream::StreamMap map;
   std::vector<uint8_t> chunk;
   const double start = NowMs();
-  while (!Interrupted() && !hostcore::JudgeTables(map, tuned).complete && NowMs() - start < timeoutMs) {
+  while (!Interrupted() && !tools::stream::JudgeTables(map, tuned).complete && NowMs() - start < timeoutMs) {
     Sleep(kPollMs);
     sink.Take(&chunk);
-    for (size_t i = 0; i + tsview::kPacketSize <= chunk.size(); i += tsview::kPacketSize) map.Add(chunk.data() + i);
+    for (size_t i = 0; i + dvb::ts::kPacketSize <= chunk.size(); i += dvb::ts::kPacketSize) map.Add(chunk.data() + i);
   }
   return map;
 }
@@ -86,20 +86,20 @@ hostcore::StreamMap ReadTables(PacketSink& sink, const hostcore::TuneChoice& tun
 struct Found {
   Candidate candidate;
   TuneOutcome outcome;
-  hostcore::StreamMap map;
-  hostcore::TransponderTables tables;
+  tools::stream::StreamMap map;
+  tools::stream::TransponderTables tables;
 };
 
-std::vector<common::TuningEntry> ChannelsOf(const Found& f) {
-  std::vector<common::TuningEntry> entries;
+std::vector<dvb::dvbv5::TuningEntry> ChannelsOf(const Found& f) {
+  std::vector<dvb::dvbv5::TuningEntry> entries;
   if (!f.tables.otherTransponder.empty()) return entries;
   for (const auto& [number, p] : f.map.programs()) {
     const bool named = f.tables.sdtAgrees && p.named && !p.name.empty();
     const std::string name = named ? p.name : "service " + std::to_string(number);
-    common::TuningEntry e = hostcore::EntryFromChoice(f.candidate.choice, name);
+    dvb::dvbv5::TuningEntry e = tools::tuning::EntryFromChoice(f.candidate.choice, name);
     e.serviceId = number;
-    for (const hostcore::PmtStream& s : p.streams) {
-      const std::string kind = hostcore::StreamKind(s.streamType);
+    for (const dvb::tables::PmtStream& s : p.streams) {
+      const std::string kind = dvb::tables::StreamKind(s.streamType);
       if (kind == "video") e.videoPids.push_back(s.pid);
       if (kind == "audio") e.audioPids.push_back(s.pid);
     }
@@ -128,15 +128,15 @@ nlohmann::json TransponderJson(const ScanCommand& cmd, const Candidate& c, const
     j["duplicate_of"] = c.sameAs;
     return j;
   }
-  j["port"] = hostcore::WhatTheCardDoes(c.choice).port;
-  j["lnb"] = hostcore::LnbName(c.choice.lnb);
+  j["port"] = tools::tuning::WhatTheCardDoes(c.choice).port;
+  j["lnb"] = tools::tuning::LnbName(c.choice.lnb);
   j["locked"] = f->outcome.locked;
   j["lock_ms"] = f->outcome.lockMs;
   j["quality"] = f->outcome.signal.quality;
   j["strength_percent"] = f->outcome.signal.strengthPercent;
   nlohmann::json services = nlohmann::json::array();
   if (f->outcome.locked) {
-    const hostcore::TransponderTables& t = f->tables;
+    const tools::stream::TransponderTables& t = f->tables;
     const bool ours = t.otherTransponder.empty();
     const std::optional<uint16_t> ts = f->map.transportStreamId();
     j["transport_stream_id"] = ts && ours ? nlohmann::json(*ts) : nlohmann::json(nullptr);
@@ -182,13 +182,13 @@ void PrintTransponder(const ScanCommand& cmd, size_t index, size_t total, const 
                                 c.label.c_str(), c.sameAs);
     return;
   }
-  const int port = hostcore::WhatTheCardDoes(c.choice).port;
+  const int port = tools::tuning::WhatTheCardDoes(c.choice).port;
   if (!f->outcome.locked) {
     if (cmd.out.Says(1)) printf("[%zu/%zu] %s port %d: no lock\n", index + 1, total, c.label.c_str(), port);
     fflush(stdout);
     return;
   }
-  const hostcore::TransponderTables& t = f->tables;
+  const tools::stream::TransponderTables& t = f->tables;
   printf("[%zu/%zu] %s port %d: locked, quality %u, strength %u%%\n", index + 1, total, c.label.c_str(), port,
          f->outcome.signal.quality, f->outcome.signal.strengthPercent);
   if (!t.otherTransponder.empty()) {
@@ -207,7 +207,7 @@ void PrintTransponder(const ScanCommand& cmd, size_t index, size_t total, const 
     if (named && !p.provider.empty()) printf(" (%s)", p.provider.c_str());
     printf(", PMT 0x%04X", p.pmtPid);
     if (cmd.out.Says(2)) {
-      for (const hostcore::PmtStream& s : p.streams) printf(", %s 0x%04X", hostcore::StreamKind(s.streamType), s.pid);
+      for (const dvb::tables::PmtStream& s : p.streams) printf(", %s 0x%04X", dvb::tables::StreamKind(s.streamType), s.pid);
     }
     printf("\n");
   }
@@ -244,7 +244,7 @@ int Run(ScanCommand& cmd) {
   if (opened != kExitOk) return opened;
   sink.MakeCurrent();
   card.host().ops().SetPacketCallback(&PacketSink::OnPacket);
-  std::vector<common::TuningEntry> channels;
+  std::vector<dvb::dvbv5::TuningEntry> channels;
   size_t locked = 0;
   size_t handled = 0;  // entries done, in list order
   for (size_t i = 0; i < candidates.size() && !Interrupted(); ++i) {
@@ -263,19 +263,19 @@ int Run(ScanCommand& cmd) {
       ++locked;
       sink.Restart();
       f.map = ReadTables(sink, c.choice, MillisecondsOf(cmd.tablesTimeout));
-      f.tables = hostcore::JudgeTables(f.map, c.choice);
+      f.tables = tools::stream::JudgeTables(f.map, c.choice);
     }
     if (Interrupted()) break;  // a transponder cut short is not listed as read
     handled = i + 1;
     PrintTransponder(cmd, i, candidates.size(), c, &f);
-    for (const common::TuningEntry& e : ChannelsOf(f)) channels.push_back(e);
+    for (const dvb::dvbv5::TuningEntry& e : ChannelsOf(f)) channels.push_back(e);
   }
   card.host().ops().SetPacketCallback(nullptr);
   // What was found is kept, also when Ctrl+C ends the scan; a scan that found nothing leaves
   // the channel file there was (a wrong LNB must not empty it).
   const bool write = !channels.empty();
   if (write) {
-    const std::string text = common::WriteChannelFile(channels);
+    const std::string text = dvb::dvbv5::WriteChannelFile(channels);
     if (!channelFile.Write(reinterpret_cast<const uint8_t*>(text.data()), text.size()) || !channelFile.Commit()) {
       fprintf(stderr, "trellhost: %s\n", channelFile.error().c_str());
       return kExitOutput;

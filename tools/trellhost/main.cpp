@@ -6,7 +6,7 @@
 
 #include "commands.h"
 #include "help_layout.h"
-#include "core/version_text.h"
+#include "tools/version/version_text.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::CallForVersion&) {
-    return hostcore::PrintVersion("trellhost");
+    return tools::version::PrintVersion("trellhost");
   } catch (const CLI::ParseError& e) {
     if (argc < 2) {
       fputs(app.help().c_str(), stderr);

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "views/ts_view.h"
+#include "dvb/ts/packet.h"
 
 namespace trellhost {
 namespace {
@@ -27,7 +27,7 @@ int32_t __stdcall PacketSink::OnPacket(const uint8_t* packet, int32_t length) {
 
 void PacketSink::Add(const uint8_t* packet, int32_t length) {
   winsync::SectionHold hold(lock_);
-  if (length != tsview::kPacketSize) {
+  if (length != dvb::ts::kPacketSize) {
     ++wrongLengths_;
     return;
   }
@@ -36,7 +36,7 @@ void PacketSink::Add(const uint8_t* packet, int32_t length) {
     QueryPerformanceCounter(&now);
     firstPacketAt_ = now.QuadPart;
   }
-  bytes_.insert(bytes_.end(), packet, packet + tsview::kPacketSize);
+  bytes_.insert(bytes_.end(), packet, packet + dvb::ts::kPacketSize);
 }
 
 void PacketSink::Restart() {

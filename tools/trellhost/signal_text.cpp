@@ -1,6 +1,6 @@
 #include "signal_text.h"
 
-#include "core/signal_line.h"
+#include "tools/tuning/signal_line.h"
 
 namespace trellhost {
 
@@ -12,7 +12,7 @@ void PrintSignal(FILE* out, const Signal& s) {
   }
 }
 
-std::string SignalLine(const Signal& s) { return hostcore::SignalLine(s.locked, s.quality, s.strengthPercent); }
+std::string SignalLine(const Signal& s) { return tools::tuning::SignalLine(s.locked, s.quality, s.strengthPercent); }
 
 nlohmann::json SignalJson(const Signal& s) {
   return {{"locked", s.locked}, {"quality", s.quality}, {"strength_percent", s.strengthPercent}};

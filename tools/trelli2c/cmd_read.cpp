@@ -5,8 +5,8 @@
 
 #include "bus_session.h"
 #include "commands.h"
-#include "core/eeprom_backup.h"
-#include "core/i2c_text.h"
+#include "tools/i2ctext/eeprom_backup.h"
+#include "tools/i2ctext/i2c_text.h"
 
 namespace trelli2c {
 namespace {
@@ -18,7 +18,7 @@ bool Answered(void* library, int address) { return static_cast<I2cLibrary*>(libr
 int RunDetect(const Arguments& a) {
   I2cLibrary i2c;
   if (!OpenBus(a, i2c)) return ExitCode::kLibrary;
-  fputs(hostcore::DetectGrid(&Answered, &i2c).c_str(), stdout);
+  fputs(tools::i2ctext::DetectGrid(&Answered, &i2c).c_str(), stdout);
   return ExitCode::kOk;
 }
 
@@ -36,7 +36,7 @@ int RunDump(const Arguments& a) {
     fprintf(stderr, "trelli2c: no answer from 0x%02x\n", a.address);
     return ExitCode::kNoAnswer;
   }
-  fputs(hostcore::DumpTable(bytes, rowRead, a.first, a.last).c_str(), stdout);
+  fputs(tools::i2ctext::DumpTable(bytes, rowRead, a.first, a.last).c_str(), stdout);
   return ExitCode::kOk;
 }
 
@@ -74,7 +74,7 @@ int RunBackup(const Arguments& a) {
     ReadAll(i2c, a.address, bytes, rowRead);
     for (int row = 0; row < 16 && failed < 0; ++row) failed = rowRead[row] ? -1 : row;
   }
-  const std::string text = hostcore::EepromBackupText(bytes, a.address);
+  const std::string text = tools::i2ctext::EepromBackupText(bytes, a.address);
   const bool written = opened && failed < 0 && fwrite(text.data(), 1, text.size(), out) == text.size();
   if (fclose(out) != 0 || !written) {
     (void)remove(a.file.c_str());  // a part written is not left behind; there may be none

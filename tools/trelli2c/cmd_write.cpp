@@ -5,7 +5,7 @@
 
 #include "bus_session.h"
 #include "commands.h"
-#include "core/eeprom_backup.h"
+#include "tools/i2ctext/eeprom_backup.h"
 
 namespace trelli2c {
 namespace {
@@ -53,13 +53,13 @@ int RunRestore(const Arguments& a) {
     fprintf(stderr, "trelli2c: cannot read %s\n", a.file.c_str());
     return ExitCode::kFile;
   }
-  hostcore::EepromBackup backup;
+  tools::i2ctext::EepromBackup backup;
   std::string error;
-  if (!hostcore::ParseEepromBackup(text, &backup, &error)) {
+  if (!tools::i2ctext::ParseEepromBackup(text, &backup, &error)) {
     fprintf(stderr, "trelli2c: %s: %s\n", a.file.c_str(), error.c_str());
     return ExitCode::kFile;
   }
-  const std::string refusal = hostcore::RestoreRefusal(backup, a.address, a.force);
+  const std::string refusal = tools::i2ctext::RestoreRefusal(backup, a.address, a.force);
   if (!refusal.empty()) {
     fprintf(stderr, "trelli2c: %s: %s\n", a.file.c_str(), refusal.c_str());
     return ExitCode::kFile;

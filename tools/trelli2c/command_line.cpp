@@ -1,6 +1,6 @@
 #include "command_line.h"
 
-#include "core/i2c_text.h"
+#include "tools/i2ctext/i2c_text.h"
 
 namespace trelli2c {
 namespace {
@@ -20,7 +20,7 @@ CLI::Validator ByteIn(unsigned long low, unsigned long high, const std::string& 
   return CLI::Validator(
       [low, high, what](std::string& text) -> std::string {
         uint8_t v = 0;
-        return hostcore::ParseByteArgument(text, low, high, &v) ? "" : "'" + text + "' is not " + what + " (decimal or 0x hex)";
+        return tools::i2ctext::ParseByteArgument(text, low, high, &v) ? "" : "'" + text + "' is not " + what + " (decimal or 0x hex)";
       },
       "");
 }
@@ -30,7 +30,7 @@ CLI::Validator RegisterRange() {
       [](std::string& text) -> std::string {
         uint8_t first = 0, last = 0;
         std::string error;
-        return hostcore::ParseRegisterRange(text, &first, &last, &error) ? "" : error;
+        return tools::i2ctext::ParseRegisterRange(text, &first, &last, &error) ? "" : error;
       },
       "");
 }
@@ -83,7 +83,7 @@ void AddCommand(CLI::App& app, const Spec& spec, CommandLine* line) {
     sub->add_option("ADDRESS", line->address, "7-bit address 0x03-0x77")
         ->type_name("")
         ->required()
-        ->check(ByteIn(hostcore::kFirstProbeAddress, hostcore::kLastProbeAddress, "a 7-bit address 0x03 to 0x77"));
+        ->check(ByteIn(tools::i2ctext::kFirstProbeAddress, tools::i2ctext::kLastProbeAddress, "a 7-bit address 0x03 to 0x77"));
   }
   if (spec.reg) {
     CLI::Option* reg = sub->add_option("REG", line->reg, "register 0-255")->type_name("")->check(ByteIn(0, 255, "a register 0 to 255"));

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "command_line.h"
-#include "core/i2c_text.h"
-#include "core/i2c_tools_words.h"
-#include "core/version_text.h"
+#include "tools/i2ctext/i2c_text.h"
+#include "tools/i2ctext/i2c_tools_words.h"
+#include "tools/version/version_text.h"
 
 namespace {
 
@@ -52,13 +52,13 @@ std::string UnknownWord(CLI::App& app, const std::vector<std::string>& words, si
 trelli2c::Arguments Checked(const trelli2c::CommandLine& line) {
   trelli2c::Arguments a = line.args;
   uint8_t address = 0;
-  hostcore::ParseByteArgument(line.address, 0, 255, &address);
+  tools::i2ctext::ParseByteArgument(line.address, 0, 255, &address);
   a.address = address;
   a.hasReg = !line.reg.empty();
-  hostcore::ParseByteArgument(line.reg, 0, 255, &a.reg);
-  hostcore::ParseByteArgument(line.value, 0, 255, &a.value);
+  tools::i2ctext::ParseByteArgument(line.reg, 0, 255, &a.reg);
+  tools::i2ctext::ParseByteArgument(line.value, 0, 255, &a.value);
   std::string unused;
-  if (!line.range.empty()) hostcore::ParseRegisterRange(line.range, &a.first, &a.last, &unused);
+  if (!line.range.empty()) tools::i2ctext::ParseRegisterRange(line.range, &a.first, &a.last, &unused);
   return a;
 }
 
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   app.add_subcommand("help", "a command's help: trelli2c help COMMAND");
   std::vector<std::string> words(argv + 1, argv + argc);
   std::string refused;
-  if (!hostcore::TakeI2cToolsWords(&words, &refused)) {
+  if (!tools::i2ctext::TakeI2cToolsWords(&words, &refused)) {
     fprintf(stderr, "trelli2c: %s\n", refused.c_str());
     return ExitCode::kUsage;
   }
@@ -93,7 +93,7 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::CallForVersion&) {
-    return hostcore::PrintVersion("trelli2c");
+    return tools::version::PrintVersion("trelli2c");
   } catch (const CLI::ParseError& e) {
     if (argc < 2) {
       fputs(app.help().c_str(), stderr);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
-#include "common/dvbv5_file.h"
+#include "dvb/dvbv5/dvbv5_file.h"
 
 namespace sat {
 namespace {
@@ -42,11 +42,11 @@ uint8_t Pick(const std::string& value, const char* field, std::initializer_list<
   throw EntryError{std::string(field) + " " + value + " is not one a satellite of this simulator sends"};
 }
 
-Transponder FromEntry(const common::TuningEntry& e, uint16_t index) {
+Transponder FromEntry(const dvb::dvbv5::TuningEntry& e, uint16_t index) {
   Transponder t{};
   t.frequencyMHz = Scaled(e.frequencyKHz, 1000, kMinFrequencyMHz, kMaxFrequencyMHz, "FREQUENCY (kHz)");
   t.symbolRateKsps = Scaled(e.symbolRate, 1000, kMinSymbolRateKsps, kMaxSymbolRateKsps, "SYMBOL_RATE");
-  const bool horizontal = e.polarization == common::Polarization::kHorizontal || e.polarization == common::Polarization::kLeft;
+  const bool horizontal = e.polarization == dvb::dvbv5::Polarization::kHorizontal || e.polarization == dvb::dvbv5::Polarization::kLeft;
   t.polarization = horizontal ? Polarization::Horizontal : Polarization::Vertical;
   t.system = static_cast<DeliverySystem>(
       Pick(e.deliverySystem, "DELIVERY_SYSTEM", {{"DVBS", uint8_t(DeliverySystem::DvbS)}, {"DVBS2", uint8_t(DeliverySystem::DvbS2)}}));
@@ -87,9 +87,9 @@ bool LooksLikeScanTable(const std::string& text) {
 }
 
 ParseResult ParseScanTableSky(const std::string& text) {
-  const common::TuningFile file = common::ParseTuningFile(text);
+  const dvb::dvbv5::TuningFile file = dvb::dvbv5::ParseTuningFile(text);
   ParseResult r{false, {}, 0, {}};
-  for (const common::EntryFault& f : file.faults) {
+  for (const dvb::dvbv5::EntryFault& f : file.faults) {
     r.skipped.push_back({f.line, f.entry.empty() ? f.error : "entry [" + f.entry + "]: " + f.error});
   }
   // Program numbers 10 n + 2 stay within 16 bits.
@@ -97,7 +97,7 @@ ParseResult ParseScanTableSky(const std::string& text) {
   r.table.lnb[0] = LnbType::Universal;
   r.table.lnb[1] = LnbType::CBand;
   for (size_t i = 0; i < file.entries.size(); ++i) {
-    const common::TuningEntry& e = file.entries[i];
+    const dvb::dvbv5::TuningEntry& e = file.entries[i];
     try {
       r.table.transponders.push_back(FromEntry(e, static_cast<uint16_t>(i + 1)));
     } catch (const EntryError& error) {

@@ -15,16 +15,16 @@ uint32_t TransponderFeed::Read(uint8_t* out, uint32_t wanted, const Transponder*
     generator_ = std::make_unique<TsGenerator>(*locked, sky_);
     lockNumber_ = lockNumber;
     pacer_ = pacing::Pacer(uint64_t{locked->bitRateKbps} * 1000);
-    packetUsed_ = tsview::kPacketSize;
+    packetUsed_ = dvb::ts::kPacketSize;
   }
   const uint32_t due = pace_ == Pace::RealTime ? pacer_.Due(nowUs, wanted) : wanted;
   uint32_t done = 0;
   while (done < due) {
-    if (packetUsed_ == tsview::kPacketSize) {
+    if (packetUsed_ == dvb::ts::kPacketSize) {
       generator_->NextPacket(packet_);
       packetUsed_ = 0;
     }
-    const uint32_t run = std::min<uint32_t>(due - done, tsview::kPacketSize - packetUsed_);
+    const uint32_t run = std::min<uint32_t>(due - done, dvb::ts::kPacketSize - packetUsed_);
     std::memcpy(out + done, packet_ + packetUsed_, run);
     packetUsed_ += run;
     done += run;

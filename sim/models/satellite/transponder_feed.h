@@ -28,8 +28,8 @@ class TransponderFeed {
   std::unique_ptr<TsGenerator> generator_;
   uint64_t lockNumber_ = 0;
   pacing::Pacer pacer_;  // from the lock on
-  uint8_t packet_[tsview::kPacketSize] = {};
-  uint32_t packetUsed_ = tsview::kPacketSize;  // bytes of packet_ already handed out
+  uint8_t packet_[dvb::ts::kPacketSize] = {};
+  uint32_t packetUsed_ = dvb::ts::kPacketSize;  // bytes of packet_ already handed out
 };
 
 }  // namespace sat

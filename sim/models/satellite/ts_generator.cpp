@@ -4,8 +4,12 @@
 #include <cstring>
 #include <string>
 
-#include "common/section_writer.h"
-#include "views/psi_ids.h"
+#include "dvb/psi/ids.h"
+#include "dvb/psi/section_writer.h"
+#include "dvb/tables/nit.h"
+#include "dvb/tables/pat.h"
+#include "dvb/tables/pmt.h"
+#include "dvb/tables/sdt.h"
 
 namespace sat {
 namespace {
@@ -19,132 +23,61 @@ constexpr uint64_t kAudioFramePeriod = kClockHz * 24 / 1000;  // 1152 samples at
 constexpr uint64_t kPresentationDelay = kClockHz * 7 / 10;    // PTS runs 700 ms ahead of the PCR
 constexpr uint32_t kAudioFrameBytes = 576;                    // 192 kbit/s Layer II at 48 kHz
 constexpr uint32_t kAudioBitRate = 192000;
-constexpr int kPayload = tsview::kPacketSize - 4;
+constexpr int kPayload = dvb::ts::kPacketSize - 4;
 constexpr uint8_t kStreamTypeMpeg2Video = 0x02;
 constexpr uint8_t kStreamTypeMpeg1Audio = 0x03;
 
-using psi::kNitPid;
-using psi::kPatPid;
-using psi::kSdtPid;
+using dvb::psi::kNitPid;
+using dvb::psi::kPatPid;
+using dvb::psi::kSdtPid;
 
-void PutPid(uint8_t* p, uint16_t pid, bool unitStart) { tsview::PutHeader(p, pid, unitStart, 0); }
-
-void Put16(std::vector<uint8_t>& v, uint16_t x) {
-  v.push_back(static_cast<uint8_t>(x >> 8));
-  v.push_back(static_cast<uint8_t>(x));
-}
-
-// A 12-bit length after 4 bits set (the loop lengths of the DVB tables).
-void Put12At(std::vector<uint8_t>& v, size_t at, size_t length) {
-  v[at] = static_cast<uint8_t>(0xF0 | (length >> 8));
-  v[at + 1] = static_cast<uint8_t>(length);
-}
-
-// Every table of the stream is version 0 and current.
-std::vector<std::vector<uint8_t>> MakeSections(uint8_t tableId, bool dvbSi, uint16_t idExtension,
-                                               const std::vector<uint8_t>& lead,
-                                               const std::vector<std::vector<uint8_t>>& items, bool loopLength) {
-  return psi::MakeSections(psi::TableLayout{tableId, dvbSi, idExtension, 0, loopLength}, lead, items);
-}
-
-void PutText(std::vector<uint8_t>& v, const std::string& text) {
-  v.push_back(static_cast<uint8_t>(text.size()));
-  v.insert(v.end(), text.begin(), text.end());
-}
-
-// Binary-coded decimal, `digits` digits (an even number, enough for the value).
-void PutBcd(std::vector<uint8_t>& v, uint64_t value, size_t digits) {
-  std::string d = std::to_string(value);
-  d.insert(0, digits - d.size(), '0');
-  for (size_t i = 0; i < digits; i += 2) v.push_back(static_cast<uint8_t>((d[i] - '0') << 4 | (d[i + 1] - '0')));
-}
+void PutPid(uint8_t* p, uint16_t pid, bool unitStart) { dvb::ts::PutHeader(p, pid, unitStart, 0); }
 
 constexpr uint8_t kServiceTypeDigitalTelevision = 0x01;
 constexpr uint8_t kRunning = 4;
+constexpr uint8_t kVersion = 0;  // every table of the stream is version 0 and current
 
-// Satellite delivery system descriptor: frequency in 10 kHz steps, orbital position unknown
-// (0.0 east), linear polarization, DVB-S or DVB-S2 with its modulation, symbol rate in 100
-// symbol/s steps and the inner code rate.
-void PutSatelliteDelivery(std::vector<uint8_t>& v, const Transponder& t) {
-  v.insert(v.end(), {psi::kSatelliteDeliveryDescriptor, 11});
-  PutBcd(v, uint64_t{t.frequencyMHz} * 100, 8);
-  v.insert(v.end(), {0x00, 0x00});
-  const uint8_t polarization = t.polarization == Polarization::Horizontal ? 0 : 1;
-  const uint8_t s2 = t.system == DeliverySystem::DvbS2 ? 1 : 0;
-  uint8_t modulation = 1;  // QPSK
-  if (t.modulation == Modulation::Psk8) modulation = 2;
-  if (t.modulation == Modulation::Apsk16) modulation = 3;
+// The modulation_type the satellite delivery system descriptor announces.
+uint8_t ModulationCode(Modulation m) {
+  if (m == Modulation::Psk8) return 2;
+  if (m == Modulation::Apsk16) return 3;
   // 32APSK has no code of its own here; it is announced as "auto" (0).
-  if (t.modulation == Modulation::Apsk32) modulation = 0;
-  v.push_back(static_cast<uint8_t>(0x80 | polarization << 5 | s2 << 2 | modulation));
-  std::vector<uint8_t> rate;
-  PutBcd(rate, uint64_t{t.symbolRateKsps} * 10 * 10, 8);  // 7 digits and the FEC nibble
-  rate[3] = static_cast<uint8_t>((rate[3] & 0xF0) | static_cast<uint8_t>(t.fec));
-  v.insert(v.end(), rate.begin(), rate.end());
+  if (m == Modulation::Apsk32) return 0;
+  return 1;  // QPSK
 }
 
-// Service list descriptors, 84 services to each (the 255-byte descriptor limit).
-void PutServiceLists(std::vector<uint8_t>& v, const Transponder& t) {
-  for (size_t first = 0; first < t.programs.size(); first += 84) {
-    const size_t count = std::min<size_t>(84, t.programs.size() - first);
-    v.insert(v.end(), {psi::kServiceListDescriptor, static_cast<uint8_t>(count * 3)});
-    for (size_t i = first; i < first + count; ++i) {
-      Put16(v, t.programs[i].number);
-      v.push_back(kServiceTypeDigitalTelevision);
-    }
-  }
+dvb::psi::Sections PatSections(const Transponder& t) {
+  std::vector<std::vector<uint8_t>> items = {dvb::tables::PatItem({0, kNitPid})};
+  for (const Program& p : t.programs) items.push_back(dvb::tables::PatItem({p.number, p.pmtPid}));
+  return dvb::tables::WritePat(t.transportStreamId, kVersion, items);
 }
 
-std::vector<std::vector<uint8_t>> PatSections(const Transponder& t) {
-  std::vector<std::vector<uint8_t>> items;
-  items.push_back({0x00, 0x00, static_cast<uint8_t>(0xE0 | kNitPid >> 8), static_cast<uint8_t>(kNitPid)});
-  for (const Program& p : t.programs) {
-    std::vector<uint8_t> item;
-    Put16(item, p.number);
-    Put16(item, static_cast<uint16_t>(0xE000 | p.pmtPid));
-    items.push_back(item);
-  }
-  return MakeSections(psi::kPatTable, false, t.transportStreamId, {}, items, false);
-}
-
-std::vector<std::vector<uint8_t>> SdtSections(const Transponder& t) {
-  std::vector<uint8_t> lead;
-  Put16(lead, kNetworkId);  // original network
-  lead.push_back(0xFF);
+dvb::psi::Sections SdtSections(const Transponder& t) {
   std::vector<std::vector<uint8_t>> items;
   for (const Program& p : t.programs) {
-    std::vector<uint8_t> descriptor = {psi::kServiceDescriptor, 0, kServiceTypeDigitalTelevision};
-    PutText(descriptor, p.provider);
-    PutText(descriptor, p.name);
-    descriptor[1] = static_cast<uint8_t>(descriptor.size() - 2);
-    std::vector<uint8_t> item;
-    Put16(item, p.number);
-    item.push_back(0xFC);  // no EIT announced
-    // Running, free to air, then the descriptor loop's length.
-    item.push_back(static_cast<uint8_t>(kRunning << 5 | descriptor.size() >> 8));
-    item.push_back(static_cast<uint8_t>(descriptor.size()));
-    item.insert(item.end(), descriptor.begin(), descriptor.end());
-    items.push_back(item);
+    const dvb::tables::SdtService service{p.number, kServiceTypeDigitalTelevision, p.provider, p.name};
+    items.push_back(dvb::tables::SdtServiceItem(service, kRunning));
   }
-  return MakeSections(psi::kSdtActualTable, true, t.transportStreamId, lead, items, false);
+  return dvb::tables::WriteSdt(t.transportStreamId, kNetworkId, kVersion, items);
 }
 
-std::vector<std::vector<uint8_t>> NitSections(const SatelliteTable& sky) {
-  std::vector<uint8_t> lead = {0, 0, psi::kNetworkNameDescriptor};
-  PutText(lead, sky.networkName);
-  Put12At(lead, 0, lead.size() - 2);
-  std::vector<std::vector<uint8_t>> items;
+// Each transponder with its delivery parameters, every program a television service.
+dvb::psi::Sections NitSections(const SatelliteTable& sky) {
+  dvb::tables::Nit nit{kNetworkId, sky.networkName, {}};
   for (const Transponder& t : sky.transponders) {
-    std::vector<uint8_t> item;
-    Put16(item, t.transportStreamId);
-    Put16(item, kNetworkId);
-    item.insert(item.end(), {0, 0});
-    PutSatelliteDelivery(item, t);
-    PutServiceLists(item, t);
-    Put12At(item, 4, item.size() - 6);
-    items.push_back(item);
+    dvb::tables::NitTransport listed{};
+    listed.transportStreamId = t.transportStreamId;
+    listed.originalNetworkId = kNetworkId;
+    listed.frequencyKHz = t.frequencyMHz * 1000;
+    listed.polarization = t.polarization == Polarization::Horizontal ? 'H' : 'V';
+    listed.symbolRate = t.symbolRateKsps * 1000;
+    listed.dvbS2 = t.system == DeliverySystem::DvbS2;
+    listed.modulation = ModulationCode(t.modulation);
+    listed.fec = static_cast<uint8_t>(t.fec);
+    for (const Program& p : t.programs) listed.services.push_back({p.number, kServiceTypeDigitalTelevision});
+    nit.transports.push_back(std::move(listed));
   }
-  return MakeSections(psi::kNitActualTable, true, kNetworkId, lead, items, true);
+  return dvb::tables::WriteNit(nit, kVersion);
 }
 
 void PutTimestamp(std::vector<uint8_t>& v, uint64_t ticks90k) {
@@ -239,7 +172,7 @@ void PutPcr(uint8_t* at, uint64_t ticks) {
 }
 
 void WriteNull(uint8_t* p) {
-  tsview::PutHeader(p, tsview::kNullPid, false, 0);
+  dvb::ts::PutHeader(p, dvb::ts::kNullPid, false, 0);
   std::memset(p + 4, 0xFF, kPayload);
 }
 
@@ -268,17 +201,8 @@ TsGenerator::TsGenerator(const Transponder& t, const SatelliteTable& sky) : bitR
 void TsGenerator::BuildTables(const Transponder& t, const SatelliteTable& sky) {
   AddTable(kPatPid, kTablePeriod, PatSections(t));
   for (const Program& p : t.programs) {
-    std::vector<uint8_t> lead;
-    Put16(lead, static_cast<uint16_t>(0xE000 | p.videoPid));  // PCR PID
-    Put16(lead, 0xF000);                                      // no program descriptors
-    std::vector<std::vector<uint8_t>> streams;
-    for (auto [type, pid] : {std::pair{kStreamTypeMpeg2Video, p.videoPid}, std::pair{kStreamTypeMpeg1Audio, p.audioPid}}) {
-      std::vector<uint8_t> stream = {type};
-      Put16(stream, static_cast<uint16_t>(0xE000 | pid));
-      Put16(stream, 0xF000);
-      streams.push_back(stream);
-    }
-    AddTable(p.pmtPid, kTablePeriod, MakeSections(psi::kPmtTable, false, p.number, lead, streams, false));
+    const dvb::tables::Pmt pmt{p.number, p.videoPid, {{kStreamTypeMpeg2Video, p.videoPid}, {kStreamTypeMpeg1Audio, p.audioPid}}};
+    AddTable(p.pmtPid, kTablePeriod, dvb::tables::WritePmt(pmt, kVersion));
   }
   AddTable(kSdtPid, kSdtPeriod, SdtSections(t));
   AddTable(kNitPid, kNitPeriod, NitSections(sky));
@@ -286,11 +210,11 @@ void TsGenerator::BuildTables(const Transponder& t, const SatelliteTable& sky) {
 
 // Each section starts a packet of its own and the bytes after its end are stuffing, so that a
 // reader finds every section at a unit start.
-void TsGenerator::AddTable(uint16_t pid, uint64_t period, const std::vector<std::vector<uint8_t>>& sections) {
+void TsGenerator::AddTable(uint16_t pid, uint64_t period, const dvb::psi::Sections& sections) {
   Table table{};
   table.pid = pid;
   table.period = period;
-  psi::TablePayloads carried = psi::PayloadsOf(sections);
+  dvb::psi::TablePayloads carried = dvb::psi::PayloadsOf(sections);
   table.payloads = std::move(carried.payloads);
   table.sectionStarts = std::move(carried.startsSection);
   table.nextPayload = table.payloads.size();
@@ -298,7 +222,7 @@ void TsGenerator::AddTable(uint16_t pid, uint64_t period, const std::vector<std:
 }
 
 uint64_t TsGenerator::PacketTime(uint64_t n) const {
-  return n * tsview::kPacketSize * 8 * (kClockHz / 1000) / bitRateKbps_;
+  return n * dvb::ts::kPacketSize * 8 * (kClockHz / 1000) / bitRateKbps_;
 }
 
 void TsGenerator::NextPacket(uint8_t* packet) {
@@ -325,7 +249,7 @@ bool TsGenerator::SendTableIfDue(uint64_t now, uint8_t* packet) {
   }
   if (!sending) return false;
   Table& t = *sending;
-  tsview::PutHeader(packet, t.pid, t.sectionStarts[t.nextPayload], t.continuity);
+  dvb::ts::PutHeader(packet, t.pid, t.sectionStarts[t.nextPayload], t.continuity);
   t.continuity = (t.continuity + 1) & 0x0F;
   std::memcpy(packet + 4, t.payloads[t.nextPayload].data(), kPayload);
   ++t.nextPayload;
@@ -343,7 +267,7 @@ bool TsGenerator::SendOverduePcr(uint64_t now, uint8_t* packet) {
     packet[4] = kPayload - 1;
     packet[5] = 0x10;
     PutPcr(packet + 6, now);
-    std::memset(packet + 12, 0xFF, tsview::kPacketSize - 12);
+    std::memset(packet + 12, 0xFF, dvb::ts::kPacketSize - 12);
     es.lastPcr = now;
     es.pcrSent = true;
     return true;

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "transponder_table.h"
-#include "views/ts_view.h"
+#include "dvb/psi/sections.h"
+#include "dvb/ts/packet.h"
 
 namespace sat {
 
@@ -51,7 +52,7 @@ class TsGenerator {
   };
 
   void BuildTables(const Transponder& t, const SatelliteTable& sky);
-  void AddTable(uint16_t pid, uint64_t period, const std::vector<std::vector<uint8_t>>& sections);
+  void AddTable(uint16_t pid, uint64_t period, const dvb::psi::Sections& sections);
   bool SendTableIfDue(uint64_t now, uint8_t* packet);
   bool SendOverduePcr(uint64_t now, uint8_t* packet);
   bool SendElementary(uint64_t now, uint8_t* packet);

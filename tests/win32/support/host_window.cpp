@@ -32,6 +32,17 @@ bool WaitForMessageSentHere(DWORD timeoutMs) {
   }
 }
 
+bool DispatchSentMessagesUntil(const std::function<bool()>& done, DWORD timeoutMs) {
+  const DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start >= timeoutMs) return false;
+    MSG m;
+    PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    Sleep(1);
+  }
+  return true;
+}
+
 HostWindow::HostWindow() {
   RegisterClassOnce();
   window_ = CreateWindowExA(0, kClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleA(nullptr), nullptr);

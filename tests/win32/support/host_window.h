@@ -23,6 +23,12 @@ struct WindowMessage {
 // to be handled (the message is left pending); false after timeoutMs without one.
 bool WaitForMessageSentHere(DWORD timeoutMs);
 
+// Handles the messages sent to this thread's windows until done() (true) or for timeoutMs
+// (false): a guard against hangs, not a speed limit. The plug-in's key relay sends a key
+// after the driver's callback has returned, so a window on the test's own thread gets it only
+// while the test handles sent messages.
+bool DispatchSentMessagesUntil(const std::function<bool()>& done, DWORD timeoutMs = 60000);
+
 class HostWindow {
  public:
   HostWindow();
