@@ -18,9 +18,10 @@ std::string Listed(const std::vector<std::string>& parts) {
 std::string WhyNotReceivable(const ScanTotals& t) {
   std::vector<std::string> why;
   if (t.dvbS2) why.push_back(std::to_string(t.dvbS2) + " DVB-S2");
-  if (t.psk8) why.push_back(std::to_string(t.psk8) + " 8PSK or other modulation");
-  if (t.otherSystem) why.push_back(std::to_string(t.otherSystem) + " not satellite DVB-S");
+  if (t.psk8) why.push_back(std::to_string(t.psk8) + " 8PSK or another modulation");
+  if (t.otherSystem) why.push_back(std::to_string(t.otherSystem) + " other system or polarization");
   if (t.outOfBand) why.push_back(std::to_string(t.outOfBand) + " out of band");
+  if (t.outOfRate) why.push_back(std::to_string(t.outOfRate) + " symbol rate out of range");
   return Listed(why);
 }
 

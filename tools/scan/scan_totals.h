@@ -16,14 +16,15 @@ struct ScanTotals {
   size_t dvbS2 = 0;        // not receivable by this card: DVB-S2,
   size_t psk8 = 0;         // 8PSK or another modulation than QPSK,
   size_t otherSystem = 0;  // a system other than DVB-S,
-  size_t outOfBand = 0;    // outside the LNB's band or the card's symbol rates
+  size_t outOfBand = 0;    // outside the LNB's band,
+  size_t outOfRate = 0;    // or outside the card's symbol rates
   size_t listRepeats = 0;  // the list names the transponder again: not tuned
   size_t streamRepeats = 0;  // locked a transport stream another entry filed
   size_t fresh = 0;        // services this scan found and wrote
   size_t kept = 0;         // services of the old channel file kept
   size_t keptTransponders = 0;
 
-  size_t NotReceivable() const { return dvbS2 + psk8 + otherSystem + outOfBand; }
+  size_t NotReceivable() const { return dvbS2 + psk8 + otherSystem + outOfBand + outOfRate; }
 };
 
 // "scan: 31 entries: 20 tuned, 18 locked (17 with every table), 9 not receivable by this card
