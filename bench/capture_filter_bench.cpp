@@ -1,7 +1,11 @@
 // A capture's per-packet cost: the stream map reading the tables and the program filter
-// choosing what to keep, against a plain copy of the same packets, in the same run. As for
-// the realigner, the two are timed in alternating rounds and the fastest round of each is
-// compared: the counter "ratio" is map-and-filter time / copy time.
+// choosing what to keep, against a plain copy of the same packets, in the same run, and against
+// the least a filter can do: a look-up of each packet's PID in a table of the PIDs to keep, made
+// beforehand, and a copy of those kept. As for the realigner, they are timed in alternating
+// rounds and the fastest round of each is compared: the counter "ratio" is map-and-filter time /
+// copy time, "limit_ratio" the look-up's time / copy time. MapAndFilterAgainstCopy times a
+// capture's start, where every table is read for the first time; MapAndFilterPastTheStart the
+// packets that follow, the tables known and repeating.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "dvb/psi/ids.h"
+#include "dvb/ts/packet.h"
 #include "tools/stream/pid_filter.h"
 #include "tools/stream/stream_map.h"
 #include "transponder_table.h"
@@ -21,8 +27,8 @@ using Clock = std::chrono::steady_clock;
 constexpr size_t kPacket = 188;
 constexpr size_t kPackets = 20000;
 
-// A transponder of `programs` programs, as a stream of kPackets packets.
-std::vector<uint8_t> Stream(int programs) {
+// A transponder of `programs` programs, as a stream of `packets` packets.
+std::vector<uint8_t> Stream(int programs, size_t packets) {
   sat::Transponder t{};
   t.frequencyMHz = 11778;
   t.symbolRateKsps = 27500;
@@ -36,8 +42,8 @@ std::vector<uint8_t> Stream(int programs) {
   sat::SatelliteTable sky;
   sky.transponders.push_back(t);
   sat::TsGenerator gen(t, sky);
-  std::vector<uint8_t> stream(kPackets * kPacket);
-  for (size_t i = 0; i < kPackets; ++i) gen.NextPacket(&stream[i * kPacket]);
+  std::vector<uint8_t> stream(packets * kPacket);
+  for (size_t i = 0; i < packets; ++i) gen.NextPacket(&stream[i * kPacket]);
   return stream;
 }
 
@@ -49,32 +55,95 @@ double RoundNanoseconds(Work&& work) {
   return std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
 }
 
+// By PID, what a capture of `program` keeps: its PIDs as the stream's tables name them, and the
+// PAT and SDT rebuilt for it.
+std::vector<bool> KeptPids(const std::vector<uint8_t>& stream, uint16_t program) {
+  tools::stream::StreamMap map;
+  for (size_t i = 0; i < stream.size(); i += kPacket) map.Add(&stream[i]);
+  std::vector<bool> kept(0x2000, false);
+  kept[dvb::psi::kPatPid] = true;
+  kept[dvb::psi::kSdtPid] = true;
+  for (uint16_t pid : map.PidsOf(program)) kept[pid] = true;
+  return kept;
+}
+
+// The fastest rounds of each, over the packets from `from` on.
+struct Fastest {
+  double filter = 1e300, copy = 1e300, limit = 1e300;
+
+  void Copy(const std::vector<uint8_t>& stream, size_t from, std::vector<uint8_t>* out) {
+    copy = std::min(copy, RoundNanoseconds([&] {
+      out->clear();
+      for (size_t i = from; i < stream.size(); i += kPacket) out->insert(out->end(), &stream[i], &stream[i] + kPacket);
+      benchmark::DoNotOptimize(out->data());
+    }));
+  }
+  void Limit(const std::vector<uint8_t>& stream, size_t from, const std::vector<bool>& kept, std::vector<uint8_t>* out) {
+    limit = std::min(limit, RoundNanoseconds([&] {
+      out->clear();
+      for (size_t i = from; i < stream.size(); i += kPacket) {
+        if (kept[dvb::ts::Pid(&stream[i])]) out->insert(out->end(), &stream[i], &stream[i] + kPacket);
+      }
+      benchmark::DoNotOptimize(out->data());
+    }));
+  }
+  void Report(benchmark::State& state) const {
+    state.counters["filter_ns_per_packet"] = filter / kPackets;
+    state.counters["copy_ns_per_packet"] = copy / kPackets;
+    state.counters["limit_ns_per_packet"] = limit / kPackets;
+    state.counters["ratio"] = filter / copy;
+    state.counters["limit_ratio"] = limit / copy;
+  }
+};
+
+constexpr uint16_t kProgram = 1;
+
 void MapAndFilterAgainstCopy(benchmark::State& state) {
-  const std::vector<uint8_t> stream = Stream(static_cast<int>(state.range(0)));
+  const std::vector<uint8_t> stream = Stream(static_cast<int>(state.range(0)), kPackets);
+  const std::vector<bool> kept = KeptPids(stream, kProgram);
   std::vector<uint8_t> out;
   out.reserve(stream.size() * 2);
-  double fastestFilter = 1e300, fastestCopy = 1e300;
+  Fastest fastest;
   for (auto _ : state) {
-    fastestFilter = std::min(fastestFilter, RoundNanoseconds([&] {
+    fastest.filter = std::min(fastest.filter, RoundNanoseconds([&] {
       tools::stream::StreamMap map;
-      tools::stream::PidFilter filter({}, {1});
+      tools::stream::PidFilter filter({}, {kProgram});
       out.clear();
       for (size_t i = 0; i < stream.size(); i += kPacket) filter.Pass(&stream[i], map, map.Add(&stream[i]), &out);
       benchmark::DoNotOptimize(out.data());
     }));
-    fastestCopy = std::min(fastestCopy, RoundNanoseconds([&] {
+    fastest.Copy(stream, 0, &out);
+    fastest.Limit(stream, 0, kept, &out);
+  }
+  fastest.Report(state);
+}
+
+// The map and filter are made and passed the first kPackets untimed; the next kPackets are timed.
+void MapAndFilterPastTheStart(benchmark::State& state) {
+  const std::vector<uint8_t> stream = Stream(static_cast<int>(state.range(0)), 2 * kPackets);
+  const size_t start = kPackets * kPacket;
+  const std::vector<bool> kept = KeptPids(stream, kProgram);
+  std::vector<uint8_t> out;
+  out.reserve(stream.size());
+  Fastest fastest;
+  for (auto _ : state) {
+    tools::stream::StreamMap map;
+    tools::stream::PidFilter filter({}, {kProgram});
+    for (size_t i = 0; i < start; i += kPacket) filter.Pass(&stream[i], map, map.Add(&stream[i]), &out);
+    fastest.filter = std::min(fastest.filter, RoundNanoseconds([&] {
       out.clear();
-      for (size_t i = 0; i < stream.size(); i += kPacket) out.insert(out.end(), &stream[i], &stream[i] + kPacket);
+      for (size_t i = start; i < stream.size(); i += kPacket) filter.Pass(&stream[i], map, map.Add(&stream[i]), &out);
       benchmark::DoNotOptimize(out.data());
     }));
+    fastest.Copy(stream, start, &out);
+    fastest.Limit(stream, start, kept, &out);
   }
-  state.counters["filter_ns_per_packet"] = fastestFilter / kPackets;
-  state.counters["copy_ns_per_packet"] = fastestCopy / kPackets;
-  state.counters["ratio"] = fastestFilter / fastestCopy;
+  fastest.Report(state);
 }
 
 }  // namespace
 
 BENCHMARK(MapAndFilterAgainstCopy)->Arg(2)->Arg(256);
+BENCHMARK(MapAndFilterPastTheStart)->Arg(2)->Arg(256);
 
 BENCHMARK_MAIN();

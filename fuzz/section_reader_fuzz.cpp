@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (out.size() % kPacket != 0) abort();
     for (size_t i = 0; i < out.size(); i += kPacket) {
       for (const dvb::psi::Table& t : kept.Add(&out[i])) {
-        if (t.pid == 0x0000 && !dvb::tables::ReadPat(t.sections)) abort();  // a rebuilt PAT reads whole
+        if (t.pid == 0x0000 && !dvb::tables::ReadPat(*t.sections)) abort();  // a rebuilt PAT reads whole
       }
     }
   }

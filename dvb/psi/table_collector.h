@@ -6,7 +6,8 @@
 // repetition of a table is handed on, so that a reader sees it at the stream's own rate.
 #include <cstddef>
 #include <cstdint>
-#include <map>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "dvb/psi/sections.h"
@@ -18,7 +19,9 @@ struct Table {
   uint8_t tableId = 0;
   uint16_t idExtension = 0;  // transport_stream_id, program_number, network_id
   uint8_t version = 0;
-  Sections sections;  // by section_number, 0 to last_section_number
+  // By section_number, 0 to last_section_number; a repetition shares the sections of the
+  // table it repeats rather than copying them.
+  std::shared_ptr<const Sections> sections;
   bool repeated = false;  // byte for byte the table this key last completed: nothing new to read
 };
 
@@ -29,13 +32,21 @@ class TableCollector {
   const Table* Add(uint16_t pid, const std::vector<uint8_t>& section);
 
  private:
+  // Where each section_number of the table being gathered stands.
+  enum class Slot : uint8_t { kMissing, kAsLast, kChanged };
   struct Gathering {
     uint8_t version = 0xFF;
-    Sections slots;  // an empty slot: that section has not come
+    std::vector<Slot> state;
+    Sections changed;  // the sections come unlike the last table's
     size_t filled = 0;
-    Sections last;  // the sections of the table last completed
+    size_t changedCount = 0;
+    std::shared_ptr<const Sections> last;  // the table last completed
   };
-  std::map<uint64_t, Gathering> gathering_;
+  void Restart(Gathering& g, size_t count);
+  // The table whole: the last one's sections where they came again, the changed ones (moved) elsewhere.
+  static std::shared_ptr<const Sections> Gathered(Gathering& g);
+
+  std::unordered_map<uint64_t, Gathering> gathering_;
   Table done_;
 };
 

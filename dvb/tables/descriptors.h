@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dvb/psi/section_cursor.h"
+#include "dvb/text/dvb_text.h"
 
 namespace dvb::tables {
 
@@ -22,14 +23,11 @@ bool ForEachDescriptor(psi::SectionCursor loop, Visit visit) {
   return loop.ok();
 }
 
-// A DVB text field as UTF-8: the character table byte is read (UTF-8 kept, others taken as
-// Latin), control codes dropped.
-std::string DvbText(const uint8_t* text, size_t length);
-
-// The next `length` bytes of c as a text field; "" when they overrun.
+// The next `length` bytes of c as a text field, in UTF-8; "" when they overrun.
 std::string TextOf(psi::SectionCursor& c, size_t length);
 
-// A text field after its length byte, the bytes as they are.
-void PutText(std::vector<uint8_t>& v, const std::string& text);
+// A text field after its length byte, the UTF-8 text written in charset; a text charset cannot
+// carry goes out in UTF-8 instead (malformed bytes as U+FFFD, control codes dropped).
+void PutText(std::vector<uint8_t>& v, const std::string& utf8, text::Charset charset = text::Charset::kIso6937);
 
 }  // namespace dvb::tables

@@ -76,7 +76,7 @@ std::optional<Nit> ReadNit(const psi::Sections& table) {
   const bool ok = psi::ForEachSection(table, psi::kNitActualTable, [&](const psi::LongHeader& h, psi::SectionCursor& c) {
     nit.networkId = h.idExtension;
     ForEachDescriptor(c.Sub(c.Low12()), [&](uint8_t tag, psi::SectionCursor d) {
-      if (tag == psi::kNetworkNameDescriptor) nit.networkName = DvbText(d.here(), d.left());
+      if (tag == psi::kNetworkNameDescriptor) nit.networkName = text::ToUtf8(d.here(), d.left());
     });
     psi::SectionCursor loop = c.Sub(c.Low12());
     while (loop.ok() && !loop.atEnd()) {

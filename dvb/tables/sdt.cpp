@@ -60,7 +60,7 @@ std::optional<SdtItems> ReadSdtItems(const psi::Sections& table) {
 std::vector<uint8_t> SdtServiceItem(const SdtService& service, uint8_t runningStatus) {
   std::vector<uint8_t> descriptor = {psi::kServiceDescriptor, 0, service.serviceType};
   PutText(descriptor, service.provider);
-  PutText(descriptor, service.name);
+  PutText(descriptor, service.name, service.nameCharset);
   descriptor[1] = static_cast<uint8_t>(descriptor.size() - 2);
   std::vector<uint8_t> item;
   psi::Put16(item, service.serviceId);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dvb/psi/sections.h"
+#include "dvb/text/dvb_text.h"
 
 namespace dvb::tables {
 
@@ -15,6 +16,7 @@ struct SdtService {
   uint8_t serviceType;  // 1 television, 2 radio, ...; 0 without a service descriptor
   std::string provider;  // UTF-8
   std::string name;      // UTF-8
+  text::Charset nameCharset = text::Charset::kIso6937;  // what a written SDT carries the name in
 };
 struct Sdt {
   uint16_t transportStreamId;

@@ -54,4 +54,9 @@ inline void PutHeader(uint8_t* packet, uint16_t pid, bool unitStart, uint8_t cou
   packet[3] = static_cast<uint8_t>(0x10 | (counter & 0x0F));
 }
 
+// Sets the continuity counter of a packet already written.
+inline void PutCounter(uint8_t* packet, uint8_t counter) {
+  packet[3] = static_cast<uint8_t>((packet[3] & 0xF0) | (counter & 0x0F));
+}
+
 }  // namespace dvb::ts

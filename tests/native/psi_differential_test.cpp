@@ -75,11 +75,11 @@ std::vector<Seen> Ours(const std::vector<Packet>& stream) {
       const dvb::psi::Table* t = tables.Add(pid, section);
       if (!t) continue;
       Seen s{pid, t->idExtension, t->version, {}};
-      if (const auto pat = dvb::tables::ReadPat(t->sections)) {
+      if (const auto pat = dvb::tables::ReadPat(*t->sections)) {
         for (const dvb::tables::PatEntry& e : pat->programs) s.entries.emplace_back(e.programNumber, e.pmtPid);
-      } else if (const auto sdt = dvb::tables::ReadSdt(t->sections)) {
+      } else if (const auto sdt = dvb::tables::ReadSdt(*t->sections)) {
         for (const dvb::tables::SdtService& e : sdt->services) s.entries.emplace_back(e.serviceId, 0);
-      } else if (const auto nit = dvb::tables::ReadNit(t->sections)) {
+      } else if (const auto nit = dvb::tables::ReadNit(*t->sections)) {
         for (const dvb::tables::NitTransport& e : nit->transports) s.entries.emplace_back(e.transportStreamId, e.originalNetworkId);
       } else {
         continue;

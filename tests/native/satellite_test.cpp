@@ -263,6 +263,8 @@ TEST(SatelliteTable, RejectsABadLineNamingItsNumberAndWhatIsWrong) {
   }
 }
 
+const std::string kOneProgram = "tp 11778 V 27500 1 200 180 4000 101:0x100:0x101:0x102\n";
+
 // Lines that are wrong only beside another line.
 TEST(SatelliteTable, RejectsServiceLinesThatNameNoProgramAndOverfullTransponders) {
   struct Case {
@@ -275,6 +277,12 @@ TEST(SatelliteTable, RejectsServiceLinesThatNameNoProgramAndOverfullTransponders
       {"tp 11778 V 27500 1 200 180 4000 101:0x100:0x101:0x102\ntp 10971 H 29700 1 170 150 3000 "
        "201:0x200:0x201:0x202\nservice 101 One\n",
        3, "no program 101"},
+      {kOneProgram + "service 101 text=klingon Qapla'\n", 2, "text 'klingon' is not one of iso-6937, iso-8859-1,"},
+      {kOneProgram + "service 101 text=iso-8859-5 Télé\n", 2, "'Télé' has a character its text= table lacks"},
+      {kOneProgram + "service 101 text=ucs-2 \n", 2, "missing service name"},
+      {kOneProgram + "service 101 Caf\xC3\n", 2, "service name is not UTF-8"},
+      {kOneProgram + "service 101 a\xC2\x86z\n", 2, "has a control character"},
+      {kOneProgram + "service 101 text=utf-8 " + std::string(65, 'x') + "\n", 2, "service name longer than 64 bytes"},
   };
   for (const Case& c : cases) {
     const sat::ParseResult r = sat::ParseSatelliteTable(c.text);
@@ -323,6 +331,26 @@ TEST(SatelliteTable, NamesServicesProvidersAndTheNetwork) {
   EXPECT_FALSE(sat::ReceivableByCard(tps[1]));
   EXPECT_EQ(sat::ParseSatelliteTable("tp 11778 V 27500 1 200 180 4000 101:0x100:0x101:0x102\n").table.networkName,
             "Trell Sat");
+}
+
+TEST(SatelliteTable, ServiceNamesInUtf8AndTheTableTheSdtWritesThemIn) {
+  const sat::ParseResult r = sat::ParseSatelliteTable(
+      "tp 11778 V 27500 1 200 180 4000 101:0x100:0x101:0x102,102:0x110:0x111:0x112,103:0x120:0x121:0x122,"
+      "104:0x130:0x131:0x132\n"
+      "service 101 Télé\n"
+      "service 102 text=iso-8859-5   Первый канал \n"
+      "service 103 text=utf-8 text=x\n"
+      "service 104 text=ucs-2 " + std::string(64, 'x') + "\n");
+  ASSERT_TRUE(r.ok) << r.errorLine << ": " << r.error;
+  const auto& programs = r.table.transponders[0].programs;
+  EXPECT_EQ(programs[0].name, "Télé");
+  EXPECT_EQ(programs[0].nameCharset, dvb::text::Charset::kIso6937) << "the default table";
+  EXPECT_EQ(programs[1].name, "Первый канал");
+  EXPECT_EQ(programs[1].nameCharset, dvb::text::Charset::kIso8859_5);
+  EXPECT_EQ(programs[2].name, "text=x") << "one text= only";
+  EXPECT_EQ(programs[2].nameCharset, dvb::text::Charset::kUtf8);
+  EXPECT_EQ(programs[3].name, std::string(64, 'x')) << "the 64 bytes are the name's, text= aside";
+  EXPECT_EQ(programs[3].nameCharset, dvb::text::Charset::kUcs2);
 }
 
 TEST(SatelliteTable, ReadsFieldsCommentsAndWindowsLineEnds) {

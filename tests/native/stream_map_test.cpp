@@ -4,10 +4,14 @@
 
 #include <cmath>
 
+#include <iterator>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "dvb/psi/crc.h"
+#include "dvb/psi/section_assembler.h"
+#include "dvb/psi/table_collector.h"
 #include "tools/stream/pid_filter.h"
 #include "dvb/tables/nit.h"
 #include "dvb/tables/pat.h"
@@ -100,8 +104,105 @@ TEST(SectionAssembler, JoinsSectionsAcrossPacketsAndDropsDamagedOnes) {
   EXPECT_EQ(n, 0u);
 }
 
+TEST(SectionCrc, IsMpeg2sCrc32) {
+  const std::string check = "123456789";
+  const std::vector<uint8_t> section = Section(0x02, 1, {0xE1, 0x01, 0xF0, 0x00});
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    uint32_t crc;
+  } cases[] = {
+      {"the standard check string", std::vector<uint8_t>(check.begin(), check.end()), 0x0376E6E7},
+      {"nothing", {}, 0xFFFFFFFF},
+      {"a section with its own CRC", section, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(dvb::psi::SectionCrc32(c.bytes.data(), c.bytes.size()), c.crc) << c.what;
+}
+
+// Packets as one PID sends them: each its counter in turn.
+std::vector<std::vector<uint8_t>> InTurn(const std::vector<std::vector<std::vector<uint8_t>>>& parts) {
+  std::vector<std::vector<uint8_t>> out;
+  for (const auto& part : parts) {
+    for (std::vector<uint8_t> p : part) {
+      p[3] = static_cast<uint8_t>(0x10 | (out.size() & 0x0F));
+      out.push_back(p);
+    }
+  }
+  return out;
+}
+
+// The section with its body's first byte changed and its CRC made again: another section under
+// the same version.
+std::vector<uint8_t> Changed(std::vector<uint8_t> s) {
+  s[8] ^= 0x01;
+  const uint32_t crc = dvb::psi::SectionCrc32(s.data(), s.size() - 4);
+  for (int i = 0; i < 4; ++i) s[s.size() - 4 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+  return s;
+}
+
+TEST(SectionAssembler, ASectionSeenBeforeIsHandedOnAgainAndAnyOtherIsChecked) {
+  const std::vector<uint8_t> a = Section(0x42, 7, std::vector<uint8_t>(400, 0x11));  // three packets
+  const std::vector<uint8_t> changed = Changed(a);
+  std::vector<uint8_t> damaged = a;
+  damaged[200] ^= 0x01;
+  struct Case {
+    const char* what;
+    std::vector<std::vector<uint8_t>> sent;
+    int lost;  // a packet lost on the way, or -1
+    std::vector<std::vector<uint8_t>> handedOn;
+  } cases[] = {
+      {"the same section thrice", {a, a, a}, -1, {a, a, a}},
+      {"changed under the same version", {a, changed, a}, -1, {a, changed, a}},
+      {"damaged once seen", {a, damaged}, -1, {a}},
+      {"a packet of the repetition lost", {a, a}, 4, {a}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::vector<std::vector<uint8_t>>> parts;
+    for (const auto& s : c.sent) parts.push_back(Packets(0x11, s));
+    std::vector<std::vector<uint8_t>> packets = InTurn(parts);
+    if (c.lost >= 0) packets.erase(packets.begin() + c.lost);
+    dvb::psi::SectionAssembler assembler;
+    std::vector<std::vector<uint8_t>> got;
+    for (const auto& p : packets) {
+      for (const auto& s : assembler.Add(p.data())) got.push_back(s);
+    }
+    EXPECT_EQ(got, c.handedOn) << c.what;
+  }
+}
+
+TEST(TableCollector, ARepetitionIsToldByItsBytesNotItsVersion) {
+  // A two-section table; its second section changes once under the same version.
+  const auto numbered = [](std::vector<uint8_t> s, uint8_t number) {
+    s[6] = number;
+    s[7] = 1;
+    const uint32_t crc = dvb::psi::SectionCrc32(s.data(), s.size() - 4);
+    for (int i = 0; i < 4; ++i) s[s.size() - 4 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+    return s;
+  };
+  const std::vector<uint8_t> first = numbered(Section(0x42, 7, {0x00, 0x01, 0xFF}), 0);
+  const std::vector<uint8_t> second = numbered(Section(0x42, 7, {0x00, 0x01, 0xFF, 0x00, 0x65}), 1);
+  const std::vector<uint8_t> second2 = Changed(second);
+  struct Step {
+    std::vector<uint8_t> section;
+    bool completes, repeated;
+  } steps[] = {
+      {first, false, false}, {second, true, false}, {first, false, false}, {second, true, true},
+      {second2, false, false}, {first, true, false}, {second2, false, false}, {first, true, true},
+  };
+  dvb::psi::TableCollector collector;
+  dvb::psi::Sections table;
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    const dvb::psi::Table* t = collector.Add(0x11, steps[i].section);
+    ASSERT_EQ(t != nullptr, steps[i].completes) << "step " << i;
+    if (!t) continue;
+    EXPECT_EQ(t->repeated, steps[i].repeated) << "step " << i;
+    const dvb::psi::Sections expected = {first, i < 4 ? second : second2};
+    EXPECT_EQ(*t->sections, expected) << "step " << i;
+  }
+}
+
 TEST(Psi, SdtNamesServicesInUtf8AndNitNamesTheNetwork) {
-  const std::vector<uint8_t> latin = {'C', 'a', 'f', 0xE9, 0x86, '!', 0x87};  // Latin é, emphasis marks
+  const std::vector<uint8_t> latin = {'C', 'a', 'f', 0xC2, 'e', 0x86, '!', 0x87};  // acute e, emphasis marks
   const std::vector<uint8_t> utf8 = {0x15, 'K', 0xC3, 0xBC, 'h'};             // UTF-8 ü
   const auto sdt = dvb::tables::ReadSdt({SdtSection({{101, Text("Trell"), latin}, {102, {0x05}, utf8}})});
   ASSERT_TRUE(sdt.has_value());
@@ -366,7 +467,34 @@ TEST(PidFilter, ARebuiltTableStepsItsVersionWhenWhatItListsChanges) {
   EXPECT_EQ(k.tables[0].version, 4);
   EXPECT_EQ(k.tables[1].version, 4) << "the same list: the same version";
   EXPECT_EQ(k.tables[2].version, 5);
-  EXPECT_EQ(dvb::tables::ReadPat(k.tables[2].sections)->programs.size(), 0u);
+  EXPECT_EQ(dvb::tables::ReadPat(*k.tables[2].sections)->programs.size(), 0u);
+}
+
+TEST(PidFilter, FollowsTablesChangedUnderTheSameVersion) {
+  // Program 101's video moves from 0x101 to 0x105 and its name from "One" to "Uno", the PMT and
+  // SDT both still version 0: the map reads them again, the filter keeps the new PID and its
+  // rebuilt SDT names the program anew.
+  const auto pmt = [](uint8_t video) {
+    return Packets(0x100, Section(0x02, 101, {0xE1, video, 0xF0, 0x00, 0x02, 0xE1, video, 0xF0, 0x00}));
+  };
+  const auto sdt = [](const char* name) { return Packets(0x11, SdtSection({{101, Text("Trell"), Text(name)}})); };
+  const auto pat = Packets(0x0000, Section(0x00, 1, {0x00, 0x65, 0xE1, 0x00}));
+  const auto media = [](uint16_t pid) { return Packets(pid, std::vector<uint8_t>(100, 0x47)); };
+  const std::vector<std::vector<uint8_t>> after = InTurn({pmt(0x01), pmt(0x01), pmt(0x05), pmt(0x05)});
+  const std::vector<std::vector<uint8_t>> names = InTurn({sdt("One"), sdt("One"), sdt("Uno"), sdt("Uno")});
+  std::vector<std::vector<uint8_t>> stream = {pat[0], after[0], names[0], media(0x101)[0], after[1], names[1]};
+  for (size_t i = 2; i < 4; ++i) {
+    stream.insert(stream.end(), {after[i], names[i], media(0x101)[0], media(0x105)[0]});
+  }
+  tools::stream::PidFilter one({}, {101});
+  Kept k;
+  Capture(one, stream, &k);
+  EXPECT_EQ(k.map.KindOf(0x105), "video");
+  EXPECT_EQ(k.map.KindOf(0x101), "");
+  EXPECT_EQ(k.map.programs().at(101).name, "Uno");
+  ASSERT_TRUE(k.read.programs().count(101));
+  EXPECT_EQ(k.read.programs().at(101).name, "Uno") << "the rebuilt SDT";
+  EXPECT_EQ(k.stats.packets(), 0u + 1 + 4 + 4 + 1 + 2) << "PAT, PMTs, SDTs, 0x101 before the move, 0x105 after";
 }
 
 TEST(PidFilter, SaysWhenNothingAskedForIsThere) {

@@ -2,6 +2,7 @@
 // filter write is what a scan reads back, field for field, over section boundaries.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,38 @@ TEST(Tables, SdtItemsReadBackByteForByteAndRewriteToTheSameServices) {
   EXPECT_EQ(rewritten->services[1].serviceType, 0x02);
   EXPECT_EQ(rewritten->services[1].provider, "Trell Media");
   EXPECT_EQ(rewritten->services[1].name, "Service 4");
+}
+
+// Each name in the table its writer was given reads back as it was written; one the table cannot
+// carry goes out in UTF-8, and bytes that are no UTF-8 as U+FFFD.
+TEST(Tables, SdtNamesReadBackInUtf8WhateverTableTheyWereWrittenIn) {
+  using dvb::text::Charset;
+  struct Case {
+    const char* name;
+    Charset charset;
+    uint8_t firstByte;  // of the name as written
+    const char* read;
+  } const cases[] = {
+      {"Télé", Charset::kIso6937, 'T', "Télé"},
+      {"Первый", Charset::kIso8859_5, 0x01, "Первый"},
+      {"Łódź", Charset::kIso8859_2, 0x10, "Łódź"},
+      {"東方衛視", Charset::kUcs2, 0x11, "東方衛視"},
+      {"中文台", Charset::kGb2312, 0x13, "中文台"},
+      {"Первый", Charset::kIso8859_7, 0x15, "Первый"},  // no Cyrillic in Greek
+      {"Caf\xC3", Charset::kIso6937, 0x15, "Caf\uFFFD"},
+  };
+  std::vector<std::vector<uint8_t>> items;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const dvb::tables::SdtService service{static_cast<uint16_t>(i + 1), 1, "Trell", cases[i].name, cases[i].charset};
+    items.push_back(dvb::tables::SdtServiceItem(service, 4));
+    // The entry's head, the descriptor's tag, length and type, the provider, the name's length.
+    const size_t nameAt = 5 + 3 + 1 + 5 + 1;
+    EXPECT_EQ(items.back()[nameAt], cases[i].firstByte) << cases[i].name;
+  }
+  const std::optional<dvb::tables::Sdt> read = dvb::tables::ReadSdt(dvb::tables::WriteSdt(7, 0xFF01, 0, items));
+  ASSERT_TRUE(read);
+  ASSERT_EQ(read->services.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(read->services[i].name, cases[i].read) << cases[i].name;
 }
 
 TEST(Tables, SdtItemsOfACutSectionAreNone) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dvb/psi/crc.h"
+#include "dvb/text/dvb_text.h"
 #include "tools/stream/ts_stats.h"
 #include "transponder_table.h"
 #include "transponder_feed.h"
@@ -228,7 +229,8 @@ TEST(TsGenerator, SdtNamesTheServicesAndNitListsTheWholeSky) {
       ASSERT_EQ(s[at + 5], 0x48) << "service descriptor";
       EXPECT_EQ(s[at + 7], 0x01) << "digital television";
       EXPECT_EQ(Text(s, at + 8), p.provider);
-      EXPECT_EQ(Text(s, at + 9 + p.provider.size()), p.name);
+      const std::string name = Text(s, at + 9 + p.provider.size());  // in the table the sky names
+      EXPECT_EQ(dvb::text::ToUtf8(reinterpret_cast<const uint8_t*>(name.data()), name.size()), p.name);
       EXPECT_EQ(at + 7 + s[at + 6], loopEnd);
       at = loopEnd;
     }

@@ -16,44 +16,52 @@ constexpr size_t kPidCount = 0x2000;
 }  // namespace
 
 PidFilter::PidFilter(std::set<uint16_t> pids, std::set<uint16_t> programs)
-    : pids_(std::move(pids)), programs_(std::move(programs)), kept_(kPidCount, false) {
-  for (uint16_t pid : pids_) kept_[pid & 0x1FFF] = true;
+    : pids_(std::move(pids)), programs_(std::move(programs)) {
+  Mark({});
 }
 
-void PidFilter::Pass(const uint8_t* packet, const StreamMap& map, const std::vector<dvb::psi::Table>& completed,
-                     std::vector<uint8_t>* out) {
-  if (keepsAll()) {
-    out->insert(out->end(), packet, packet + dvb::ts::kPacketSize);
-    return;
+void PidFilter::Take(const StreamMap& map, const std::vector<dvb::psi::Table>& completed, std::vector<uint8_t>* out) {
+  if (programs_.empty()) return;
+  for (const dvb::psi::Table& t : completed) {
+    // A new PAT, or a kept program's PMT, may change the PIDs kept.
+    const bool kept = t.tableId == dvb::psi::kPatTable || (t.tableId == dvb::psi::kPmtTable && programs_.count(t.idExtension));
+    if (kept && !t.repeated) Relist(map);
+    if (t.pid == dvb::psi::kPatPid && t.tableId == dvb::psi::kPatTable) SendPat(t, out);
+    const std::optional<uint16_t> ts = map.transportStreamId();
+    if (t.pid == dvb::psi::kSdtPid && t.tableId == dvb::psi::kSdtActualTable && ts && *ts == t.idExtension) SendSdt(t, out);
   }
-  const uint16_t pid = dvb::ts::Pid(packet);
-  if (!programs_.empty()) {
-    for (const dvb::psi::Table& t : completed) {
-      // A new PAT, or a kept program's PMT, may change the PIDs kept.
-      const bool kept = t.tableId == dvb::psi::kPatTable || (t.tableId == dvb::psi::kPmtTable && programs_.count(t.idExtension));
-      if (kept && !t.repeated) Relist(map);
-      if (t.pid == dvb::psi::kPatPid && t.tableId == dvb::psi::kPatTable) SendPat(t, out);
-      const std::optional<uint16_t> ts = map.transportStreamId();
-      if (t.pid == dvb::psi::kSdtPid && t.tableId == dvb::psi::kSdtActualTable && ts && *ts == t.idExtension) SendSdt(t, out);
-    }
-    // The stream's own PAT and SDT are replaced by the rebuilt ones.
-    if (pid == dvb::psi::kPatPid || pid == dvb::psi::kSdtPid) return;
-  }
-  if (!kept_[pid]) return;
-  if (pids_.count(pid)) askedPidPassed_ = true;
-  out->insert(out->end(), packet, packet + dvb::ts::kPacketSize);
 }
 
 void PidFilter::Relist(const StreamMap& map) {
-  kept_.assign(kPidCount, false);
-  for (uint16_t pid : pids_) kept_[pid & 0x1FFF] = true;
+  std::vector<uint16_t> programPids;
   for (uint16_t program : programs_) {
-    for (uint16_t pid : map.PidsOf(program)) kept_[pid & 0x1FFF] = true;
+    for (uint16_t pid : map.PidsOf(program)) programPids.push_back(pid);
   }
+  Mark(programPids);
+}
+
+void PidFilter::Mark(const std::vector<uint16_t>& programPids) {
+  fate_.assign(kPidCount, keepsAll() ? Fate::kKept : Fate::kDropped);
+  for (uint16_t pid : programPids) fate_[pid & 0x1FFF] = Fate::kKept;
+  for (uint16_t pid : pids_) {
+    // A number past 13 bits keeps the PID it wraps to, though no packet carries it.
+    Fate& fate = fate_[pid & 0x1FFF];
+    if (pid <= 0x1FFF) {
+      fate = Fate::kAsked;
+    } else if (fate == Fate::kDropped) {
+      fate = Fate::kKept;
+    }
+  }
+  // The stream's own PAT and SDT are replaced by the rebuilt ones.
+  if (!programs_.empty()) fate_[dvb::psi::kPatPid] = fate_[dvb::psi::kSdtPid] = Fate::kDropped;
 }
 
 void PidFilter::SendPat(const dvb::psi::Table& t, std::vector<uint8_t>* out) {
-  const std::optional<dvb::tables::Pat> pat = dvb::tables::ReadPat(t.sections);
+  if (Repeats(pat_, t)) {
+    Send(pat_, out);
+    return;
+  }
+  const std::optional<dvb::tables::Pat> pat = dvb::tables::ReadPat(*t.sections);
   if (!pat) return;
   std::vector<std::vector<uint8_t>> items;
   for (const dvb::tables::PatEntry& e : pat->programs) {
@@ -61,19 +69,25 @@ void PidFilter::SendPat(const dvb::psi::Table& t, std::vector<uint8_t>* out) {
     items.push_back(dvb::tables::PatItem(e));
   }
   const uint8_t version = NextVersion(pat_, t, std::move(items));
-  Carry(pat_, dvb::psi::kPatPid, dvb::tables::WritePat(t.idExtension, version, pat_.items), out);
+  Keep(pat_, dvb::psi::kPatPid, t, dvb::tables::WritePat(t.idExtension, version, pat_.items));
+  Send(pat_, out);
 }
 
 // The SDT's service entries are kept byte for byte, descriptors and all.
 void PidFilter::SendSdt(const dvb::psi::Table& t, std::vector<uint8_t>* out) {
-  const std::optional<dvb::tables::SdtItems> sdt = dvb::tables::ReadSdtItems(t.sections);
+  if (Repeats(sdt_, t)) {
+    Send(sdt_, out);
+    return;
+  }
+  const std::optional<dvb::tables::SdtItems> sdt = dvb::tables::ReadSdtItems(*t.sections);
   if (!sdt) return;  // a damaged table: the last good one stands
   std::vector<std::vector<uint8_t>> items;
   for (const dvb::tables::SdtItem& s : sdt->services) {
     if (programs_.count(s.serviceId)) items.push_back(s.bytes);
   }
   const uint8_t version = NextVersion(sdt_, t, std::move(items));
-  Carry(sdt_, dvb::psi::kSdtPid, dvb::tables::WriteSdt(t.idExtension, sdt->originalNetworkId, version, sdt_.items), out);
+  Keep(sdt_, dvb::psi::kSdtPid, t, dvb::tables::WriteSdt(t.idExtension, sdt->originalNetworkId, version, sdt_.items));
+  Send(sdt_, out);
 }
 
 uint8_t PidFilter::NextVersion(Rebuilt& r, const dvb::psi::Table& source, std::vector<std::vector<uint8_t>> items) {
@@ -88,13 +102,27 @@ uint8_t PidFilter::NextVersion(Rebuilt& r, const dvb::psi::Table& source, std::v
   return r.version;
 }
 
-void PidFilter::Carry(Rebuilt& r, uint16_t pid, const dvb::psi::Sections& sections, std::vector<uint8_t>* out) {
+bool PidFilter::Repeats(const Rebuilt& r, const dvb::psi::Table& source) {
+  return r.source && (r.source == source.sections || *r.source == *source.sections);
+}
+
+void PidFilter::Keep(Rebuilt& r, uint16_t pid, const dvb::psi::Table& source, const dvb::psi::Sections& sections) {
   const dvb::psi::TablePayloads carried = dvb::psi::PayloadsOf(sections);
+  r.packets.clear();
   for (size_t i = 0; i < carried.payloads.size(); ++i) {
     uint8_t header[dvb::ts::kHeaderSize];
-    dvb::ts::PutHeader(header, pid, carried.startsSection[i], r.counter);
-    out->insert(out->end(), header, header + dvb::ts::kHeaderSize);
-    out->insert(out->end(), carried.payloads[i].begin(), carried.payloads[i].end());
+    dvb::ts::PutHeader(header, pid, carried.startsSection[i], 0);
+    r.packets.insert(r.packets.end(), header, header + dvb::ts::kHeaderSize);
+    r.packets.insert(r.packets.end(), carried.payloads[i].begin(), carried.payloads[i].end());
+  }
+  r.source = source.sections;
+}
+
+void PidFilter::Send(Rebuilt& r, std::vector<uint8_t>* out) {
+  const size_t first = out->size();
+  out->insert(out->end(), r.packets.begin(), r.packets.end());
+  for (size_t at = first; at < out->size(); at += dvb::ts::kPacketSize) {
+    dvb::ts::PutCounter(out->data() + at, r.counter);
     r.counter = static_cast<uint8_t>((r.counter + 1) & 0x0F);
   }
 }

@@ -1,16 +1,30 @@
 #include "tools/stream/stream_map.h"
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 #include "dvb/psi/ids.h"
 #include "dvb/ts/packet.h"
 
 namespace tools::stream {
+namespace {
 
-const std::vector<dvb::psi::Table>& StreamMap::Add(const uint8_t* packet) {
+constexpr size_t kPidCount = 0x2000;
+
+}  // namespace
+
+StreamMap::StreamMap() : assemblerOf_(kPidCount, 0) { MarkTablePids(); }
+
+const std::vector<dvb::psi::Table>& StreamMap::AddTablePacket(const uint8_t* packet) {
   completed_.clear();
   const uint16_t pid = dvb::ts::Pid(packet);
-  const bool table = pid == dvb::psi::kPatPid || pid == dvb::psi::kSdtPid || pid == nitPid() || pmtOwner_.count(pid) != 0;
-  if (!table) return completed_;
-  for (const std::vector<uint8_t>& section : assemblers_[pid].Add(packet)) {
+  if (!tablePid_[pid]) return completed_;
+  if (assemblerOf_[pid] == 0) {
+    assemblers_.emplace_back();
+    assemblerOf_[pid] = static_cast<uint16_t>(assemblers_.size());
+  }
+  for (const std::vector<uint8_t>& section : assemblers_[assemblerOf_[pid] - 1u].Add(packet)) {
     if (const dvb::psi::Table* t = collector_.Add(pid, section)) {
       completed_.push_back(*t);
       OnTable(completed_.back());
@@ -22,23 +36,23 @@ const std::vector<dvb::psi::Table>& StreamMap::Add(const uint8_t* packet) {
 void StreamMap::OnTable(const dvb::psi::Table& t) {
   if (t.repeated) return;  // read when it first came
   if (t.pid == dvb::psi::kPatPid && t.tableId == dvb::psi::kPatTable) {
-    if (const std::optional<dvb::tables::Pat> pat = dvb::tables::ReadPat(t.sections)) TakePat(*pat);
+    if (const std::optional<dvb::tables::Pat> pat = dvb::tables::ReadPat(*t.sections)) TakePat(*pat);
   } else if (t.pid == dvb::psi::kSdtPid && t.tableId == dvb::psi::kSdtActualTable) {
-    if (const std::optional<dvb::tables::Sdt> sdt = dvb::tables::ReadSdt(t.sections)) {
-      sdts_[sdt->transportStreamId] = *sdt;
+    if (std::optional<dvb::tables::Sdt> sdt = dvb::tables::ReadSdt(*t.sections)) {
+      sdts_[sdt->transportStreamId] = std::move(*sdt);
       Rename();
     }
   } else if (t.pid == nitPid() && t.tableId == dvb::psi::kNitActualTable) {
-    if (const std::optional<dvb::tables::Nit> nit = dvb::tables::ReadNit(t.sections)) nit_ = nit;
+    if (std::optional<dvb::tables::Nit> nit = dvb::tables::ReadNit(*t.sections)) nit_ = std::move(nit);
   }
   auto owner = pmtOwner_.find(t.pid);
   if (owner == pmtOwner_.end() || t.tableId != dvb::psi::kPmtTable || t.idExtension != owner->second) return;
-  const std::optional<dvb::tables::Pmt> pmt = dvb::tables::ReadPmt(t.sections);
+  std::optional<dvb::tables::Pmt> pmt = dvb::tables::ReadPmt(*t.sections);
   if (!pmt) return;
   ProgramInfo& p = programs_[owner->second];
   p.pmtSeen = true;
   p.pcrPid = pmt->pcrPid;
-  p.streams = pmt->streams;
+  p.streams = std::move(pmt->streams);
 }
 
 // A new version of the PAT replaces the program list whole; a program that stays on the same
@@ -63,27 +77,39 @@ void StreamMap::TakePat(const dvb::tables::Pat& pat) {
     ProgramInfo p = old != before.end() && old->second.pmtPid == e.pmtPid ? old->second : ProgramInfo{};
     p.number = e.programNumber;
     p.pmtPid = e.pmtPid;
-    programs_[e.programNumber] = p;
+    programs_[e.programNumber] = std::move(p);
     pmtOwner_[e.pmtPid] = e.programNumber;
   }
+  MarkTablePids();
   Rename();
 }
 
+void StreamMap::MarkTablePids() {
+  tablePid_.assign(kPidCount, false);
+  tablePid_[dvb::psi::kPatPid] = true;
+  tablePid_[dvb::psi::kSdtPid] = true;
+  tablePid_[nitPid_ & 0x1FFF] = true;
+  for (const auto& [pid, program] : pmtOwner_) tablePid_[pid & 0x1FFF] = true;
+}
+
 void StreamMap::Rename() {
-  const dvb::tables::Sdt* s = sdt();
+  // The SDT's services by service_id, in their order within each id: a program takes the last.
+  std::vector<const dvb::tables::SdtService*> services;
+  if (const dvb::tables::Sdt* s = sdt()) {
+    for (const dvb::tables::SdtService& service : s->services) services.push_back(&service);
+  }
+  std::stable_sort(services.begin(), services.end(), [](const dvb::tables::SdtService* a, const dvb::tables::SdtService* b) {
+    return a->serviceId < b->serviceId;
+  });
   for (auto& [number, p] : programs_) {
-    p.named = false;
-    p.serviceType = 0;
-    p.name.clear();
-    p.provider.clear();
-    if (!s) continue;
-    for (const dvb::tables::SdtService& service : s->services) {
-      if (service.serviceId != number) continue;
-      p.named = true;
-      p.serviceType = service.serviceType;
-      p.name = service.name;
-      p.provider = service.provider;
-    }
+    const auto after = std::upper_bound(services.begin(), services.end(), number,
+                                        [](uint16_t id, const dvb::tables::SdtService* s) { return id < s->serviceId; });
+    const dvb::tables::SdtService* service =
+        after != services.begin() && (*std::prev(after))->serviceId == number ? *std::prev(after) : nullptr;
+    p.named = service != nullptr;
+    p.serviceType = service ? service->serviceType : 0;
+    p.name = service ? service->name : std::string();
+    p.provider = service ? service->provider : std::string();
   }
 }
 

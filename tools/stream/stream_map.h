@@ -17,6 +17,7 @@
 #include "dvb/psi/section_assembler.h"
 #include "dvb/psi/table_collector.h"
 #include "dvb/psi/ids.h"
+#include "dvb/ts/packet.h"
 
 namespace tools::stream {
 
@@ -34,9 +35,15 @@ struct ProgramInfo {
 
 class StreamMap {
  public:
+  StreamMap();
+
   // One 188-byte packet; only the table PIDs are read. Returns the tables the packet
-  // completed (any table, of any transport stream), valid until the next call.
-  const std::vector<dvb::psi::Table>& Add(const uint8_t* packet);
+  // completed (any table, of any transport stream), valid until the next call. Here, as every
+  // packet passes: most are of PIDs no table is read from.
+  const std::vector<dvb::psi::Table>& Add(const uint8_t* packet) {
+    if (!tablePid_[dvb::ts::Pid(packet)] && completed_.empty()) return completed_;
+    return AddTablePacket(packet);
+  }
 
   bool patSeen() const { return pat_.has_value(); }
   std::optional<uint16_t> transportStreamId() const;
@@ -55,11 +62,19 @@ class StreamMap {
   uint16_t nitPid() const { return nitPid_; }
 
  private:
+  // Add past its quick way out: the tables the packet before completed are let go.
+  const std::vector<dvb::psi::Table>& AddTablePacket(const uint8_t* packet);
   void OnTable(const dvb::psi::Table& table);
   void TakePat(const dvb::tables::Pat& pat);
   void Rename();
+  void MarkTablePids();
 
-  std::map<uint16_t, dvb::psi::SectionAssembler> assemblers_;
+  // By PID, looked up for every packet: whether its tables are read, and its assembler (1 +
+  // its place in assemblers_, 0 before its first table packet). A PID keeps its assembler
+  // when the PAT stops naming it.
+  std::vector<bool> tablePid_;
+  std::vector<uint16_t> assemblerOf_;
+  std::vector<dvb::psi::SectionAssembler> assemblers_;
   dvb::psi::TableCollector collector_;
   std::vector<dvb::psi::Table> completed_;
   std::optional<dvb::tables::Pat> pat_;

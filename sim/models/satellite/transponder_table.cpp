@@ -5,6 +5,7 @@
 
 #include "common/card_reception.h"
 #include "common/number.h"
+#include "dvb/text/dvb_text.h"
 #include "scan_table_sky.h"
 
 namespace sat {
@@ -55,20 +56,35 @@ std::vector<Program> ParsePrograms(const std::string& list) {
   return programs;
 }
 
-// The rest of a line after its keyword (and number), blanks trimmed: a name.
+std::string Trimmed(const std::string& text, const char* field) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) throw LineError{std::string("missing ") + field};
+  return text.substr(first, text.find_last_not_of(" \t") + 1 - first);
+}
+
+// A name as the tables carry it: at most kMaxNameLength bytes of UTF-8 without control codes,
+// or of printable ASCII unless utf8.
+std::string Name(const std::string& name, const char* field, bool utf8) {
+  if (name.size() > kMaxNameLength) {
+    throw LineError{std::string(field) + " longer than " + std::to_string(kMaxNameLength) + " bytes"};
+  }
+  if (utf8) {
+    if (!dvb::text::FromUtf8(name, dvb::text::Charset::kUtf8)) {
+      throw LineError{std::string(field) + " is not UTF-8 or has a control character"};
+    }
+    return name;
+  }
+  for (char c : name) {
+    if (c < 0x20 || c > 0x7E) throw LineError{std::string(field) + " has a character other than printable ASCII"};
+  }
+  return name;
+}
+
+// The rest of a line after its keyword (and number), blanks trimmed.
 std::string RestOfLine(std::istringstream& words, const char* field) {
   std::string rest;
   std::getline(words, rest);
-  const size_t first = rest.find_first_not_of(" \t");
-  if (first == std::string::npos) throw LineError{std::string("missing ") + field};
-  rest = rest.substr(first, rest.find_last_not_of(" \t") + 1 - first);
-  if (rest.size() > kMaxNameLength) {
-    throw LineError{std::string(field) + " longer than " + std::to_string(kMaxNameLength) + " characters"};
-  }
-  for (char c : rest) {
-    if (c < 0x20 || c > 0x7E) throw LineError{std::string(field) + " has a character other than printable ASCII"};
-  }
-  return rest;
+  return Trimmed(rest, field);
 }
 
 struct Choice {
@@ -144,14 +160,44 @@ void CheckPidsDistinct(const Transponder& t) {
   }
 }
 
-// "service NUMBER NAME": names a program of the transponder the line follows.
+// The character tables a service line's text= names, as the SDT writes a name in them.
+dvb::text::Charset TextTable(const std::string& word) {
+  using dvb::text::Charset;
+  auto c = [](const char* name, Charset charset) { return Choice{name, static_cast<uint8_t>(charset)}; };
+  return static_cast<Charset>(Choose(
+      word, "text",
+      {c("iso-6937", Charset::kIso6937),      c("iso-8859-1", Charset::kIso8859_1),
+       c("iso-8859-2", Charset::kIso8859_2),  c("iso-8859-3", Charset::kIso8859_3),
+       c("iso-8859-4", Charset::kIso8859_4),  c("iso-8859-5", Charset::kIso8859_5),
+       c("iso-8859-6", Charset::kIso8859_6),  c("iso-8859-7", Charset::kIso8859_7),
+       c("iso-8859-8", Charset::kIso8859_8),  c("iso-8859-9", Charset::kIso8859_9),
+       c("iso-8859-10", Charset::kIso8859_10), c("iso-8859-11", Charset::kIso8859_11),
+       c("iso-8859-13", Charset::kIso8859_13), c("iso-8859-14", Charset::kIso8859_14),
+       c("iso-8859-15", Charset::kIso8859_15), c("ucs-2", Charset::kUcs2),
+       c("gb2312", Charset::kGb2312),          c("utf-8", Charset::kUtf8)}));
+}
+
+// "service NUMBER [text=TABLE] NAME": names a program of the transponder the line follows, and
+// the character table its SDT writes the name in.
 void NameService(std::istringstream& words, SatelliteTable& table) {
   if (table.transponders.empty()) throw LineError{"service before any tp line"};
   const uint32_t number = ParseNumber(Next(words), 1, 0xFFFF, "program number");
-  const std::string name = RestOfLine(words, "service name");
+  std::string rest = RestOfLine(words, "service name");
+  dvb::text::Charset charset = dvb::text::Charset::kIso6937;
+  const std::string option = "text=";
+  if (rest.compare(0, option.size(), option) == 0) {
+    const size_t blank = rest.find_first_of(" \t");
+    charset = TextTable(rest.substr(option.size(), blank - option.size()));
+    rest = Trimmed(blank == std::string::npos ? "" : rest.substr(blank), "service name");
+  }
+  const std::string name = Name(rest, "service name", true);
+  if (!dvb::text::FromUtf8(name, charset)) {
+    throw LineError{"service name '" + name + "' has a character its text= table lacks"};
+  }
   for (Program& p : table.transponders.back().programs) {
     if (p.number == number) {
       p.name = name;
+      p.nameCharset = charset;
       return;
     }
   }
@@ -198,9 +244,9 @@ void ParseLine(const std::string& line, Reading& reading) {
     for (Program& p : t.programs) p.provider = reading.provider;
     table.transponders.push_back(std::move(t));
   } else if (keyword == "network") {
-    table.networkName = RestOfLine(words, "network name");
+    table.networkName = Name(RestOfLine(words, "network name"), "network name", false);
   } else if (keyword == "provider") {
-    reading.provider = RestOfLine(words, "provider name");
+    reading.provider = Name(RestOfLine(words, "provider name"), "provider name", false);
   } else if (keyword == "service") {
     NameService(words, table);
   } else {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "dvb/text/dvb_text.h"
+
 namespace sat {
 
 enum class LnbType : uint8_t { None, Universal, CBand };
@@ -23,8 +25,9 @@ struct Program {
   uint16_t pmtPid;
   uint16_t videoPid;  // also carries the program's PCR
   uint16_t audioPid;
-  std::string name;      // the service name the SDT gives
+  std::string name;      // the service name the SDT gives, UTF-8
   std::string provider;  // the service's provider in the SDT
+  dvb::text::Charset nameCharset = dvb::text::Charset::kIso6937;  // the table the SDT writes the name in
 };
 
 struct Transponder {

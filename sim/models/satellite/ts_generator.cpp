@@ -55,7 +55,7 @@ dvb::psi::Sections PatSections(const Transponder& t) {
 dvb::psi::Sections SdtSections(const Transponder& t) {
   std::vector<std::vector<uint8_t>> items;
   for (const Program& p : t.programs) {
-    const dvb::tables::SdtService service{p.number, kServiceTypeDigitalTelevision, p.provider, p.name};
+    const dvb::tables::SdtService service{p.number, kServiceTypeDigitalTelevision, p.provider, p.name, p.nameCharset};
     items.push_back(dvb::tables::SdtServiceItem(service, kRunning));
   }
   return dvb::tables::WriteSdt(t.transportStreamId, kNetworkId, kVersion, items);

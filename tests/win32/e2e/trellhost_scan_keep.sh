@@ -64,7 +64,7 @@ TRELL_SIM_SATELLITE="$(W two.txt)" check "an entry that locks another entry's st
   && ok "each service once, under the entry of its carrier" || fail "the channel file: $(services "$work/two-channels.conf")"
 
 # ---- an interrupted scan keeps the old file's services it did not replace ----
-check "a whole scan of the simulated sky" 0 '8 services written to' -- scan scan_list.conf -o "$(W keep.conf)"
+check "a whole scan of the simulated sky" 0 '16 services written to' -- scan scan_list.conf -o "$(W keep.conf)"
 services "$work/keep.conf" >"$work/keep.before"
 # The tool's own Windows process of this prefix (see trellhost_tables.sh).
 tool_pid() {
@@ -86,9 +86,9 @@ wait
 rc="$(cat "$work/ctrlc.rc")"
 fresh=$(tr -d '\r' <"$work/ctrlc.out" | jq -s '[.[] | select(.services) | .services[]] | length')
 if [ "$rc" -eq 130 ] && [ "$fresh" -ge 2 ] && [ "$(services "$work/keep.conf")" = "$(cat "$work/keep.before")" ] &&
-   grep -q "interrupted after [0-9] of 7 entries: 8 services written to .*keep.conf ($((8 - fresh)) kept from the old file)" \
+   grep -q "interrupted after [0-9] of 8 entries: 16 services written to .*keep.conf ($((16 - fresh)) kept from the old file)" \
      "$work/ctrlc.err"; then
-  ok "Ctrl+C after $fresh fresh services: the file holds the old file's 8 services, each once, and says so"
+  ok "Ctrl+C after $fresh fresh services: the file holds the old file's 16 services, each once, and says so"
 else
   fail "Ctrl+C: exit $rc, $fresh fresh; $(tr -d '\r' <"$work/ctrlc.err")"$'\n'"$(diff "$work/keep.before" <(services "$work/keep.conf"))"
 fi
@@ -100,7 +100,7 @@ cp "$work/keep.conf" "$work/broken.conf"
 printf '[bad]\n\tFREQUENCY = soon\n' >>"$work/broken.conf"
 cp "$work/broken.conf" "$work/broken.orig"
 check "an old file with a malformed entry: the scan written beside it" 0 \
-  "^trellhost: warning: .*broken.conf line [0-9]+: .*the file is left as it is, the scan goes to .*broken.conf.new$|8 services written to .*broken.conf.new$" \
+  "^trellhost: warning: .*broken.conf line [0-9]+: .*the file is left as it is, the scan goes to .*broken.conf.new$|16 services written to .*broken.conf.new$" \
   -- scan scan_list.conf -o "$(W broken.conf)"
 cmp -s "$work/broken.conf" "$work/broken.orig" && [ "$(services "$work/broken.conf.new")" = "$(cat "$work/keep.before")" ] \
   && ok "the old file byte for byte, the new one beside it whole" || fail "the old file changed or the new one is not whole"

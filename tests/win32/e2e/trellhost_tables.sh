@@ -76,7 +76,7 @@ rc="$(cat "$work/ctrlc.rc")"
 found=$(tr -d '\r' <"$work/ctrlc.out" | jq -s '[.[] | select(.services) | .services[]] | length')
 written=$(grep -c '^\[' "$work/ctrlc-scan.conf" 2>/dev/null || echo 0)
 if [ "$rc" -eq 130 ] && [ "$found" -ge 2 ] && [ "$written" -eq "$found" ] &&
-   grep -q "interrupted after [0-9] of 7 entries: $found services written to" "$work/ctrlc.err"; then
+   grep -q "interrupted after [0-9] of 8 entries: $found services written to" "$work/ctrlc.err"; then
   ok "Ctrl+C during a scan: 130, the $found services found so far written and said so"
 else
   fail "Ctrl+C during a scan: exit $rc, $found services listed, $written written: $(tr -d '\r' <"$work/ctrlc.err")"
