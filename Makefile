@@ -38,13 +38,15 @@ soak-scan: build
 
 # The tools in build/win32/demo/ against the simulated card, in a Wine prefix of their own;
 # demo-install: the release's installer into a Wine prefix of its own and the installed tools
-# against the simulated card put beside them. The build's own output goes to a log, shown only
-# when the build fails.
+# against the simulated card put beside them. The build's whole output goes to a log; what it
+# is building shows as it goes (CMake's progress lines), and the log's end when it fails.
 DEMO_LOG = build/demo-build.log
 demo-build: bootstrap
 	@mkdir -p build
-	@echo "make: building (output in $(DEMO_LOG))"
-	@$(MAKE) --no-print-directory build >$(DEMO_LOG) 2>&1 || \
+	@echo "make: building (each step below, all of the output in $(DEMO_LOG))"
+	@{ $(MAKE) --no-print-directory build 2>&1 || echo "make: the build failed"; } | tee $(DEMO_LOG) | \
+	  { grep --line-buffered -E '^\[ *[0-9]+%\] (Building|Linking)|^-- (Configuring|Generating) done|^make: the build failed' || true; }
+	@! grep -q '^make: the build failed' $(DEMO_LOG) || \
 	  { tail -n 60 $(DEMO_LOG); echo "make: the build failed; the last lines above, all of it in $(DEMO_LOG)"; exit 1; }
 
 demo: demo-build

@@ -30,8 +30,13 @@ TEST(I2cToolsWords, TheCardsBusAndModeBAreTakenOutOthersRefused) {
   } const cases[] = {
       {"-y detect 0", "-y detect", nullptr},
       {"detect -y i2c-0", "detect -y", nullptr},
-      {"detect -y 1", nullptr, "'1' is not the card's one I2C bus, 0"},
-      {"detect 0x50", nullptr, "'0x50' is not the card's one I2C bus"},
+      {"detect -y 1", nullptr, "'1' is I2CBUS 1, which is no bus here: the card has one I2C bus, 0"},
+      {"detect 0x50", nullptr, "'0x50' is I2CBUS 80, which is no bus here"},
+      {"detect 0x50 0x57", "detect 0x50 0x57", nullptr},  // FIRST LAST
+      {"detect -y 0 0x50 0x57", "detect -y 0x50 0x57", nullptr},
+      {"detect 1 0x50 0x57", nullptr, "'1' is I2CBUS 1"},
+      {"detect -q 0", nullptr, "-q (probing by a quick write) is not taken: detect probes with a one-byte read"},
+      {"detect -F 0", nullptr, "-F is not taken: the card's one bus, 0, does plain I2C"},
       {"get -y 0 0x50 0x10", "get -y 0x50 0x10", nullptr},
       {"get 0 0x50", "get 0x50", nullptr},
       {"--gpio get 0x50 0x10 b", "--gpio get 0x50 0x10", nullptr},
@@ -39,8 +44,18 @@ TEST(I2cToolsWords, TheCardsBusAndModeBAreTakenOutOthersRefused) {
       {"dump 0 0x50 b -r 0-15", "dump 0x50 -r 0-15", nullptr},
       {"backup 0 0x50 b", "backup 0x50 b", nullptr},  // b is a file's name there
       {"get 0x03 0x10", "get 0x03 0x10", nullptr},    // the lowest address is no bus
-      {"get 2 0x50", nullptr, "'2' is neither a 7-bit address 0x03-0x77 nor the card's one I2C bus, 0"},
-      {"get i2c-5 0x50", nullptr, "'i2c-5' is neither"},
+      {"get 2 0x50", nullptr, "'2' is I2CBUS 2, which is no bus here"},
+      {"get i2c-5 0x50", nullptr, "'i2c-5' is I2CBUS 5"},
+      {"get 3 0x50", nullptr, "'3' is I2CBUS 3, which is no bus here"},  // a bus in decimal, an address in hex
+      {"get 3 0x50 0x10", nullptr, "'3' is I2CBUS 3"},                    // one number more than get takes
+      {"get 0x50 3", "get 0x50 3", nullptr},                              // ADDRESS REG
+      {"get 0x50 0 1 2", "get 0x50 0 1 2", nullptr},                      // the parser's to refuse
+      {"set -m 0x0f 0x50 0x30 0x5a", "set -m 0x0f 0x50 0x30 0x5a", nullptr},  // -m's MASK is no bus
+      {"set -m 0x0f 0 0x50 0x30 0x5a", "set -m 0x0f 0x50 0x30 0x5a", nullptr},
+      {"set 1 0x50 0x10 0x41", nullptr, "'1' is I2CBUS 1"},
+      {"set 0x50 0x10 0x41", "set 0x50 0x10 0x41", nullptr},
+      {"backup 0x50 3", "backup 0x50 3", nullptr},  // FILE 3
+      {"backup 4 0x50 img.txt", nullptr, "'4' is I2CBUS 4"},
       {"get 0x50 0x10 w", nullptr, "MODE w (a 16-bit word) is not taken"},
       {"dump 0x50 W", nullptr, "MODE W (16-bit words) is not taken"},
       {"dump 0x50 i", nullptr, "MODE i (an I2C block) is not taken: trelli2c moves bytes"},

@@ -221,6 +221,28 @@ TEST(SatelliteTuner, LockComesAfterTheDelayAndGoesWithCancelOrANewTune) {
   EXPECT_TRUE(tuner.Status(10120).locked);
 }
 
+TEST(SatelliteTuner, AFadeDropsTheLockAndTheStreamForItsLengthOnceAfterEachLock) {
+  const sat::ParseResult r = sat::ParseSatelliteTable(
+      "lnb 1 universal\nlock-delay-ms 100\nfade 2000 500\ntp 11778 V 27500 1 200 180 4000 101:0x100:0x101:0x102\n");
+  ASSERT_TRUE(r.ok) << r.error;
+  sat::SatelliteTuner tuner(r.table);
+  uint8_t good[lockview::kSize];
+  Block{11778, 27500, Lnb::Universal, 1, 1, V}.Write(good);
+  tuner.Lock(good, 1000);
+  struct Moment {
+    uint64_t ms;
+    bool locked;
+  };
+  // Locked at 1100; the fade from 3100 to 3600.
+  for (const Moment m : {Moment{1100, true}, Moment{3099, true}, Moment{3100, false}, Moment{3599, false},
+                         Moment{3600, true}, Moment{60000, true}}) {
+    EXPECT_EQ(tuner.Status(m.ms).locked, m.locked) << "at " << m.ms << " ms";
+    EXPECT_EQ(tuner.LockedTransponder(m.ms) != nullptr, m.locked) << "at " << m.ms << " ms";
+  }
+  tuner.Lock(good, 70000);
+  EXPECT_FALSE(tuner.Status(72100).locked) << "a new lock fades again";
+}
+
 struct BadLine {
   const char* line;
   const char* error;  // part of the message
@@ -242,6 +264,7 @@ const BadLine kBadLines[] = {
     {"lnb 1 circular", "LNB type"},
     {"lnb 0 universal", "port"},
     {"lock-delay-ms soon", "lock delay"},
+    {"fade 2000", "fade length"},
     {"transponder 11778", "unknown keyword"},
     {"service 101 Trell One", "service before any tp line"},
     {"tp 11778 V 27500 1 200 180 4000 101:0x100:0x101:0x102 system=DVB-S3", "system 'DVB-S3' is not one of DVB-S, DVB-S2"},

@@ -40,6 +40,8 @@ TEST(TuneChoice, UserUnitsBecomeThePackedTuneRequest) {
       {"12500.25", "v", "22000", "11250", 12500250, 1, 22000000, 11250000},
       {"11000", "H", "1000", "10600", 11000000, 0, 1000000, 9750000},  // a LOF of the universal preset
       {"3840", "H", "3000", "C-BAND", 3840000, 0, 3000000, 5150000},     // dvbv5's name
+      {"11778", "VERTICAL", "27500", "", 11778000, 1, 27500000, 9750000},  // a channel file's words
+      {"10971.5", "horizontal", "29700", "", 10971500, 0, 29700000, 9750000},
   };
   for (const Case& c : cases) {
     tools::tuning::TuneChoice choice;
@@ -68,10 +70,15 @@ TEST(TuneChoice, RefusesWhatIsNotATuneWithAMessage) {
       // Every missing option at once, not one a run.
       {"11778", "", "", "", "", "missing --pol H|V and --sr KSYM"},
       {"", "", "", "", "", "missing --freq MHZ, --pol H|V and --sr KSYM"},
-      {"11778", "L", "27500", "", "", "--pol 'L' is not H or V"},
+      {"11778", "L", "27500", "", "", "--pol 'L' is circular: give the LNB supply it takes, H (18 V"},
+      {"11778", "RIGHT", "27500", "", "", "--pol 'RIGHT' is circular"},
+      {"11778", "X", "27500", "", "", "--pol 'X' is not H or V (HORIZONTAL and VERTICAL too"},
+      {"11778", "VERT", "27500", "", "", "--pol 'VERT' is not H or V"},
       {"11778", "V", "", "", "", "missing --sr"},
-      {"11778", "V", "27.5", "", "", "--sr '27.5' is not a number (1000 to 45000) ksym/s"},
+      {"11778", "V", "27.5", "", "", "--sr '27.5' is not a number 1000 to 45000 ksym/s"},
       {"11778", "V", "999", "", "", "--sr '999' is not 1000 to 45000 ksym/s"},
+      {"11778", "V", "27500000", "", "", "--sr '27500000' is not 1000 to 45000 ksym/s (sym/s? --sr is in ksym/s: 27500)"},
+      {"11778", "V", "45000001", "", "", "--sr '45000001' is not 1000 to 45000 ksym/s"},
       {"11778", "V", "27500", "ku", "", "--lnb 'ku': use universal"},
       {"11778", "V", "27500", "10750", "", "--lnb '10750': the card has no preset for that LOF"},
       {"11778", "V", "27500", "1", "", "no preset for that LOF"},
@@ -267,15 +274,17 @@ TEST(TsStats, CountsPacketsPerPidAndLostSync) {
 
 namespace {
 
-TEST(I2cText, ByteArgumentsInDecimalOrHexWithinRangeNeverOctal) {
+TEST(I2cText, ByteArgumentsAsI2cToolsReadThemWithinRange) {
   uint8_t v = 0;
   struct Case {
     const char* text;
     bool ok;
     uint8_t value;
-  } cases[] = {{"0x50", true, 0x50}, {"80", true, 80}, {"0080", true, 80}, {"0120", false, 0}, {"010", true, 10}, {"0o12", false, 0}, {"0x03", true, 3},
-               {"0x77", true, 0x77}, {"0x78", false, 0}, {"2", false, 0},   {"", false, 0},
-               {"-1", false, 0},     {"0x5z", false, 0}, {"+80", false, 0}};
+  } cases[] = {{"0x50", true, 0x50}, {"80", true, 80},      {"0120", true, 0120}, {"010", true, 8},
+               {"0080", false, 0},   {"0o12", false, 0},  {"0x03", true, 3},     {"03", true, 3},
+               {"0x77", true, 0x77}, {"0167", true, 0x77}, {"0170", false, 0},   {"0x78", false, 0},
+               {"0x1A0", false, 0},  {"0640", false, 0},  {"2", false, 0},      {"", false, 0},
+               {"-1", false, 0},     {"0x5z", false, 0},  {"+80", false, 0},    {"0000000000000000000000640", false, 0}};
   for (const Case& c : cases) {
     EXPECT_EQ(tools::i2ctext::ParseByteArgument(c.text, 0x03, 0x77, &v), c.ok) << c.text;
     if (c.ok) EXPECT_EQ(v, c.value) << c.text;
@@ -290,7 +299,7 @@ TEST(I2cText, RegisterRangesAreTwoBytesInOrder) {
     const char* error;
   } const cases[] = {
       {"0x00-0xff", true, 0, 255, ""},   {"8-8", true, 8, 8, ""},
-      {"010-0x1f", true, 10, 31, ""},    {"0x20-0x10", false, 0, 0, "FIRST is above LAST"},
+      {"010-0x1f", true, 8, 31, ""},    {"0x20-0x10", false, 0, 0, "FIRST is above LAST"},
       {"16", false, 0, 0, "not FIRST-LAST"}, {"0-256", false, 0, 0, "registers 0-255"},
       {"-5", false, 0, 0, "registers 0-255"}, {"1-2-3", false, 0, 0, "registers 0-255"},
   };
@@ -346,6 +355,22 @@ TEST(I2cText, DetectGridMarksAnsweringAddressesAndLeavesReservedOnesBlank) {
             "50: 50 -- -- -- -- -- -- -- -- -- -- -- -- -- -- --\n"
             "60: -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- --\n"
             "70: -- -- -- -- -- -- -- 77\n");
+}
+
+TEST(I2cText, DetectGridOfARangeProbesOnlyThatRange) {
+  int probed = 0;
+  const std::string grid = tools::i2ctext::DetectGrid(
+      [](void* count, int a) {
+        ++*static_cast<int*>(count);
+        return a == 0x50;
+      },
+      &probed, 0x50, 0x57);
+  EXPECT_EQ(probed, 8);
+  EXPECT_NE(grid.find("\n50: 50 -- -- -- -- -- -- --\n"), std::string::npos) << grid;
+  EXPECT_NE(grid.find("\n00:\n"), std::string::npos) << grid;
+  const std::string all = tools::i2ctext::DetectGrid([](void*, int) { return false; }, nullptr, 0x00, 0x7F);
+  EXPECT_NE(all.find("\n00: -- -- --"), std::string::npos) << all;
+  EXPECT_NE(all.find("\n70: -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- --\n"), std::string::npos) << all;
 }
 
 TEST(I2cText, DumpShowsBytesTextAndUnreadRows) {

@@ -36,7 +36,7 @@ get of an unwritten register	0	^0xff$	@ROAD@ get 0x50 @REG@
 set reads back what it wrote	0	^Value 0x41 written, readback matched$	@ROAD@ set 0x50 @REG@ 0x41
 get, in the next program, of what was set	0	^0x41$	@ROAD@ get 0x50 @REG@
 -y is accepted anywhere	0	^Value 0x07 written, readback matched$	@ROAD@ set -y 0x50 @OTHER@ 7
-a leading zero is still decimal: 010 is register 10, not 8	0	^0x20$	@ROAD@ -y get 0x50 010
+a leading zero is octal, as i2c-tools read it: 010 is register 8	0	^0x53$	@ROAD@ -y get 0x50 010
 get from nobody	1	no answer from 0x51 reading register 0x10	@ROAD@ get 0x51 0x10
 dump of nobody	1	no answer from 0x22	@ROAD@ dump 0x22
 set to nobody	1	no answer from 0x51 writing	@ROAD@ set 0x51 0 0
@@ -72,7 +72,7 @@ TABLE
 # The command line: help in every form, and each fault named with its range.
 run_table "" <<'TABLE'
 no command	2	^Usage: trelli2c \[OPTIONS\] SUBCOMMAND$
---help	0	^Usage: trelli2c \[OPTIONS\] SUBCOMMAND$|^  backup +the 256 bytes of an EEPROM|^  restore +write a backup|^  --gpio +use the bit-banged lines|never octal|^4 read back differs	--help
+--help	0	^Usage: trelli2c \[OPTIONS\] SUBCOMMAND$|^  backup +the 256 bytes of an EEPROM|^  restore +write a backup|^  --gpio +use the bit-banged lines|a leading 0 octal \(010 is eight\)|^4 read back differs	--help
 -h	0	^Usage: trelli2c \[OPTIONS\] SUBCOMMAND$	-h
 --version, as i2c-tools' -V	0	^trelli2c [0-9]+\.[0-9]+\.[0-9]+$	--version
 -V	0	^trelli2c [0-9]+\.[0-9]+\.[0-9]+$	-V
@@ -84,18 +84,18 @@ help of an unknown command	2	unknown command 'scan'	help scan
 unknown command	2	unknown command 'scan'	scan
 unknown command after a flag	2	unknown command 'scan'	--gpio scan 1
 missing value	2	VALUE is required|Run 'trelli2c set --help'	set 0x50 0
-detect takes no address	2	not expected: 0x50	detect 0 0x50
-address beyond 7 bits	2	ADDRESS: '0x78' is not a 7-bit address 0x03 to 0x77 \(decimal or 0x hex\)	get 0x78 0
+detect's FIRST comes with a LAST	2	FIRST requires LAST|^The form: trelli2c detect \[-a\] \[-l\] \[0\] \[FIRST LAST\]$	detect 0 0x50
+address beyond 7 bits	2	ADDRESS: '0x78' is not a 7-bit address 0x03 to 0x77 \(0x hex, 0 octal or decimal\)|^The form: trelli2c get 	get 0x78 0
 address byte form refused	2	ADDRESS: '0xA0' is not	get 0xA0 0
 register beyond a byte	2	REG: '0x100' is not a register 0 to 255	get 0x50 0x100
-value beyond a byte	2	VALUE: '256' is not a byte 0 to 255 \(decimal or 0x hex\)	set 0x50 1 256
+value beyond a byte	2	VALUE: '256' is not a byte 0 to 255 \(0x hex, 0 octal or decimal\)|^The form: trelli2c set 	set 0x50 1 256
 octal-looking hex refused	2	REG: '0o10' is not	get 0x50 0o10
 a sign refused	2	VALUE: '-1' is not a byte	set 0x50 1 -1
 -r backwards	2	-r: '0x20-0x10': FIRST is above LAST	dump -r 0x20-0x10 0x50
 -r not a range	2	-r: '16' is not FIRST-LAST	dump 0x50 -r 16
 -r beyond a byte	2	-r: '0-256': FIRST and LAST are registers 0-255	dump 0x50 -r 0-256
 -r without its range	2	-r: 1 required FIRST-LAST missing	dump 0x50 -r
--r on another command	2	not expected: 0-1 -r	get 0x50 0 -r 0-1
+-r on another command	2	not expected: -r 0-1	get 0x50 0 -r 0-1
 unknown option	2	unknown option --bus	--bus 1 detect
 unknown option after the command	2	not expected: --bus	detect --bus
 TABLE

@@ -8,6 +8,17 @@
 namespace tools::i2ctext {
 
 bool ParseByteArgument(const std::string& text, unsigned long low, unsigned long high, uint8_t* out) {
+  // A leading 0 is octal, as strtol reads it for i2c-tools: "010" is eight.
+  if (text.size() > 1 && text[0] == '0' && text[1] != 'x' && text[1] != 'X') {
+    unsigned long value = 0;
+    for (size_t i = 1; i < text.size(); ++i) {
+      if (text[i] < '0' || text[i] > '7' || value > high) return false;
+      value = value * 8 + static_cast<unsigned long>(text[i] - '0');
+    }
+    if (value < low || value > high) return false;
+    *out = static_cast<uint8_t>(value);
+    return true;
+  }
   return common::ParseNumberAs(text, low, high, out) == common::NumberStatus::kOk;
 }
 
@@ -29,7 +40,7 @@ bool ParseRegisterRange(const std::string& text, uint8_t* first, uint8_t* last, 
   return true;
 }
 
-std::string DetectGrid(bool (*answered)(void* context, int address), void* context) {
+std::string DetectGrid(bool (*answered)(void* context, int address), void* context, int first, int last) {
   std::string out = "     0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f\n";
   char cell[8];
   for (int row = 0; row < 0x80; row += 16) {
@@ -37,7 +48,7 @@ std::string DetectGrid(bool (*answered)(void* context, int address), void* conte
     out += cell;
     for (int col = 0; col < 16; ++col) {
       const int address = row + col;
-      if (address < kFirstProbeAddress || address > kLastProbeAddress) {
+      if (address < first || address > last) {
         out += "   ";
       } else if (answered(context, address)) {
         std::snprintf(cell, sizeof cell, " %02x", address);

@@ -10,14 +10,17 @@ namespace tools::i2ctext {
 constexpr int kFirstProbeAddress = 0x03;
 constexpr int kLastProbeAddress = 0x77;
 
-// "0x50" or "80" (decimal or 0x hex, never octal: "010" is ten) within [low, high].
+// "0x50", "80" or "0120" as i2c-tools read them (0x hex, a leading 0 octal: "010" is eight,
+// else decimal) within [low, high].
 bool ParseByteArgument(const std::string& text, unsigned long low, unsigned long high, uint8_t* out);
 
 // i2cdump's -r FIRST-LAST: two bytes, FIRST not above LAST; false with what is wrong.
 bool ParseRegisterRange(const std::string& text, uint8_t* first, uint8_t* last, std::string* error);
 
-// The i2cdetect grid; answered(address) says whether a 7-bit address acknowledged.
-std::string DetectGrid(bool (*answered)(void* context, int address), void* context);
+// The i2cdetect grid of addresses first..last, the others blank; answered(address) says
+// whether a 7-bit address acknowledged.
+std::string DetectGrid(bool (*answered)(void* context, int address), void* context, int first = kFirstProbeAddress,
+                       int last = kLastProbeAddress);
 
 // The i2cdump table of registers first..last (the rows that hold them; cells outside the
 // range blank); a row that could not be read shows as XX.

@@ -20,6 +20,33 @@ bool BusNumber(const std::string& word, uint64_t* bus) {
   return common::ParseNumber(digits, 0, UINT64_MAX, bus) == common::NumberStatus::kOk;
 }
 
+// The numbers a command takes in its own form, a mode letter not counted.
+size_t OwnNumbers(const std::string& command) {
+  if (command == "set") return 3;
+  if (command == "get" || command == "detect") return 2;  // ADDRESS [REG]; [FIRST LAST]
+  return 1;  // dump, backup and restore: ADDRESS (then FILE)
+}
+
+bool IsModeLetter(const std::string& word) { return word.size() == 1 && std::isalpha(static_cast<unsigned char>(word[0])); }
+
+// Whether the first number is i2c-tools' I2CBUS: written i2c-N; detect's lone number; 0 to 2,
+// which no address of the probe range is; or, written in decimal as i2c-tools users write a
+// bus, one before a number in 0x hex ("get 3 0x50") or one number more than the command's own
+// form takes. More numbers still are the parser's to refuse.
+bool IsBus(const std::string& command, const std::vector<std::string>& w, const std::vector<size_t>& positional) {
+  const std::string& first = w[positional[0]];
+  if (first.compare(0, 4, "i2c-") == 0) return true;
+  size_t numbers = positional.size();
+  if ((command == "get" || command == "set" || command == "dump") && numbers >= 2 && IsModeLetter(w[positional.back()])) --numbers;
+  if (command == "backup" || command == "restore") --numbers;  // FILE
+  if (command == "detect" && numbers == 1) return true;
+  uint64_t value = 0;
+  if (BusNumber(first, &value) && value <= 2) return true;
+  if (first.find_first_not_of("0123456789") != std::string::npos) return false;
+  if (numbers == OwnNumbers(command) + 1) return true;
+  return command != "detect" && positional.size() >= 2 && w[positional[1]].compare(0, 2, "0x") == 0;
+}
+
 struct Mode {
   char letter;
   const char* what;
@@ -65,21 +92,33 @@ bool TakeI2cToolsWords(std::vector<std::string>* words, std::string* error) {
   for (size_t i = command + 1; i < w.size(); ++i) {
     if (!IsOption(w[i])) {
       positional.push_back(i);
-    } else if (name == "dump" && w[i] == "-r") {
-      ++i;  // its FIRST-LAST
+    } else if ((name == "dump" && w[i] == "-r") || (name == "set" && w[i] == "-m")) {
+      ++i;  // its FIRST-LAST, its MASK
     }
   }
 
-  // The bus: detect takes nothing else, so any number there is one; before an address only
-  // 0 to 2 are, which no 7-bit address of the probe range is.
+  // i2cdetect's probe by quick write and its list of functions have no match here.
+  if (name == "detect") {
+    for (size_t i = command + 1; i < w.size(); ++i) {
+      if (w[i] == "-q") {
+        *error = "-q (probing by a quick write) is not taken: detect probes with a one-byte read, as "
+                 "i2cdetect -r, which no memory is disturbed by";
+        return false;
+      }
+      if (w[i] == "-F") {
+        *error = "-F is not taken: the card's one bus, 0, does plain I2C: byte reads and writes (get, set, "
+                 "dump) and combined transfers (transfer)";
+        return false;
+      }
+    }
+  }
+
+  // The bus: see IsBus.
   uint64_t bus = 0;
-  if (!positional.empty() && BusNumber(w[positional[0]], &bus) &&
-      (name == "detect" || bus <= 2 || w[positional[0]].compare(0, 4, "i2c-") == 0)) {
+  if (!positional.empty() && BusNumber(w[positional[0]], &bus) && IsBus(name, w, positional)) {
     if (bus != 0) {
-      *error = "'" + w[positional[0]] + "' " +
-               (name == "detect" ? std::string("is not the card's one I2C bus, 0")
-                                 : std::string("is neither a 7-bit address 0x03-0x77 nor the card's one I2C bus, 0")) +
-               " (i2c-tools' I2CBUS, which may be left out)";
+      *error = "'" + w[positional[0]] + "' is I2CBUS " + std::to_string(bus) +
+               ", which is no bus here: the card has one I2C bus, 0 (i2c-tools' I2CBUS, which may be left out)";
       return false;
     }
     w.erase(w.begin() + static_cast<std::ptrdiff_t>(positional[0]));

@@ -38,8 +38,22 @@ std::string UtcTimeStamp() {
   return text;
 }
 
-int CardSession::Open() {
+int CardSession::Open(const char* command, bool take) {
   CatchInterrupt();
+  if (!claim_.Claim(std::string("trellhost ") + command, take)) {
+    if (!claim_.error().empty()) {
+      fprintf(stderr, "trellhost: %s\n", claim_.error().c_str());
+      return kExitDevice;
+    }
+    fprintf(stderr,
+            "trellhost: the card is in use by %s: nothing done; --take takes it over (what that program "
+            "does with the card then stops)\n",
+            tools::card_use::HolderText(claim_.holder()).c_str());
+    return kExitInUse;
+  }
+  if (!claim_.holder().what.empty()) {
+    fprintf(stderr, "trellhost: taking the card over from %s\n", tools::card_use::HolderText(claim_.holder()).c_str());
+  }
   if (!host_.Load() || !host_.Open()) {
     fprintf(stderr, "trellhost: %s\n", host_.error().c_str());
     return kExitDevice;

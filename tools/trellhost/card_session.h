@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "tools/card_use/card_claim.h"
 #include "cli_options.h"
 #include "commands.h"
 #include "plugin_host.h"
@@ -26,12 +27,16 @@ struct TuneOutcome {
 
 class CardSession {
  public:
-  // Loads the plug-in and opens the card, printing why not; kExitOk or kExitDevice.
-  int Open();
+  // Claims the card for `command` (another of our tools using it refuses, unless take), loads
+  // the plug-in and opens the card, printing why not; kExitOk, kExitInUse or kExitDevice.
+  int Open(const char* command, bool take);
   TuneOutcome Tune(const Tuning& tuning);
   PluginHost& host() { return host_; }
+  const tools::card_use::CardClaim& claim() const { return claim_; }
 
  private:
+  // Claimed before the plug-in opens the card and let go after it closes it.
+  tools::card_use::CardClaim claim_;
   PluginHost host_;
 };
 

@@ -48,6 +48,8 @@ uint32_t MillisecondsOf(const std::string& seconds) {
 void AddOutputOptions(CLI::App* sub, Output* out, bool json) {
   CLI::Option* quiet = sub->add_flag("-q,--quiet", out->quiet, "results and errors only");
   sub->add_flag("-v,--verbose", out->verbose, "more detail")->excludes(quiet);
+  // Every command that opens the card has these options: the one place for the card's claim.
+  sub->add_flag("--take", out->take, "use the card even when another of our tools is using it");
   if (!json) return;
   sub->add_flag("--json", out->json, "results as JSON, one object per line on stdout, prose on stderr");
   // A script reads stdout line by line as JSON: no prose may come between.
@@ -60,20 +62,29 @@ const char kTuneOptionsNote[] =
     "Tuning: a channel NAME from the channel file (-c, as dvbv5-zap), or --freq, --pol and --sr.\n"
     "The lock is awaited up to --timeout seconds (as dvbv5-zap -t), polling the signal: the\n"
     "plug-in itself answers 300 ms after the tune, which a slow demodulator does not meet.\n"
-    "--port numbers the switch's ports 1-4 as its DiSEqC message does (dvbv5's -S counts from 0;\n"
-    "a channel file's SAT_NUMBER is read as dvbv5 writes it).";
+    "--port numbers the switch's ports 1-4 as its DiSEqC message does; dvbv5's -S counts from 0\n"
+    "(-S 0 is --port 1), and a channel file's SAT_NUMBER is read as dvbv5 writes it.";
 
 void AddTuneOptions(CLI::App* sub, TuneArgs* a) {
   sub->add_option("channel", a->channel, "service name in the channel file")->type_name("NAME");
   sub->add_option("-c,--channels", a->channels, "dvbv5 channel file (default dvb_channel.conf, as dvbv5-scan writes)")->type_name("FILE");
   sub->add_option("--freq", a->freq, "transponder frequency, MHz (e.g. 11778 or 11778.5)")->type_name("MHZ");
-  sub->add_option("--pol", a->pol, "polarization H or V (18 V or 13 V LNB supply)")->type_name("H|V");
-  sub->add_option("--sr", a->sr, "symbol rate, ksym/s (e.g. 27500)")->type_name("KSYM")->check(NumberIn(1000, 45000, "ksym/s"));
+  sub->add_option("--pol", a->pol, "polarization H or V (18 V or 13 V LNB supply); HORIZONTAL, VERTICAL too")
+      ->type_name("H|V");
+  sub->add_option("--sr", a->sr, "symbol rate, ksym/s (e.g. 27500)")
+      ->type_name("KSYM")
+      ->check(CLI::Validator([](std::string& text) { return tools::tuning::SymbolRateProblem(text); }, "1000 to 45000 ksym/s"));
   sub->add_option("-l,--lnb,--lnbf", a->lnb,
                   "universal (default; LOF 9750/10600, switch 11700), c-band (5150) or 11250 (11250/14350); "
-                  "dvbv5's names or a LOF of these presets too")
+                  "dvbv5's names or a LOF of these presets too; stands before the channel file's")
       ->type_name("LNB");
-  sub->add_option("--port", a->port, "DiSEqC committed-switch port, sent before the tune")->type_name("N")->check(NumberIn(1, 4));
+  CLI::Option* port =
+      sub->add_option("--port", a->port, "DiSEqC committed-switch port, sent before the tune")->type_name("N")->check(NumberIn(1, 4));
+  // dvbv5-zap's satellite number, which counts from 0: -S 0 is port 1.
+  sub->add_option("-S,--sat-number", a->satNumber, "dvbv5's satellite number, counted from 0: -S 0 is --port 1")
+      ->type_name("N")
+      ->check(NumberIn(0, 3))
+      ->excludes(port);
   sub->add_option("-t,--timeout", a->timeout, "seconds to wait for the lock (default 2; 0: the plug-in's answer only)")
       ->type_name("S")
       ->check(SecondsUpTo(600));
@@ -138,7 +149,9 @@ bool FromChannel(const TuneArgs& a, Tuning* t) {
 
 }  // namespace
 
-bool ResolveTuning(const TuneArgs& a, Tuning* t) {
+bool ResolveTuning(const TuneArgs& given, Tuning* t) {
+  TuneArgs a = given;
+  if (!a.satNumber.empty()) a.port = std::to_string(NumberOf(a.satNumber) + 1);
   t->lockTimeoutMs = MillisecondsOf(a.timeout);
   const bool spelled = !a.freq.empty() || !a.pol.empty() || !a.sr.empty();
   if (!a.channel.empty()) {

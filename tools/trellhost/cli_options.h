@@ -27,6 +27,7 @@ struct TuneArgs {
   std::string channel;  // positional: a service name in the channel file
   std::string channels = "dvb_channel.conf";
   std::string freq, pol, sr, lnb, port;
+  std::string satNumber;  // -S, dvbv5's port counting from 0
   std::string timeout = "2";
 };
 void AddTuneOptions(CLI::App* sub, TuneArgs* args);

@@ -1,5 +1,7 @@
 // capture: tune, then write the packets the plug-in delivers to a .ts file or the standard
 // output, whole or filtered to programs and PIDs.
+#include <algorithm>
+#include <cmath>
 #include <set>
 #include <vector>
 
@@ -14,12 +16,13 @@
 #include "packet_sink.h"
 #include "stream_output.h"
 #include "dvb/ts/packet.h"
+#include "tools/capture/stream_watch.h"
 
 namespace trellhost {
 namespace {
 
 constexpr DWORD kPollMs = 100;
-constexpr DWORD kProgressMs = 500;
+constexpr DWORD kLockLookMs = 500;
 constexpr size_t kPacket = dvb::ts::kPacketSize;
 
 struct CaptureCommand {
@@ -29,6 +32,7 @@ struct CaptureCommand {
   std::string seconds;
   std::string packets;
   std::string startTimeout = "5";
+  std::string stallTimeout = "5";
   std::vector<std::string> pids;
   std::vector<std::string> programs;
   bool allPids = false;
@@ -45,55 +49,105 @@ tools::stream::PidFilter MakeFilter(const CaptureCommand& cmd, const Tuning& t) 
 }
 
 struct Recording {
+  explicit Recording(uint32_t stallMs) : watch(stallMs) {}
   tools::stream::TsStats stats;
   tools::stream::StreamMap map;
+  tools::capture::StreamWatch watch;
   std::string stopped;
   bool writeFailed = false;
 };
 
-void PrintProgress(const Recording& r, double seconds) {
+// How a capture shows it is alive: an updating line on a terminal; a plain line every few
+// seconds where standard error goes to a file or a scheduler's log; nothing with -q.
+enum class Progress { kNone, kUpdating, kLines };
+
+// A terminal's line is rewritten twice a second; a log gets a line every five seconds.
+double ProgressEveryMs(Progress p) { return p == Progress::kUpdating ? 500 : 5000; }
+
+void PrintProgress(const Recording& r, double seconds, Progress progress) {
   const double mb = static_cast<double>(r.stats.bytes()) / 1e6;
-  fprintf(stderr, "\r%10llu packets  %8.2f MB  %6.2f Mbit/s  %llu continuity errors ",
+  fprintf(stderr, progress == Progress::kUpdating ? "\r%10llu packets  %8.2f MB  %6.2f Mbit/s  %llu continuity errors "
+                                                  : "capture: %llu packets, %.2f MB, %.2f Mbit/s, %llu continuity errors "
+                                                    "after %.0f s\n",
           static_cast<unsigned long long>(r.stats.packets()), mb, seconds > 0 ? mb * 8 / seconds : 0.0,
-          static_cast<unsigned long long>(r.stats.continuityErrors()));
+          static_cast<unsigned long long>(r.stats.continuityErrors()), seconds);
   fflush(stderr);
 }
 
-// Writes what the filter keeps until the limit, the time, Ctrl+C or the reader's end.
-void Record(PacketSink& sink, StreamOutput& output, tools::stream::PidFilter& filter, uint64_t packetLimit,
-            uint32_t limitMs, double firstAt, bool progress, Recording* r) {
+struct RecordPlan {
+  uint64_t packetLimit;
+  uint32_t limitMs;
+  double firstAt;
+  Progress progress;
+};
+
+// The filter's packets of one chunk, as many as the limit leaves, up to a PAT of another
+// transport stream.
+void Keep(const std::vector<uint8_t>& chunk, tools::stream::PidFilter& filter, uint64_t packetLimit, double nowMs,
+          Recording* r, std::vector<uint8_t>* kept) {
+  kept->clear();
+  for (size_t i = 0; i + kPacket <= chunk.size(); i += kPacket) {
+    if (packetLimit != 0 && r->stats.packets() + kept->size() / kPacket >= packetLimit) break;
+    // One map of the whole stream's tables: it names what the kept PIDs are, also those of
+    // PIDs left out, and gives the filter the whole PAT and SDT it rebuilds.
+    const std::vector<dvb::psi::Table>& completed = r->map.Add(chunk.data() + i);
+    if (const std::optional<uint16_t> id = r->map.transportStreamId()) r->watch.TransportStream(nowMs, *id);
+    if (r->watch.takenOver()) break;
+    filter.Pass(chunk.data() + i, r->map, completed, kept);
+  }
+  if (packetLimit != 0) kept->resize(std::min<uint64_t>(kept->size(), (packetLimit - r->stats.packets()) * kPacket));
+}
+
+// Looks at the card: the lock every half second, and whether another program took it over.
+void WatchCard(CardSession& card, double nowMs, double* lastLookMs, tools::capture::StreamWatch* watch) {
+  tools::card_use::Holder by;
+  if (card.claim().TakenFromUs(&by)) watch->TakenOver(nowMs, tools::card_use::HolderText(by));
+  if (nowMs - *lastLookMs < kLockLookMs) return;
+  *lastLookMs = nowMs;
+  watch->Lock(nowMs, card.host().ReadSignal().locked);
+}
+
+// Writes what the filter keeps until the limit, the time, Ctrl+C, the reader's end, the
+// stream's end or the card taken over.
+void Record(PacketSink& sink, CardSession& card, StreamOutput& output, tools::stream::PidFilter& filter,
+            const RecordPlan& plan, Recording* r) {
   std::vector<uint8_t> chunk, kept;
-  double lastProgress = NowMs();
+  double lastProgress = NowMs(), lastLook = 0;
+  size_t told = 0;
   for (;;) {
-    const bool timeUp = limitMs != 0 && NowMs() - firstAt >= limitMs;
+    const bool timeUp = plan.limitMs != 0 && NowMs() - plan.firstAt >= plan.limitMs;
     const bool interrupted = Interrupted();
     sink.Take(&chunk);
-    kept.clear();
-    for (size_t i = 0; i + kPacket <= chunk.size(); i += kPacket) {
-      if (packetLimit != 0 && r->stats.packets() >= packetLimit) break;
-      // One map of the whole stream's tables: it names what the kept PIDs are, also those of
-      // PIDs left out, and gives the filter the whole PAT and SDT it rebuilds.
-      const std::vector<dvb::psi::Table>& completed = r->map.Add(chunk.data() + i);
-      const size_t from = kept.size();
-      filter.Pass(chunk.data() + i, r->map, completed, &kept);
-      for (size_t k = from; k < kept.size(); k += kPacket) {
-        if (packetLimit != 0 && r->stats.packets() >= packetLimit) {
-          kept.resize(k);
-          break;
-        }
-        r->stats.Add(kept.data() + k);
+    const double now = NowMs() - plan.firstAt;
+    WatchCard(card, now, &lastLook, &r->watch);
+    r->watch.Packets(now, !chunk.empty());
+    if (plan.progress != Progress::kNone) {
+      for (; told < r->watch.events().size(); ++told) {
+        fprintf(stderr, "%s", (plan.progress == Progress::kUpdating ? "\n" : ""));
+        fputs(tools::capture::EventsText({r->watch.events()[told]}).c_str(), stderr);
       }
     }
-    if (!kept.empty() && !output.Write(kept.data(), kept.size())) {
+    // The packets since the card was taken over may be another transponder's.
+    if (r->watch.takenOver()) {
+      r->stopped = "taken over";
+      break;
+    }
+    Keep(chunk, filter, plan.packetLimit, now, r, &kept);
+    const uint64_t before = output.written();
+    const bool wrote = kept.empty() || output.Write(kept.data(), kept.size());
+    // Counted as written: a failed write counts the whole packets it took.
+    const size_t written = wrote ? kept.size() : static_cast<size_t>(output.written() - before) / kPacket * kPacket;
+    for (size_t k = 0; k < written; k += kPacket) r->stats.Add(kept.data() + k);
+    if (!wrote) {
       r->stopped = output.readerGone() ? "reader closed" : "write failed";
       r->writeFailed = !output.readerGone();
-      return;
+      break;
     }
-    if (progress && NowMs() - lastProgress >= kProgressMs) {
-      PrintProgress(*r, (NowMs() - firstAt) / 1000);
+    if (plan.progress != Progress::kNone && NowMs() - lastProgress >= ProgressEveryMs(plan.progress)) {
+      PrintProgress(*r, (NowMs() - plan.firstAt) / 1000, plan.progress);
       lastProgress = NowMs();
     }
-    if (packetLimit != 0 && r->stats.packets() >= packetLimit) {
+    if (plan.packetLimit != 0 && r->stats.packets() >= plan.packetLimit) {
       r->stopped = "packets";
       break;
     }
@@ -102,16 +156,70 @@ void Record(PacketSink& sink, StreamOutput& output, tools::stream::PidFilter& fi
       r->stopped = "nothing to keep";
       break;
     }
+    if (r->watch.stopped()) {
+      r->stopped = "stream stopped";
+      break;
+    }
     if (interrupted || timeUp) {
       r->stopped = interrupted ? "interrupted" : "seconds";
       break;
     }
     Sleep(kPollMs);
   }
-  if (progress) {
-    PrintProgress(*r, (NowMs() - firstAt) / 1000);
+  if (plan.progress == Progress::kUpdating) {
+    PrintProgress(*r, (NowMs() - plan.firstAt) / 1000, plan.progress);
     fprintf(stderr, "\n");
   }
+}
+
+// A capture cut short (a failed write, the stream stopped, the card taken over): what the user
+// has is a file cut back to whole packets, or the bytes the standard output took, which are
+// wherever it went. false when the file could not be kept.
+bool KeepCutShort(StreamOutput& output, const std::string& why, std::string* line) {
+  if (output.toStdout()) {
+    const uint64_t cut = output.written() % kPacket;
+    *line = why + ": the " + std::to_string(output.written()) +
+            " bytes written before it stay where the standard output went" +
+            (cut == 0 ? ", ending on a whole packet"
+                      : "; the last packet is cut short after " + std::to_string(cut) + " of its 188 bytes");
+    return true;
+  }
+  if (!output.KeepWhatWasWritten()) {
+    fprintf(stderr, "trellhost: %s; %s\n", why.c_str(), output.error().c_str());
+    return false;
+  }
+  *line = why + ": kept the " + std::to_string(output.written()) + " bytes written (" +
+          std::to_string(output.written() / kPacket) + " whole packets) as " + output.keptAs();
+  if (output.keptAs() != output.path()) *line += ", beside the earlier " + output.path() + ", left as it was";
+  return true;
+}
+
+// The summary, what the stream did and where it is kept; the exit code it comes to.
+int Report(const CaptureCommand& cmd, const Recording& r, const StreamOutput& output,
+           const tools::stream::CaptureFacts& facts, const std::string& keptLine) {
+  const bool cutShort = !keptLine.empty();
+  if (cmd.out.json) {
+    nlohmann::json summary = tools::stream::SummaryJson(facts);
+    summary["written_bytes"] = output.written();
+    summary["kept_as"] = output.toStdout() ? nlohmann::json(nullptr) : nlohmann::json(output.keptAs());
+    summary["gap"] = r.watch.gap();
+    summary["events"] = nlohmann::json::array();
+    for (const tools::capture::StreamEvent& e : r.watch.events()) {
+      summary["events"].push_back({{"at_s", std::round(e.atMs) / 1000}, {"event", e.what}});
+    }
+    fprintf(cmd.out.results, "%s\n", summary.dump().c_str());
+  } else {
+    fputs(tools::stream::SummaryText(facts, cmd.out.verbose).c_str(), cmd.out.text);
+    fputs(tools::capture::EventsText(r.watch.events()).c_str(), cmd.out.text);
+    if (!output.toStdout() && !cutShort) fprintf(cmd.out.text, "written: %s\n", cmd.path.c_str());
+  }
+  if (cutShort && (!output.toStdout() || r.writeFailed)) fprintf(stderr, "trellhost: %s\n", keptLine.c_str());
+  if (r.writeFailed) return kExitCutShort;
+  if (r.watch.gap()) {
+    fprintf(stderr, "trellhost: the recording has a gap or ends early: the stream lines above say where\n");
+    return kExitGap;
+  }
+  return r.stopped == "interrupted" ? kExitInterrupted : kExitOk;
 }
 
 int Run(CaptureCommand& cmd) {
@@ -135,7 +243,7 @@ int Run(CaptureCommand& cmd) {
   // The sink outlives the card: closing the card stops the stream before the sink goes.
   PacketSink sink;
   CardSession card;
-  const int opened = card.Open();
+  const int opened = card.Open("capture", cmd.out.take);
   if (opened != kExitOk) return opened;
   // Taken from the tune on: the plug-in holds the first packets of the new transponder back
   // until the tune returns, and hands them over at once.
@@ -162,35 +270,33 @@ int Run(CaptureCommand& cmd) {
   LARGE_INTEGER f;
   QueryPerformanceFrequency(&f);
   const double firstAt = static_cast<double>(sink.firstPacketAt()) * 1000.0 / static_cast<double>(f.QuadPart);
-  Recording r;
-  Record(sink, output, filter, packetLimit, limitMs, firstAt, cmd.out.Says(1) && IsTerminal(stderr), &r);
+  Recording r(MillisecondsOf(cmd.stallTimeout));
+  const Progress progress = !cmd.out.Says(1) ? Progress::kNone
+                            : IsTerminal(stderr) ? Progress::kUpdating
+                                                 : Progress::kLines;
+  Record(sink, card, output, filter, RecordPlan{packetLimit, limitMs, firstAt, progress}, &r);
   card.host().ops().SetPacketCallback(nullptr);
   const double seconds = (NowMs() - firstAt) / 1000;
-  if (r.writeFailed) {
-    fprintf(stderr, "trellhost: %s: nothing kept\n", output.error().c_str());
-    return kExitNoStream;
-  }
   for (uint16_t missing : filter.MissingPrograms(r.map)) {
     fprintf(stderr, "trellhost: program %u is not in this transponder's PAT\n", missing);
   }
-  if (!filter.KeptSomethingAsked(r.map)) {
+  if (!r.writeFailed && !filter.KeptSomethingAsked(r.map)) {
     output.Abandon();
     fprintf(stderr, "trellhost: nothing asked for is in this transponder: %s not written\n", cmd.path.c_str());
     return kExitNothingToKeep;
   }
-  if (!output.Commit()) {
+  std::string keptLine;
+  const bool cutShort = r.writeFailed || r.watch.stopped() || r.watch.takenOver();
+  if (cutShort) {
+    const std::string why = r.writeFailed ? output.error() : std::string("the capture ended early");
+    if (!KeepCutShort(output, why, &keptLine)) return r.writeFailed ? kExitCutShort : kExitGap;
+  } else if (!output.Commit()) {
     fprintf(stderr, "trellhost: %s\n", output.error().c_str());
     return kExitOutput;
   }
   const tools::stream::CaptureFacts facts{&r.stats, &r.map, seconds, firstAt - tunedAt, sink.wrongLengths(), r.stopped,
-                                     cmd.path};
-  if (cmd.out.json) {
-    fprintf(cmd.out.results, "%s\n", tools::stream::SummaryJson(facts).dump().c_str());
-  } else {
-    fputs(tools::stream::SummaryText(facts, cmd.out.verbose).c_str(), cmd.out.text);
-    if (!output.toStdout()) fprintf(cmd.out.text, "written: %s\n", cmd.path.c_str());
-  }
-  return r.stopped == "interrupted" ? kExitInterrupted : kExitOk;
+                                          cmd.path};
+  return Report(cmd, r, output, facts, cutShort ? keptLine : "");
 }
 
 }  // namespace
@@ -203,7 +309,15 @@ void AddCapture(CLI::App& app, int* exitCode) {
               "output (messages then go to standard error) and runs until Ctrl+C unless limited.\n"
               "A channel named by NAME keeps its own program (as dvbv5-zap); -P keeps every PID.\n"
               "--program rewrites the PAT and SDT to the kept programs, as tsp's zap does. Unlike\n"
-              "dvbv5-zap, -t bounds the wait for the lock only; the length is --seconds/--packets.\n\n" +
+              "dvbv5-zap, -t bounds the wait for the lock only; the length is --seconds/--packets.\n"
+              "The plug-in hands the host no null packets (PID 0x1FFF): the file holds the rest.\n"
+              "A full disk ends the capture keeping what was written, cut back to whole packets: as\n"
+              "FILE, or as FILE.part when a FILE was there before, which stays as it was (exit 7). A\n"
+              "lock lost and regained, a stream that stops (no packet for --stall-timeout, which ends\n"
+              "the capture), the card taken over by another of our tools or retuned by another program\n"
+              "(a PAT of another transport stream; both end the capture) are told as they happen, in\n"
+              "the summary and its JSON (events), and end with exit code 8.\n"
+              "Progress: an updating line on a terminal, else a status line every 5 s; none with -q.\n\n" +
               ExitCodesText("capture"));
   AddTuneOptions(sub, &cmd.args);
   AddOutputOptions(sub, &cmd.out, true);
@@ -217,6 +331,10 @@ void AddCapture(CLI::App& app, int* exitCode) {
       ->check(NumberIn(1, 1000000000))
       ->excludes(seconds);
   sub->add_option("--start-timeout", cmd.startTimeout, "seconds to wait for the first packet (default 5)")
+      ->type_name("S")
+      ->check(SecondsUpTo(600));
+  sub->add_option("--stall-timeout", cmd.stallTimeout,
+                  "seconds without a packet after which the stream has stopped and the capture ends (default 5)")
       ->type_name("S")
       ->check(SecondsUpTo(600));
   CLI::Option* pid = sub->add_option("--pid", cmd.pids, "keep this PID (repeat for more)")->type_name("PID")->check(NumberIn(0, 0x1FFF));

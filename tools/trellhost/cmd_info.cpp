@@ -88,7 +88,7 @@ int Run(InfoCommand& cmd) {
     fprintf(stderr, "trellhost: DeviceGetInterfaceInfo failed\n");
     return kExitDevice;
   }
-  const int opened = card.Open();
+  const int opened = card.Open("info", cmd.out.take);
   if (opened != kExitOk) return opened;
   Caps caps;
   uint8_t record[24] = {};

@@ -17,7 +17,7 @@ int Run(KeysCommand& cmd) {
   const uint64_t count = cmd.count.empty() ? 0 : NumberOf(cmd.count);
   const uint64_t seconds = cmd.seconds.empty() ? 0 : NumberOf(cmd.seconds);
   CardSession card;
-  const int opened = card.Open();
+  const int opened = card.Open("keys", cmd.out.take);
   if (opened != kExitOk) return opened;
   if (cmd.out.Says(1)) printf("keys: waiting for remote-control keys (Ctrl+C to stop)\n");
   fflush(stdout);

@@ -249,13 +249,17 @@ int Run(ScanCommand& cmd) {
   }
   PacketSink sink;
   CardSession card;
-  const int opened = card.Open();
+  const int opened = card.Open("scan", cmd.out.take);
   if (opened != kExitOk) return opened;
   sink.MakeCurrent();
   card.host().ops().SetPacketCallback(&PacketSink::OnPacket);
   ProgressLine progress(!cmd.out.json && cmd.out.Says(1) && IsTerminal(stdout));
+  tools::card_use::Holder taker;
+  bool taken = false;
   for (size_t i = 0; i < candidates.size() && !Interrupted(); ++i) {
     const Candidate& c = candidates[i];
+    // The card is another program's now: a tune of ours would retune it under that one.
+    if ((taken = card.claim().TakenFromUs(&taker))) break;
     if (!c.skipped.empty() || c.sameAs != 0) {
       CountSkipped(c, &scan.totals);
       PrintEntry(cmd.out, cmd.tablesTimeout, i, candidates.size(), c, nullptr);
@@ -285,8 +289,15 @@ int Run(ScanCommand& cmd) {
   } else {
     channelFile.Abandon();
   }
+  const std::string keptText = kept.kept ? " (" + std::to_string(kept.kept) + " kept from the old file)" : "";
+  if (taken) {
+    fprintf(stderr, "trellhost: the card was taken over by %s: the scan stopped after %zu of %zu entries: %s\n",
+            tools::card_use::HolderText(taker).c_str(), scan.handled, candidates.size(),
+            write ? (std::to_string(kept.entries.size()) + " services written to " + old.writeTo + keptText).c_str()
+                  : (old.writeTo + " left as it was").c_str());
+    return kExitInUse;
+  }
   if (Interrupted()) {
-    const std::string keptText = kept.kept ? " (" + std::to_string(kept.kept) + " kept from the old file)" : "";
     fprintf(stderr, "trellhost: interrupted after %zu of %zu entries: %s\n", scan.handled, candidates.size(),
             write ? (std::to_string(kept.entries.size()) + " services written to " + old.writeTo + keptText).c_str()
                   : (old.writeTo + " left as it was").c_str());
@@ -320,7 +331,8 @@ void AddScan(CLI::App& app, int* exitCode) {
   sub->add_option("list", cmd.list, "the transponder list")->type_name("LIST")->required();
   sub->add_option("-o,--output", cmd.outPath, "channel file to write (default dvb_channel.conf, as dvbv5-scan)")
       ->type_name("FILE");
-  sub->add_option("-l,--lnb,--lnbf", cmd.lnb, "the LNB for a table that names none (default universal)")
+  sub->add_option("-l,--lnb,--lnbf", cmd.lnb, "the LNB for a table that names none (default universal); an entry's own LNB stands, "
+                  "unlike tune's --lnb, which stands before the channel file's")
       ->type_name("LNB");
   sub->add_option("--port", cmd.port, "DiSEqC port for a table that names none (default: none sent)")
       ->type_name("N")

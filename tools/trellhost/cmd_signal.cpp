@@ -35,8 +35,16 @@ int Watch(SignalCommand& cmd, CardSession& card) {
   const bool live = !cmd.out.json && IsTerminal(stdout);
   const double start = NowMs();
   bool lastLocked = false;
+  tools::card_use::Holder taker;
   for (uint64_t n = 0; (count == 0 || n < count) && !Interrupted(); ++n) {
     if (n > 0) Sleep(interval);
+    // Another program tuned the card since: the readings would be of its transponder.
+    if (card.claim().TakenFromUs(&taker)) {
+      if (live) printf("\n");
+      fprintf(stderr, "trellhost: the card was taken over by %s: the watch stops\n",
+              tools::card_use::HolderText(taker).c_str());
+      return kExitInUse;
+    }
     const Signal s = card.host().ReadSignal();
     lastLocked = s.locked;
     PrintReading(cmd, s, NowMs() - start, live);
@@ -60,7 +68,7 @@ int Run(SignalCommand& cmd) {
   Tuning t;
   if (!ResolveTuning(cmd.args, &t)) return kExitUsage;
   CardSession card;
-  const int opened = card.Open();
+  const int opened = card.Open("signal", cmd.out.take);
   if (opened != kExitOk) return opened;
   const TuneOutcome o = card.Tune(t);
   if (cmd.out.json) {

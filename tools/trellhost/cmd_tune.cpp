@@ -15,7 +15,7 @@ int Run(TuneCommand& cmd) {
   Tuning tuning;
   if (!ResolveTuning(cmd.args, &tuning)) return kExitUsage;
   CardSession card;
-  const int opened = card.Open();
+  const int opened = card.Open("tune", cmd.out.take);
   if (opened != kExitOk) return opened;
   const TuneOutcome o = card.Tune(tuning);
   if (cmd.out.json) {

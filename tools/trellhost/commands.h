@@ -17,9 +17,12 @@ enum ExitCode {
   kExitNoLock = 1,        // the tuner did not lock within the lock timeout
   kExitUsage = 2,         // bad command line, or a channel or scan file that cannot be read
   kExitDevice = 3,        // the plug-in did not load or the card did not open
-  kExitNoStream = 4,      // locked, but no packets came, or writing the stream failed midway
+  kExitNoStream = 4,      // locked, but no packets came
   kExitOutput = 5,        // an output file cannot be written; found before the card is touched
   kExitNothingToKeep = 6, // a capture's programs and PIDs are none of them in the transponder
+  kExitCutShort = 7,      // writing the stream failed midway (a full disk): what was written is kept
+  kExitGap = 8,           // the stream has a gap: the lock lost, the stream stopped, the card retuned
+  kExitInUse = 9,         // another of our tools is using the card, or took it over
   kExitInterrupted = 130, // Ctrl+C, as a shell reports a program ended by SIGINT
 };
 
@@ -34,6 +37,7 @@ struct Output {
   bool json = false;
   bool quiet = false;
   bool verbose = false;
+  bool take = false;       // --take: use the card even when another of our tools is using it
   FILE* text = stdout;     // prose: progress, detail, what the card does
   FILE* results = stdout;  // the results: JSON lines, or the result lines of prose
   // The standard output is the stream's: nothing else may go there.

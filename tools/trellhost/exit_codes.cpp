@@ -21,9 +21,15 @@ constexpr ExitCodeRow kExitCodeTable[] = {
     {kExitUsage, "bad command line, or a channel or scan file that cannot be read",
      "info tune signal capture scan keys"},
     {kExitDevice, "the plug-in did not load or the card did not open", "info tune signal capture scan keys"},
-    {kExitNoStream, "locked, but no packet came, or writing the stream failed midway", "capture"},
+    {kExitNoStream, "locked, but no packet came (nothing written)", "capture"},
     {kExitOutput, "the output file cannot be written (found before the card is opened)", "capture scan"},
     {kExitNothingToKeep, "none of the programs and PIDs asked for is in the transponder (nothing written)", "capture"},
+    {kExitCutShort, "writing the stream failed midway (a full disk): what was written is kept, whole packets",
+     "capture"},
+    {kExitGap, "the stream has a gap: the lock was lost, the stream stopped, or another program took the card",
+     "capture"},
+    {kExitInUse, "another of our tools is using the card, or took it over (--take takes it)",
+     "info tune signal capture scan keys"},
     {kExitInterrupted, "ended by Ctrl+C (a capture or a scan keeps what came until then)", "tune signal capture scan keys"},
 };
 

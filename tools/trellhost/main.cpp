@@ -4,6 +4,7 @@
 
 #include <stdio.h>
 
+#include "tools/cli_words/unexpected_words.h"
 #include "commands.h"
 #include "help_layout.h"
 #include "tools/version/version_text.h"
@@ -82,7 +83,8 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
       fputs(app.help().c_str(), stderr);
       return trellhost::kExitUsage;
     }
-    fprintf(stderr, "trellhost: %s\n", e.what());
+    const bool extras = dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr;
+    fprintf(stderr, "trellhost: %s\n", extras ? tools::cli_words::UnexpectedWords(app).c_str() : e.what());
     fprintf(stderr, "Run 'trellhost %s--help' for the options.\n", argc >= 2 && argv[1][0] != '-' ? (std::string(argv[1]) + " ").c_str() : "");
     return trellhost::kExitUsage;
   }

@@ -1,5 +1,7 @@
 #include "stream_output.h"
 
+#include "dvb/ts/packet.h"
+
 namespace trellhost {
 
 std::string SystemMessage(DWORD code) {
@@ -67,6 +69,7 @@ bool StreamOutput::Open(const std::string& path) {
       return false;
     }
     CloseHandle(existing);
+    replacesFile_ = true;
   }
   part_ = path + ".part";
   handle_ = CreateFileA(part_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
@@ -90,6 +93,7 @@ bool StreamOutput::Write(const uint8_t* bytes, size_t length) {
       error_ = "writing " + (toStdout_ ? std::string("the standard output") : part_) + " failed: " + SystemMessage(code);
       return false;
     }
+    written_ += written;
     bytes += written;
     length -= written;
   }
@@ -108,7 +112,31 @@ bool StreamOutput::Commit() {
     return false;
   }
   part_.clear();
+  keptAs_ = path_;
   return true;
+}
+
+bool StreamOutput::KeepWhatWasWritten() {
+  if (toStdout_) return false;
+  // A write cut short by a full disk may end mid-packet: a reader wants whole ones.
+  LARGE_INTEGER wholePackets;
+  wholePackets.QuadPart = static_cast<LONGLONG>(written_ - written_ % dvb::ts::kPacketSize);
+  if (!SetFilePointerEx(handle_, wholePackets, nullptr, FILE_BEGIN) || !SetEndOfFile(handle_)) {
+    error_ = "cannot cut " + part_ + " back to its last whole packet: " + SystemMessage(GetLastError()) +
+             "; it is kept as it is";
+    part_.clear();
+    return false;
+  }
+  written_ = static_cast<uint64_t>(wholePackets.QuadPart);
+  // An earlier file of that name is the user's: a recording cut short does not replace it.
+  if (replacesFile_) {
+    CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+    keptAs_ = part_;
+    part_.clear();
+    return true;
+  }
+  return Commit();
 }
 
 void StreamOutput::Abandon() {

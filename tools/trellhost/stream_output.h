@@ -31,6 +31,13 @@ class StreamOutput {
   bool Commit();
   // Removes NAME.part.
   void Abandon();
+  // After a failed write: NAME.part cut back to its last whole packet and kept, as NAME when no
+  // file of that name was there before, else as NAME.part beside the earlier NAME, which stays
+  // as it was. false with error() when it cannot be kept.
+  bool KeepWhatWasWritten();
+  // Bytes the system took so far, and where the kept stream is once it has been kept.
+  uint64_t written() const { return written_; }
+  const std::string& keptAs() const { return keptAs_; }
   const std::string& error() const { return error_; }
   const std::string& path() const { return path_; }
 
@@ -38,9 +45,12 @@ class StreamOutput {
   HANDLE handle_ = INVALID_HANDLE_VALUE;
   bool toStdout_ = false;
   bool readerGone_ = false;
+  bool replacesFile_ = false;  // NAME held a file before this capture
+  uint64_t written_ = 0;
   std::string path_;
   std::string part_;
   std::string error_;
+  std::string keptAs_;
 };
 
 // The system's words for an error code, without the trailing line end.

@@ -4,15 +4,28 @@
 
 #include <string>
 
+#include "tools/card_use/card_claim.h"
+
 namespace trelli2c {
 
-bool OpenBus(const Arguments& a, I2cLibrary& i2c) {
+int OpenBus(const Arguments& a, I2cLibrary& i2c) {
+  // Held until the process ends: the bus is ours for the whole command.
+  static tools::card_use::CardClaim claim;
+  if (!claim.Claim("trelli2c " + a.command, a.take)) {
+    if (!claim.error().empty()) {
+      fprintf(stderr, "trelli2c: %s\n", claim.error().c_str());
+      return ExitCode::kLibrary;
+    }
+    fprintf(stderr, "trelli2c: the card is in use by %s: the bus is not touched; --take uses it all the same\n",
+            tools::card_use::HolderText(claim.holder()).c_str());
+    return ExitCode::kInUse;
+  }
   std::string error;
   if (!i2c.Load(&error) || (a.gpio && !i2c.UseGpio(&error))) {
     fprintf(stderr, "trelli2c: %s\n", error.c_str());
-    return false;
+    return ExitCode::kLibrary;
   }
-  return true;
+  return ExitCode::kOk;
 }
 
 bool ReadAll(I2cLibrary& i2c, int address, uint8_t bytes[256], bool rowRead[16]) {

@@ -16,15 +16,25 @@ bool Answered(void* library, int address) { return static_cast<I2cLibrary*>(libr
 }  // namespace
 
 int RunDetect(const Arguments& a) {
+  if (a.listBuses) {
+    // i2cdetect -l's columns: the bus, its kind, its name, the adapter's kind.
+    printf("i2c-0\ti2c       \tthe card's I2C bus (I2C.dll)\tI2C adapter\n");
+    return ExitCode::kOk;
+  }
+  if (a.first > a.last) {
+    fprintf(stderr, "trelli2c: FIRST 0x%02x is above LAST 0x%02x\nThe form: %s\n", a.first, a.last,
+            "trelli2c detect [-a] [-l] [0] [FIRST LAST]");
+    return ExitCode::kUsage;
+  }
   I2cLibrary i2c;
-  if (!OpenBus(a, i2c)) return ExitCode::kLibrary;
-  fputs(tools::i2ctext::DetectGrid(&Answered, &i2c).c_str(), stdout);
+  if (const int opened = OpenBus(a, i2c); opened != ExitCode::kOk) return opened;
+  fputs(tools::i2ctext::DetectGrid(&Answered, &i2c, a.first, a.last).c_str(), stdout);
   return ExitCode::kOk;
 }
 
 int RunDump(const Arguments& a) {
   I2cLibrary i2c;
-  if (!OpenBus(a, i2c)) return ExitCode::kLibrary;
+  if (const int opened = OpenBus(a, i2c); opened != ExitCode::kOk) return opened;
   uint8_t bytes[256] = {};
   bool rowRead[16] = {};
   bool any = false;
@@ -42,7 +52,7 @@ int RunDump(const Arguments& a) {
 
 int RunGet(const Arguments& a) {
   I2cLibrary i2c;
-  if (!OpenBus(a, i2c)) return ExitCode::kLibrary;
+  if (const int opened = OpenBus(a, i2c); opened != ExitCode::kOk) return opened;
   uint8_t value = 0;
   if (!a.hasReg) {
     if (!i2c.ReadCurrent(a.address, &value)) {
@@ -69,7 +79,8 @@ int RunBackup(const Arguments& a) {
   uint8_t bytes[256] = {};
   bool rowRead[16] = {};
   int failed = -1;
-  const bool opened = OpenBus(a, i2c);
+  const int bus = OpenBus(a, i2c);
+  const bool opened = bus == ExitCode::kOk;
   if (opened) {
     ReadAll(i2c, a.address, bytes, rowRead);
     for (int row = 0; row < 16 && failed < 0; ++row) failed = rowRead[row] ? -1 : row;
@@ -78,7 +89,7 @@ int RunBackup(const Arguments& a) {
   const bool written = opened && failed < 0 && fwrite(text.data(), 1, text.size(), out) == text.size();
   if (fclose(out) != 0 || !written) {
     (void)remove(a.file.c_str());  // a part written is not left behind; there may be none
-    if (!opened) return ExitCode::kLibrary;
+    if (!opened) return bus;
     if (failed >= 0) {
       fprintf(stderr, "trelli2c: no answer from 0x%02x reading registers 0x%02x-0x%02x; %s not written\n", a.address,
               failed * 16, failed * 16 + 15, a.file.c_str());

@@ -25,23 +25,34 @@ bool ReadFile(const std::string& path, std::string* text) {
 
 int RunSet(const Arguments& a) {
   I2cLibrary i2c;
-  if (!OpenBus(a, i2c)) return ExitCode::kLibrary;
-  if (!i2c.WriteRegister(a.address, a.reg, a.value)) {
+  if (const int opened = OpenBus(a, i2c); opened != ExitCode::kOk) return opened;
+  uint8_t value = a.value;
+  if (a.hasMask) {
+    // As i2cset -m: the bits outside the mask keep what the register holds.
+    uint8_t old = 0;
+    if (!i2c.ReadRegisters(a.address, a.reg, &old, 1)) {
+      fprintf(stderr, "trelli2c: no answer from 0x%02x reading register 0x%02x for -m; nothing written\n", a.address,
+              a.reg);
+      return ExitCode::kNoAnswer;
+    }
+    value = static_cast<uint8_t>((old & ~a.mask) | (a.value & a.mask));
+  }
+  if (!i2c.WriteRegister(a.address, a.reg, value)) {
     fprintf(stderr, "trelli2c: no answer from 0x%02x writing register 0x%02x\n", a.address, a.reg);
     return ExitCode::kNoAnswer;
   }
   uint8_t back = 0;
   if (!i2c.ReadRegisters(a.address, a.reg, &back, 1)) {
-    fprintf(stderr, "trelli2c: 0x%02x written, but no answer from 0x%02x reading register 0x%02x back\n", a.value,
+    fprintf(stderr, "trelli2c: 0x%02x written, but no answer from 0x%02x reading register 0x%02x back\n", value,
             a.address, a.reg);
     return ExitCode::kNoAnswer;
   }
-  if (back != a.value) {
+  if (back != value) {
     // i2cset's words, so that scripts written for it read ours.
-    fprintf(stderr, "trelli2c: Warning - data mismatch - wrote 0x%02x, read back 0x%02x\n", a.value, back);
+    fprintf(stderr, "trelli2c: Warning - data mismatch - wrote 0x%02x, read back 0x%02x\n", value, back);
     return ExitCode::kMismatch;
   }
-  printf("Value 0x%02x written, readback matched\n", a.value);
+  printf("Value 0x%02x written, readback matched\n", value);
   return ExitCode::kOk;
 }
 
@@ -66,7 +77,7 @@ int RunRestore(const Arguments& a) {
   }
   const uint8_t* image = backup.bytes;
   I2cLibrary i2c;
-  if (!OpenBus(a, i2c)) return ExitCode::kLibrary;
+  if (const int opened = OpenBus(a, i2c); opened != ExitCode::kOk) return opened;
   for (int reg = 0; reg < 256; ++reg) {
     if (!i2c.WriteRegister(a.address, static_cast<uint8_t>(reg), image[reg])) {
       fprintf(stderr, "trelli2c: no answer from 0x%02x writing register 0x%02x; %d of 256 bytes restored\n",

@@ -7,20 +7,23 @@ namespace {
 
 const char kCommon[] =
     "ADDRESS is a 7-bit address 0x03-0x77 (the EEPROM is 0x50); REG and VALUE are bytes 0-255.\n"
-    "Numbers are decimal or 0x hex (never octal: 010 is ten).\n"
-    "i2c-tools' I2CBUS may come before ADDRESS: 0 (or i2c-0), the card's one bus. MODE b may end\n"
+    "Numbers are read as i2c-tools read them: 0x hex, a leading 0 octal (010 is eight), else decimal.\n"
+    "i2c-tools' I2CBUS may come before ADDRESS: 0 (or i2c-0), the card's one bus; a number in\n"
+    "decimal before one in 0x hex is I2CBUS, as i2c-tools users write them. MODE b may end\n"
     "get, set and dump, as trelli2c moves bytes; other modes are refused. No confirmation is\n"
     "ever asked, so -y changes nothing.\n"
     "'trelli2c help COMMAND' or 'trelli2c COMMAND --help' for a command.\n"
     "Exit codes: 0 ok, 1 the device did not answer, 2 bad command line, 3 I2C.dll failed,\n"
     "4 read back differs from what was written, 5 FILE cannot be read or written, or restore\n"
-    "refuses it.";
+    "refuses it, 6 another of our tools is using the card (--take uses it all the same).";
 
 CLI::Validator ByteIn(unsigned long low, unsigned long high, const std::string& what) {
   return CLI::Validator(
       [low, high, what](std::string& text) -> std::string {
         uint8_t v = 0;
-        return tools::i2ctext::ParseByteArgument(text, low, high, &v) ? "" : "'" + text + "' is not " + what + " (decimal or 0x hex)";
+        return tools::i2ctext::ParseByteArgument(text, low, high, &v)
+                   ? ""
+                   : "'" + text + "' is not " + what + " (0x hex, 0 octal or decimal)";
       },
       "");
 }
@@ -37,6 +40,7 @@ CLI::Validator RegisterRange() {
 
 struct Spec {
   const char* name;
+  const char* form;  // the words it takes, for every refusal
   const char* summary;
   const char* detail;
   int (*run)(const Arguments&);
@@ -44,34 +48,43 @@ struct Spec {
 };
 
 const Spec kCommands[] = {
-    {"detect", "probe 0x03-0x77 with a one-byte read; print the grid",
-     "Probes every 7-bit address 0x03-0x77 with a one-byte read, as i2cdetect -r does (safe for\n"
-     "memories, which a quick write could disturb), and prints the i2cdetect grid.",
+    {"detect", "trelli2c detect [-a] [-l] [0] [FIRST LAST]", "probe 0x03-0x77 with a one-byte read; print the grid",
+     "Probes every 7-bit address 0x03-0x77 (FIRST to LAST, or -a 0x00-0x7f) with a one-byte read,\n"
+     "as i2cdetect -r does (safe for memories, which a quick write could disturb), and prints the\n"
+     "i2cdetect grid. -l lists the card's one bus, as i2cdetect -l.",
      RunDetect, false, false, false, false},
-    {"dump", "registers of a device as the i2cdump table, 16 per read",
+    {"dump", "trelli2c dump [0] ADDRESS [b] [-r FIRST-LAST]", "registers of a device as the i2cdump table, 16 per read",
      "Reads registers 0x00-0xff (or -r FIRST-LAST) of the device at ADDRESS and prints them as\n"
      "i2cdump does; a row that could not be read shows as XX.",
      RunDump, true, false, false, false},
-    {"get", "one register, or the byte at the current address",
+    {"get", "trelli2c get [0] ADDRESS [REG] [b]", "one register, or the byte at the current address",
      "Reads register REG of the device at ADDRESS and prints it as 0xNN. Without REG it reads one\n"
      "byte at the device's current address, as i2cget does (an EEPROM moves that address on).",
      RunGet, true, true, false, false},
-    {"set", "write one register and read it back",
+    {"set", "trelli2c set [-m MASK] [0] ADDRESS REG VALUE [b]", "write one register and read it back",
      "Writes VALUE to register REG of the device at ADDRESS, reads it back and says whether it\n"
-     "matched, as i2cset -r does (always here).",
+     "matched, as i2cset -r does (always here). With -m MASK only the mask's bits change: the\n"
+     "register is read first, as i2cset -m does.",
      RunSet, true, true, true, false},
-    {"backup", "the 256 bytes of an EEPROM to a file",
+    {"backup", "trelli2c backup [0] ADDRESS FILE", "the 256 bytes of an EEPROM to a file",
      "Reads registers 0x00-0xff of the EEPROM at ADDRESS into FILE: a comment line, the lines\n"
      "'# address: 0xNN' and '# crc32: 0xNNNNNNNN' (zip's CRC-32 of the 256 bytes), then 16 bytes\n"
      "to a line as hex pairs (the simulated card's eeprom.txt has the same form). FILE is made\n"
      "before the bus is touched and is not left behind when the read fails.",
      RunBackup, true, false, false, true},
-    {"restore", "write a backup's 256 bytes back and check them",
+    {"restore", "trelli2c restore [--force] [0] ADDRESS FILE", "write a backup's 256 bytes back and check them",
      "Reads FILE (256 hex pairs; '#' starts a comment) before the bus is touched, writes each byte\n"
      "to the EEPROM at ADDRESS, reads all back and says whether they matched. A backup of another\n"
      "address, or one without its address or crc32 line, is refused unless --force; one whose\n"
      "bytes do not give its crc32 is refused always.",
      RunRestore, true, false, false, true},
+    {"transfer", "trelli2c transfer [0] MESSAGE...", "i2ctransfer's messages: w1@ADDRESS REG rN, wN@ADDRESS REG BYTE..., rN",
+     "Runs i2ctransfer's messages where the bus means the same: w1@0x50 0x10 r8 reads eight bytes\n"
+     "from register 0x10 (the register written, then its bytes read); w3@0x50 0x10 0x41 0x42\n"
+     "writes 0x41 and 0x42 from register 0x10 on; r2@0x50 reads two bytes at the device's current\n"
+     "address. A message without @ADDRESS is for the device of the one before. Each read prints its\n"
+     "bytes on a line, as i2ctransfer does.",
+     RunTransfer, false, false, false, false},
 };
 
 void AddCommand(CLI::App& app, const Spec& spec, CommandLine* line) {
@@ -91,8 +104,29 @@ void AddCommand(CLI::App& app, const Spec& spec, CommandLine* line) {
   }
   if (spec.value) sub->add_option("VALUE", line->value, "byte 0-255")->type_name("")->required()->check(ByteIn(0, 255, "a byte 0 to 255"));
   if (spec.file) sub->add_option("FILE", line->args.file, "the image file")->type_name("")->required();
+  if (spec.run == RunTransfer) {
+    sub->add_option("MESSAGE", line->args.messages, "rLENGTH[@ADDRESS], or wLENGTH[@ADDRESS] and its bytes")
+        ->type_name("")
+        ->required();
+  }
   if (spec.run == RunSet) sub->add_flag("-r", "read back, as i2cset -r (always done)");
-  if (spec.run == RunDetect) sub->add_flag("-r", "probe with a read, as i2cdetect -r (always done)");
+  if (spec.run == RunSet) {
+    sub->add_option("-m", line->mask, "change only the bits set in MASK, as i2cset -m")
+        ->type_name("MASK")
+        ->check(ByteIn(0, 255, "a mask 0 to 255"));
+  }
+  if (spec.run == RunDetect) {
+    sub->add_flag("-r", "probe with a read, as i2cdetect -r (always done)");
+    sub->add_flag("-a", line->args.allAddresses, "all addresses 0x00-0x7f, as i2cdetect -a");
+    sub->add_flag("-l", line->args.listBuses, "list the card's one bus, as i2cdetect -l");
+    CLI::Option* first = sub->add_option("FIRST", line->first, "the first address to probe")
+                             ->type_name("")
+                             ->check(ByteIn(0x00, 0x7F, "an address 0x00 to 0x7f"));
+    CLI::Option* last = sub->add_option("LAST", line->last, "the last address to probe")
+                            ->type_name("")
+                            ->check(ByteIn(0x00, 0x7F, "an address 0x00 to 0x7f"));
+    first->needs(last);
+  }
   if (spec.run == RunRestore) {
     sub->add_flag("--force", line->args.force, "write a backup of another address, or one without its address or crc32 line");
   }
@@ -100,14 +134,26 @@ void AddCommand(CLI::App& app, const Spec& spec, CommandLine* line) {
     sub->add_option("-r", line->range, "only registers FIRST to LAST, as i2cdump -r")->type_name("FIRST-LAST")->check(RegisterRange());
   }
   const auto run = spec.run;
-  sub->callback([line, run] { line->run = run; });
+  const std::string name = spec.name;
+  sub->callback([line, run, name] {
+    line->run = run;
+    line->args.command = name;
+  });
 }
 
 }  // namespace
 
+std::string FormOf(const std::string& command) {
+  for (const Spec& spec : kCommands) {
+    if (command == spec.name) return spec.form;
+  }
+  return "";
+}
+
 void AddCommands(CLI::App& app, CommandLine* line) {
   app.footer(kCommon);
   app.add_flag("--gpio", line->args.gpio, "use the bit-banged lines instead of the driver's hardware transfer");
+  app.add_flag("--take", line->args.take, "use the bus even when another of our tools is using the card");
   app.add_flag("-y", "accepted for i2c-tools' habit: trelli2c never asks for confirmation");
   for (const Spec& spec : kCommands) AddCommand(app, spec, line);
 }

@@ -12,8 +12,11 @@ struct CommandLine {
   Arguments args;
   int (*run)(const Arguments&) = nullptr;  // the command chosen
   // The words as given, read into args once CLI11 has checked them.
-  std::string address, reg, value, range;
+  std::string address, reg, value, range, mask, first, last;
 };
+
+// "trelli2c get [0] ADDRESS [REG] [b]": the words a command takes, for a refusal.
+std::string FormOf(const std::string& command);
 
 // Builds the app; the chosen command's callback fills line.
 void AddCommands(CLI::App& app, CommandLine* line);

@@ -15,7 +15,7 @@ std::string LoadFailure(DWORD error) {
   }
   if (error == ERROR_MOD_NOT_FOUND || error == ERROR_DLL_INIT_FAILED) {
     return "cannot load I2C.dll: the card's Hal.dll is not there (it comes with the card's driver and "
-           "belongs beside the program or on the PATH; the system's own hal.dll is not the card's)";
+           "belongs beside trelli2c.exe: the system folder's own hal.dll, found before the PATH, is not the card's)";
   }
   return "cannot load I2C.dll (error " + std::to_string(error) + ")";
 }

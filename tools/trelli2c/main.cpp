@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/cli_words/unexpected_words.h"
 #include "command_line.h"
 #include "tools/i2ctext/i2c_text.h"
 #include "tools/i2ctext/i2c_tools_words.h"
@@ -48,6 +49,14 @@ std::string UnknownWord(CLI::App& app, const std::vector<std::string>& words, si
   return "";
 }
 
+// The command's name: the first word that is no option.
+std::string CommandOf(const std::vector<std::string>& words) {
+  for (const std::string& word : words) {
+    if (word[0] != '-') return word;
+  }
+  return "";
+}
+
 // The words CLI11 has checked, as numbers.
 trelli2c::Arguments Checked(const trelli2c::CommandLine& line) {
   trelli2c::Arguments a = line.args;
@@ -59,6 +68,14 @@ trelli2c::Arguments Checked(const trelli2c::CommandLine& line) {
   tools::i2ctext::ParseByteArgument(line.value, 0, 255, &a.value);
   std::string unused;
   if (!line.range.empty()) tools::i2ctext::ParseRegisterRange(line.range, &a.first, &a.last, &unused);
+  a.hasMask = !line.mask.empty();
+  tools::i2ctext::ParseByteArgument(line.mask, 0, 255, &a.mask);
+  if (a.command == "detect") {
+    a.first = a.allAddresses ? 0x00 : tools::i2ctext::kFirstProbeAddress;
+    a.last = a.allAddresses ? 0x7F : tools::i2ctext::kLastProbeAddress;
+    tools::i2ctext::ParseByteArgument(line.first, 0, 0x7F, &a.first);
+    tools::i2ctext::ParseByteArgument(line.last, 0, 0x7F, &a.last);
+  }
   return a;
 }
 
@@ -87,9 +104,11 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     return ExitCode::kUsage;
   }
   try {
+    // As an argv, so that CLI11 names the words it did not expect in the order given.
     std::vector<std::string> parsed = HelpWords(words);
-    std::reverse(parsed.begin(), parsed.end());  // CLI11 takes a vector last word first
-    app.parse(parsed);
+    std::vector<const char*> args{"trelli2c"};
+    for (const std::string& word : parsed) args.push_back(word.c_str());
+    app.parse(static_cast<int>(args.size()), args.data());
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::CallForVersion&) {
@@ -99,7 +118,10 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
       fputs(app.help().c_str(), stderr);
       return ExitCode::kUsage;
     }
-    fprintf(stderr, "trelli2c: %s\n", e.what());
+    const bool extras = dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr;
+    fprintf(stderr, "trelli2c: %s\n", extras ? tools::cli_words::UnexpectedWords(app).c_str() : e.what());
+    const std::string form = trelli2c::FormOf(CommandOf(words));
+    if (!form.empty()) fprintf(stderr, "The form: %s\n", form.c_str());
     fprintf(stderr, "Run 'trelli2c %s--help' for the words it takes.\n",
             argv[1][0] != '-' ? (std::string(argv[1]) + " ").c_str() : "");
     return ExitCode::kUsage;

@@ -99,6 +99,20 @@ const char* LnbDvbv5Name(LnbPreset p) {
   return "UNIVERSAL";
 }
 
+std::string SymbolRateProblem(const std::string& text) {
+  uint64_t ksps = 0;
+  const common::NumberStatus status = common::ParseNumber(text, 1000, 45000, &ksps);
+  if (status == common::NumberStatus::kOk) return "";
+  std::string problem = "'" + text + "' is not " + (status == common::NumberStatus::kNotANumber ? "a number " : "") +
+                        "1000 to 45000 ksym/s";
+  // dvbv5's channel files and many lists give symbols per second.
+  uint64_t sps = 0;
+  if (common::ParseNumber(text, 1000000, 45000000, &sps) == common::NumberStatus::kOk) {
+    problem += " (sym/s? --sr is in ksym/s: " + std::to_string(sps / 1000) + ")";
+  }
+  return problem;
+}
+
 std::string ParseTuneChoice(const std::string& frequency, const std::string& polarity,
                             const std::string& symbolRate, const std::string& lnb, const std::string& port,
                             TuneChoice* out) {
@@ -118,16 +132,21 @@ std::string ParseTuneChoice(const std::string& frequency, const std::string& pol
   if (!ParseDecimal(frequency, 3, 0, uint64_t{UINT32_MAX} * 1000, &kHz)) {
     return "--freq '" + frequency + "' is not a frequency in MHz (up to three decimals, e.g. 11778.5)";
   }
-  if (polarity == "H" || polarity == "h") {
+  std::string pol = polarity;
+  for (char& ch : pol) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  // The letters, and the words a dvbv5 channel file writes.
+  if (pol == "H" || pol == "HORIZONTAL") {
     c.horizontal = true;
-  } else if (polarity == "V" || polarity == "v") {
+  } else if (pol == "V" || pol == "VERTICAL") {
     c.horizontal = false;
+  } else if (pol == "L" || pol == "R" || pol == "LEFT" || pol == "RIGHT") {
+    return "--pol '" + polarity + "' is circular: give the LNB supply it takes, H (18 V, left on most LNBs) or V (13 V, right)";
   } else {
-    return "--pol '" + polarity + "' is not H or V";
+    return "--pol '" + polarity + "' is not H or V (HORIZONTAL and VERTICAL too, as a channel file writes them)";
   }
   uint64_t ksps = 0;
   const common::NumberStatus srStatus = common::ParseNumber(symbolRate, 1000, 45000, &ksps);
-  if (srStatus != common::NumberStatus::kOk) return common::NumberProblem(srStatus, "--sr", symbolRate, 1000, 45000) + " ksym/s";
+  if (srStatus != common::NumberStatus::kOk) return "--sr " + SymbolRateProblem(symbolRate);
   c.symbolRate = static_cast<uint32_t>(ksps * 1000);
   if (!lnb.empty()) {
     std::string error = LnbFromText(lnb, &c.lnb);

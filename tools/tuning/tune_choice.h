@@ -23,6 +23,10 @@ struct TuneChoice {
 // (universal) or an LNB as LnbFromText reads it; port: "" or 1-4. Empty on success, else what
 // is wrong, naming the option and what it takes (every missing one; a frequency the LNB
 // preset does not receive with its range, as lnb_range says it).
+// What is wrong with a symbol rate in ksym/s (1000 to 45000), with a hint when it is in sym/s;
+// "" when it is right.
+std::string SymbolRateProblem(const std::string& text);
+
 std::string ParseTuneChoice(const std::string& frequency, const std::string& polarity,
                             const std::string& symbolRate, const std::string& lnb, const std::string& port,
                             TuneChoice* out);

@@ -25,6 +25,8 @@ void SatelliteTuner::Restore(const TunerState& state) {
 
 const Transponder* SatelliteTuner::LockedTransponder(uint64_t nowMs) const {
   if (!target_ || nowMs < state_.lockAtMs) return nullptr;
+  const uint64_t fadeAt = state_.lockAtMs + table_.fadeAfterMs;
+  if (table_.fadeForMs != 0 && nowMs >= fadeAt && nowMs < fadeAt + table_.fadeForMs) return nullptr;
   return &table_.transponders[*target_];
 }
 

@@ -236,6 +236,9 @@ void ParseLine(const std::string& line, Reading& reading) {
     }
   } else if (keyword == "lock-delay-ms") {
     table.lockDelayMs = ParseNumber(Next(words), 0, 60000, "lock delay");
+  } else if (keyword == "fade") {
+    table.fadeAfterMs = ParseNumber(Next(words), 1, 3600000, "time to the fade");
+    table.fadeForMs = ParseNumber(Next(words), 1, 3600000, "fade length");
   } else if (keyword == "tp") {
     Transponder t = ParseTransponder(words);
     CheckPidsDistinct(t);

@@ -63,6 +63,9 @@ constexpr size_t kMaxNameLength = 64;
 struct SatelliteTable {
   LnbType lnb[kPorts] = {};  // index port - 1
   uint32_t lockDelayMs = 0;
+  // The signal fades fadeAfterMs after each lock, for fadeForMs: no lock and no stream then.
+  uint32_t fadeAfterMs = 0;
+  uint32_t fadeForMs = 0;
   std::string networkName = kDefaultNetworkName;
   std::vector<Transponder> transponders;
 };

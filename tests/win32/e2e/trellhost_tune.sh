@@ -26,6 +26,13 @@ nothing at that frequency	1	: no lock within [0-9]+ ms$|^signal: no lock$	tune -
 transponder of another port	1	: no lock within	tune --freq 12188 --pol H --sr 27500 --port 1 -t 0
 wrong polarization	1	: no lock within	tune --freq 11778 --pol H --sr 27500 --port 1 -t 0
 C-band frequency through the universal preset is refused	2	outside what the universal LNB receives \(10700 to 12750 MHz\); --lnb c-band	tune --freq 3840 --pol H --sr 3000 --port 3 -t 0
+dvbv5's -S counts from 0: -S 1 is port 2	0	^diseqc: port 2 \(E0 10 38 F7\)|: locked after	tune --freq 12188 --pol H --sr 27500 -S 1
+-S with --port is refused	2	excludes	tune --freq 12188 --pol H --sr 27500 -S 1 --port 2
+the channel file's polarization words	0	13 V \(vertical\)|: locked after	tune --freq 11778 --pol VERTICAL --sr 27500 --port 1
+and in lower case	0	18 V \(horizontal\)|: locked after	tune --freq 12188 --pol horizontal --sr 27500 --port 2
+a symbol rate in sym/s gets the unit's hint	2	'27500000' is not 1000 to 45000 ksym/s \(sym/s\? --sr is in ksym/s: 27500\)	tune --freq 11778 --pol V --sr 27500000
+words not expected are named in the order given	2	not expected: one two$	tune --freq 11778 --pol V --sr 27500 extra one two
+scan's --lnb says how it differs from tune's	0	entry's own LNB stands, unlike tune's --lnb	scan --help
 DVB-S2 transponder never locks	1	: no lock within	tune --freq 11919 --pol V --sr 27500 --port 1 -t 0.5
 tune --json	0	^\{"diseqc":\{"message":"E0 10 38 F7","sent":true\},"frequency_khz":12188000,"lnb":\{"band":"high","lof_high_mhz":10600,"lof_low_mhz":9750,"lof_used_mhz":10600,"preset":"universal","supply_volts":18,"switch_mhz":11700,"tone_22khz":true\},"lock_ms":[0-9]+,"lock_timeout_ms":2000,"locked":true,"polarization":"H","port":2,"signal":\{"locked":true,"quality":170,"strength_percent":74\},"symbol_rate":27500000\}$	tune --freq 12188 --pol H --sr 27500 --port 2 --json
 a slow lock is awaited	0	^tune: .*: locked after [7-9][0-9]{2} ms$|quality 180	TRELL_SIM_SATELLITE="$(W slow.txt)" tune --freq 11778 --pol V --sr 27500 --port 1

@@ -14,7 +14,7 @@ cp "$demo/trelli2c.exe" "$work/no_library/"
 
 demo="$work/no_driver"
 table <<'TABLE'
-detect, no Hal.dll at all	3	^trelli2c: cannot load I2C.dll: the card's Hal.dll is not there|!error [0-9]	detect
+detect, no Hal.dll at all	3	^trelli2c: cannot load I2C.dll: the card's Hal.dll is not there|belongs beside trelli2c.exe: the system folder's own hal.dll, found before the PATH, is not the card's|!or on the PATH|!error [0-9]	detect
 detect, the platform's hal.dll	3	^trelli2c: cannot load I2C.dll: the card's Hal.dll is not there|!error [0-9]|!Unhandled	WINEDLLOVERRIDES=hal=b detect
 get, the platform's hal.dll	3	^trelli2c: cannot load I2C.dll: the card's Hal.dll is not there|!Unhandled	WINEDLLOVERRIDES=hal=b get 0x50 0
 --gpio set, the platform's hal.dll	3	^trelli2c: cannot load I2C.dll: the card's Hal.dll is not there|!Unhandled	WINEDLLOVERRIDES=hal=b --gpio set 0x50 0x40 1
