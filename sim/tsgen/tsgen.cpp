@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/files.h"
+#include "common/program_text.h"
 #include "transponder_table.h"
 #include "ts_generator.h"
 #include "dvb/ts/packet.h"
@@ -44,17 +44,15 @@ bool ParseCount(const char* text, unsigned long low, unsigned long high, unsigne
   return true;
 }
 
-bool ReadTable(const char* path, sat::SatelliteTable* table) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  if (!in) {
-    std::fprintf(stderr, "tsgen: cannot read %s\n", path);
+bool ReadTable(const std::string& path, sat::SatelliteTable* table) {
+  std::string text;
+  if (!common::ReadWholeFile(path, &text)) {
+    std::fprintf(stderr, "tsgen: cannot read %s\n", path.c_str());
     return false;
   }
-  sat::ParseResult parsed = sat::ParseSatelliteTable(text.str());
+  sat::ParseResult parsed = sat::ParseSatelliteTable(text);
   if (!parsed.ok) {
-    std::fprintf(stderr, "tsgen: %s line %d: %s\n", path, parsed.errorLine, parsed.error.c_str());
+    std::fprintf(stderr, "tsgen: %s line %d: %s\n", path.c_str(), parsed.errorLine, parsed.error.c_str());
     return false;
   }
   *table = std::move(parsed.table);
@@ -63,10 +61,10 @@ bool ReadTable(const char* path, sat::SatelliteTable* table) {
 
 // Writes packet by packet and stops at the first failed write (a full disk, a closed pipe).
 int Write(const sat::Transponder& t, const sat::SatelliteTable& sky, unsigned long packets, bool noNull,
-          const char* path) {
-  FILE* out = std::fopen(path, "wb");
+          const std::string& path) {
+  FILE* out = common::OpenFile(path, "wb");
   if (!out) {
-    std::fprintf(stderr, "tsgen: cannot create %s: %s\n", path, LastError());
+    std::fprintf(stderr, "tsgen: cannot create %s: %s\n", path.c_str(), LastError());
     return 1;
   }
   sat::TsGenerator generator(t, sky);
@@ -75,14 +73,14 @@ int Write(const sat::Transponder& t, const sat::SatelliteTable& sky, unsigned lo
     generator.NextPacket(packet);
     if (noNull && dvb::ts::Pid(packet) == dvb::ts::kNullPid) continue;
     if (std::fwrite(packet, sizeof packet, 1, out) != 1 || (written + 1 == packets && std::fflush(out) != 0)) {
-      std::fprintf(stderr, "tsgen: cannot write %s after %lu packets: %s\n", path, written, LastError());
+      std::fprintf(stderr, "tsgen: cannot write %s after %lu packets: %s\n", path.c_str(), written, LastError());
       (void)std::fclose(out);  // the write has failed already, and is said
       return 1;
     }
     ++written;
   }
   if (std::fclose(out) != 0) {
-    std::fprintf(stderr, "tsgen: cannot write %s: %s\n", path, LastError());
+    std::fprintf(stderr, "tsgen: cannot write %s: %s\n", path.c_str(), LastError());
     return 1;
   }
   return 0;
@@ -91,28 +89,28 @@ int Write(const sat::Transponder& t, const sat::SatelliteTable& sky, unsigned lo
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<const char*> words;
+  std::vector<std::string> words;
   bool noNull = false;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+  for (const std::string& word : common::ProgramWords(argc, argv)) {
+    if (word == "--help" || word == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
     }
-    if (std::strcmp(argv[i], "--no-null") == 0) {
+    if (word == "--no-null") {
       noNull = true;
-    } else if (argv[i][0] == '-' && argv[i][1] == '-') {
-      return Usage((std::string("unknown option ") + argv[i]).c_str());
+    } else if (word.rfind("--", 0) == 0) {
+      return Usage(("unknown option " + word).c_str());
     } else {
-      words.push_back(argv[i]);
+      words.push_back(word);
     }
   }
   if (words.size() != 4) return Usage("takes TABLE FREQ_MHZ PACKETS OUT.ts");
   unsigned long frequency = 0;
   unsigned long packets = 0;
-  if (!ParseCount(words[1], sat::kMinFrequencyMHz, sat::kMaxFrequencyMHz, &frequency)) {
+  if (!ParseCount(words[1].c_str(), sat::kMinFrequencyMHz, sat::kMaxFrequencyMHz, &frequency)) {
     return Usage((std::string("FREQ_MHZ '") + words[1] + "' is not a whole number 3000-13000").c_str());
   }
-  if (!ParseCount(words[2], 1, kMaxPackets, &packets)) {
+  if (!ParseCount(words[2].c_str(), 1, kMaxPackets, &packets)) {
     return Usage((std::string("PACKETS '") + words[2] + "' is not a whole number 1-1000000000").c_str());
   }
   sat::SatelliteTable sky;
@@ -120,6 +118,6 @@ int main(int argc, char** argv) {
   for (const sat::Transponder& t : sky.transponders) {
     if (t.frequencyMHz == frequency) return Write(t, sky, packets, noNull, words[3]);
   }
-  std::fprintf(stderr, "tsgen: no transponder at %lu MHz in %s\n", frequency, words[0]);
+  std::fprintf(stderr, "tsgen: no transponder at %lu MHz in %s\n", frequency, words[0].c_str());
   return 1;
 }

@@ -436,7 +436,8 @@ std::vector<dvb::dvbv5::TuningEntry> Channels(std::initializer_list<const char*>
 }
 
 TEST(ChannelChoice, FindsAChannelByNameExactlyOrBarCase) {
-  const auto entries = Channels({"Trell One", "trell one", "Trell Radio"});
+  const auto entries = Channels({"Trell One", "trell one", "Trell Radio", "T\u00e9l\u00e9 Un",
+                                 "\u041f\u0435\u0440\u0432\u044b\u0439", "\u0141\u00f3d\u017a TV"});
   struct Case {
     const char* name;
     const char* found;  // nullptr: none
@@ -446,7 +447,11 @@ TEST(ChannelChoice, FindsAChannelByNameExactlyOrBarCase) {
       {"trell one", "trell one", ""},
       {"TRELL RADIO", "Trell Radio", ""},
       {"TRELL ONE", nullptr, "could be 'Trell One' or 'trell one'"},
-      {"Trell", nullptr, "no channel 'Trell' (there are: Trell One, trell one, Trell Radio)"},
+      {"Trell", nullptr, "no channel 'Trell' (there are: Trell One, trell one, Trell Radio, "},
+      {"T\u00c9L\u00c9 UN", "T\u00e9l\u00e9 Un", ""},
+      {"\u043f\u0435\u0440\u0432\u044b\u0439", "\u041f\u0435\u0440\u0432\u044b\u0439", ""},
+      {"\u0142\u00d3D\u0179 tv", "\u0141\u00f3d\u017a TV", ""},
+      {"Tele Un", nullptr, "no channel 'Tele Un'"},  // an accent is no case
   };
   for (const Case& c : cases) {
     std::string error;

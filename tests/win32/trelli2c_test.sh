@@ -79,7 +79,7 @@ no command	2	^Usage: trelli2c \[OPTIONS\] SUBCOMMAND$
 --version listed in the help	0	^  -V,--version +the release	--help
 help SUB	0	^Usage: trelli2c set \[OPTIONS\] ADDRESS REG VALUE$|as i2cset -r does	help set
 SUB --help	0	^Usage: trelli2c dump \[OPTIONS\] ADDRESS$|^  -r FIRST-LAST +only registers FIRST to LAST	dump --help
-SUB -h	0	^Usage: trelli2c backup \[OPTIONS\] ADDRESS FILE$|is not left behind	backup -h
+SUB -h	0	^Usage: trelli2c backup \[OPTIONS\] ADDRESS FILE$|leaves FILE as it was\.$	backup -h
 help of an unknown command	2	unknown command 'scan'	help scan
 unknown command	2	unknown command 'scan'	scan
 unknown command after a flag	2	unknown command 'scan'	--gpio scan 1

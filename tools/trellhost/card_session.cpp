@@ -1,5 +1,6 @@
 #include "card_session.h"
 
+#include "common/program_text.h"
 #include "console.h"
 #include "signal_text.h"
 
@@ -42,20 +43,20 @@ int CardSession::Open(const char* command, bool take) {
   CatchInterrupt();
   if (!claim_.Claim(std::string("trellhost ") + command, take)) {
     if (!claim_.error().empty()) {
-      fprintf(stderr, "trellhost: %s\n", claim_.error().c_str());
+      common::Print(stderr, "trellhost: %s\n", claim_.error().c_str());
       return kExitDevice;
     }
-    fprintf(stderr,
-            "trellhost: the card is in use by %s: nothing done; --take takes it over (what that program "
-            "does with the card then stops)\n",
-            tools::card_use::HolderText(claim_.holder()).c_str());
+    common::Print(stderr,
+                  "trellhost: the card is in use by %s: nothing done; --take takes it over (what that program "
+                  "does with the card then stops)\n",
+                  tools::card_use::HolderText(claim_.holder()).c_str());
     return kExitInUse;
   }
   if (!claim_.holder().what.empty()) {
-    fprintf(stderr, "trellhost: taking the card over from %s\n", tools::card_use::HolderText(claim_.holder()).c_str());
+    common::Print(stderr, "trellhost: taking the card over from %s\n", tools::card_use::HolderText(claim_.holder()).c_str());
   }
   if (!host_.Load() || !host_.Open()) {
-    fprintf(stderr, "trellhost: %s\n", host_.error().c_str());
+    common::Print(stderr, "trellhost: %s\n", host_.error().c_str());
     return kExitDevice;
   }
   return kExitOk;
@@ -126,39 +127,39 @@ void ReportTune(const Output& out, const Tuning& t, const TuneOutcome& o) {
   FILE* f = out.text;
   const tools::tuning::TuneChoice& c = t.choice;
   const tools::tuning::CardTune card = tools::tuning::WhatTheCardDoes(c);
-  if (out.Says(1) && !t.channelName.empty()) fprintf(f, "channel: %s (service %u)\n", t.channelName.c_str(), t.serviceId);
+  if (out.Says(1) && !t.channelName.empty()) common::Print(f, "channel: %s (service %u)\n", t.channelName.c_str(), t.serviceId);
   if (out.Says(1)) {
     if (o.diseqcSent) {
-      fprintf(f, "diseqc: port %d (%s): %s\n", c.port, DiseqcText(o.diseqcData).c_str(),
-              o.diseqcStatus == 0 ? "sent" : "refused");
+      common::Print(f, "diseqc: port %d (%s): %s\n", c.port, DiseqcText(o.diseqcData).c_str(),
+                    o.diseqcStatus == 0 ? "sent" : "refused");
     } else {
-      fprintf(f, "diseqc: none sent; the card keeps port %d\n", card.port);
+      common::Print(f, "diseqc: none sent; the card keeps port %d\n", card.port);
     }
     if (card.switchMHz != 0) {
-      fprintf(f, "lnb: %s preset (LOF %u/%u MHz, switch %u): %s band, LOF %u MHz, %d V (%s), 22 kHz tone %s\n",
-              tools::tuning::LnbName(c.lnb), card.lofLowMHz, card.lofHighMHz, card.switchMHz,
-              card.highBand ? "high" : "low", card.lofUsedMHz, card.supplyVolts,
-              c.horizontal ? "horizontal" : "vertical", card.toneOn ? "on" : "off");
+      common::Print(f, "lnb: %s preset (LOF %u/%u MHz, switch %u): %s band, LOF %u MHz, %d V (%s), 22 kHz tone %s\n",
+                    tools::tuning::LnbName(c.lnb), card.lofLowMHz, card.lofHighMHz, card.switchMHz,
+                    card.highBand ? "high" : "low", card.lofUsedMHz, card.supplyVolts,
+                    c.horizontal ? "horizontal" : "vertical", card.toneOn ? "on" : "off");
     } else {
       // No band to choose: the plug-in marks every tune of such a preset high band, and the
       // tuner's tone follows that mark.
       const std::string lofs = card.lofLowMHz == card.lofHighMHz
                                    ? std::to_string(card.lofLowMHz)
                                    : std::to_string(card.lofLowMHz) + "/" + std::to_string(card.lofHighMHz);
-      fprintf(f, "lnb: %s preset (LOF %s MHz, no band switch): LOF %u MHz, %d V (%s), 22 kHz tone %s (sent as high band)\n",
-              tools::tuning::LnbName(c.lnb), lofs.c_str(), card.lofUsedMHz, card.supplyVolts,
-              c.horizontal ? "horizontal" : "vertical", card.toneOn ? "on" : "off");
+      common::Print(f, "lnb: %s preset (LOF %s MHz, no band switch): LOF %u MHz, %d V (%s), 22 kHz tone %s (sent as high band)\n",
+                    tools::tuning::LnbName(c.lnb), lofs.c_str(), card.lofUsedMHz, card.supplyVolts,
+                    c.horizontal ? "horizontal" : "vertical", card.toneOn ? "on" : "off");
     }
   }
   if (o.lockedAtAnswer) {
-    fprintf(f, "tune: %s: locked after %u ms (the plug-in's answer: it answers 300 ms after every tune)\n",
-            TuneSummary(t).c_str(), o.lockMs);
+    common::Print(f, "tune: %s: locked after %u ms (the plug-in's answer: it answers 300 ms after every tune)\n",
+                  TuneSummary(t).c_str(), o.lockMs);
   } else if (o.locked) {
-    fprintf(f, "tune: %s: locked after %u ms\n", TuneSummary(t).c_str(), o.lockMs);
+    common::Print(f, "tune: %s: locked after %u ms\n", TuneSummary(t).c_str(), o.lockMs);
   } else if (o.interrupted) {
-    fprintf(f, "tune: %s: interrupted before the lock\n", TuneSummary(t).c_str());
+    common::Print(f, "tune: %s: interrupted before the lock\n", TuneSummary(t).c_str());
   } else {
-    fprintf(f, "tune: %s: no lock within %u ms\n", TuneSummary(t).c_str(), o.lockMs);
+    common::Print(f, "tune: %s: no lock within %u ms\n", TuneSummary(t).c_str(), o.lockMs);
   }
   PrintSignal(f, o.signal);
   fflush(f);

@@ -1,8 +1,7 @@
 #include "cli_options.h"
 
-#include <fstream>
-#include <sstream>
-
+#include "common/files.h"
+#include "common/program_text.h"
 #include "dvb/dvbv5/dvbv5_file.h"
 #include "common/number.h"
 #include "tools/tuning/channel_choice.h"
@@ -92,20 +91,11 @@ void AddTuneOptions(CLI::App* sub, TuneArgs* a) {
 
 namespace {
 
-bool ReadFile(const std::string& path, std::string* text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::stringstream s;
-  s << in.rdbuf();
-  *text = s.str();
-  return true;
-}
-
 bool FromChannel(const TuneArgs& a, Tuning* t) {
   std::string text;
-  if (!ReadFile(a.channels, &text)) {
-    fprintf(stderr, "trellhost: cannot read the channel file %s (make one with 'trellhost scan', or give -c FILE)\n",
-            a.channels.c_str());
+  if (!common::ReadWholeFile(a.channels, &text)) {
+    common::Print(stderr, "trellhost: cannot read the channel file %s (make one with 'trellhost scan', or give -c FILE)\n",
+                  a.channels.c_str());
     return false;
   }
   const dvb::dvbv5::TuningFile file = dvb::dvbv5::ParseTuningFile(text);
@@ -113,17 +103,17 @@ bool FromChannel(const TuneArgs& a, Tuning* t) {
   const dvb::dvbv5::TuningEntry* e = tools::tuning::FindChannel(file.entries, a.channel, &error);
   // One bad entry spoils only itself: the one asked for tunes, and the others are named.
   for (const dvb::dvbv5::EntryFault& f : file.faults) {
-    fprintf(stderr, "trellhost: %s%s line %d: %s%s\n", e ? "warning: " : "", a.channels.c_str(), f.line,
-            f.error.c_str(), f.entry.empty() ? "" : (" (entry [" + f.entry + "] left out)").c_str());
+    common::Print(stderr, "trellhost: %s%s line %d: %s%s\n", e ? "warning: " : "", a.channels.c_str(), f.line,
+                  f.error.c_str(), f.entry.empty() ? "" : (" (entry [" + f.entry + "] left out)").c_str());
   }
   if (!e) {
     if (file.entries.empty() && !file.faults.empty()) return false;
-    fprintf(stderr, "trellhost: %s: %s\n", a.channels.c_str(), error.c_str());
+    common::Print(stderr, "trellhost: %s: %s\n", a.channels.c_str(), error.c_str());
     return false;
   }
   error = tools::tuning::ChoiceFromEntry(*e, &t->choice);
   if (!error.empty()) {
-    fprintf(stderr, "trellhost: %s: %s\n", a.channels.c_str(), error.c_str());
+    common::Print(stderr, "trellhost: %s: %s\n", a.channels.c_str(), error.c_str());
     return false;
   }
   t->channelName = e->name;
@@ -132,7 +122,7 @@ bool FromChannel(const TuneArgs& a, Tuning* t) {
   if (!a.lnb.empty()) {
     error = tools::tuning::LnbFromText(a.lnb, &t->choice.lnb);
     if (!error.empty()) {
-      fprintf(stderr, "trellhost: %s\n", error.c_str());
+      common::Print(stderr, "trellhost: %s\n", error.c_str());
       return false;
     }
   }
@@ -141,7 +131,7 @@ bool FromChannel(const TuneArgs& a, Tuning* t) {
                                "[" + e->name + "] line " + std::to_string(e->line) + ": FREQUENCY " +
                                    std::to_string(e->frequencyKHz) + " kHz");
   if (!error.empty()) {
-    fprintf(stderr, "trellhost: %s: %s\n", a.channels.c_str(), error.c_str());
+    common::Print(stderr, "trellhost: %s: %s\n", a.channels.c_str(), error.c_str());
     return false;
   }
   return true;
@@ -156,15 +146,15 @@ bool ResolveTuning(const TuneArgs& given, Tuning* t) {
   const bool spelled = !a.freq.empty() || !a.pol.empty() || !a.sr.empty();
   if (!a.channel.empty()) {
     if (spelled) {
-      fprintf(stderr, "trellhost: give a channel name or --freq/--pol/--sr, not both\n");
+      common::Print(stderr, "trellhost: give a channel name or --freq/--pol/--sr, not both\n");
       return false;
     }
     return FromChannel(a, t);
   }
   const std::string error = tools::tuning::ParseTuneChoice(a.freq, a.pol, a.sr, a.lnb, a.port, &t->choice);
   if (error.empty()) return true;
-  fprintf(stderr, "trellhost: %s%s\n", error.c_str(),
-          spelled ? "" : " (or a channel NAME from the channel file; see --help)");
+  common::Print(stderr, "trellhost: %s%s\n", error.c_str(),
+                spelled ? "" : " (or a channel NAME from the channel file; see --help)");
   return false;
 }
 

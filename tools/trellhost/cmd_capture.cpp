@@ -8,6 +8,7 @@
 #include "card_session.h"
 #include "cli_options.h"
 #include "commands.h"
+#include "common/program_text.h"
 #include "console.h"
 #include "tools/stream/pid_filter.h"
 #include "tools/stream/stream_map.h"
@@ -66,11 +67,11 @@ double ProgressEveryMs(Progress p) { return p == Progress::kUpdating ? 500 : 500
 
 void PrintProgress(const Recording& r, double seconds, Progress progress) {
   const double mb = static_cast<double>(r.stats.bytes()) / 1e6;
-  fprintf(stderr, progress == Progress::kUpdating ? "\r%10llu packets  %8.2f MB  %6.2f Mbit/s  %llu continuity errors "
+  common::Print(stderr, progress == Progress::kUpdating ? "\r%10llu packets  %8.2f MB  %6.2f Mbit/s  %llu continuity errors "
                                                   : "capture: %llu packets, %.2f MB, %.2f Mbit/s, %llu continuity errors "
                                                     "after %.0f s\n",
-          static_cast<unsigned long long>(r.stats.packets()), mb, seconds > 0 ? mb * 8 / seconds : 0.0,
-          static_cast<unsigned long long>(r.stats.continuityErrors()), seconds);
+                static_cast<unsigned long long>(r.stats.packets()), mb, seconds > 0 ? mb * 8 / seconds : 0.0,
+                static_cast<unsigned long long>(r.stats.continuityErrors()), seconds);
   fflush(stderr);
 }
 
@@ -123,8 +124,8 @@ void Record(PacketSink& sink, CardSession& card, StreamOutput& output, tools::st
     r->watch.Packets(now, !chunk.empty());
     if (plan.progress != Progress::kNone) {
       for (; told < r->watch.events().size(); ++told) {
-        fprintf(stderr, "%s", (plan.progress == Progress::kUpdating ? "\n" : ""));
-        fputs(tools::capture::EventsText({r->watch.events()[told]}).c_str(), stderr);
+        common::Print(stderr, "%s", (plan.progress == Progress::kUpdating ? "\n" : ""));
+        common::Puts(tools::capture::EventsText({r->watch.events()[told]}).c_str(), stderr);
       }
     }
     // The packets since the card was taken over may be another transponder's.
@@ -168,7 +169,7 @@ void Record(PacketSink& sink, CardSession& card, StreamOutput& output, tools::st
   }
   if (plan.progress == Progress::kUpdating) {
     PrintProgress(*r, (NowMs() - plan.firstAt) / 1000, plan.progress);
-    fprintf(stderr, "\n");
+    common::Print(stderr, "\n");
   }
 }
 
@@ -185,7 +186,7 @@ bool KeepCutShort(StreamOutput& output, const std::string& why, std::string* lin
     return true;
   }
   if (!output.KeepWhatWasWritten()) {
-    fprintf(stderr, "trellhost: %s; %s\n", why.c_str(), output.error().c_str());
+    common::Print(stderr, "trellhost: %s; %s\n", why.c_str(), output.error().c_str());
     return false;
   }
   *line = why + ": kept the " + std::to_string(output.written()) + " bytes written (" +
@@ -207,16 +208,16 @@ int Report(const CaptureCommand& cmd, const Recording& r, const StreamOutput& ou
     for (const tools::capture::StreamEvent& e : r.watch.events()) {
       summary["events"].push_back({{"at_s", std::round(e.atMs) / 1000}, {"event", e.what}});
     }
-    fprintf(cmd.out.results, "%s\n", summary.dump().c_str());
+    common::Print(cmd.out.results, "%s\n", summary.dump().c_str());
   } else {
-    fputs(tools::stream::SummaryText(facts, cmd.out.verbose).c_str(), cmd.out.text);
-    fputs(tools::capture::EventsText(r.watch.events()).c_str(), cmd.out.text);
-    if (!output.toStdout() && !cutShort) fprintf(cmd.out.text, "written: %s\n", cmd.path.c_str());
+    common::Puts(tools::stream::SummaryText(facts, cmd.out.verbose).c_str(), cmd.out.text);
+    common::Puts(tools::capture::EventsText(r.watch.events()).c_str(), cmd.out.text);
+    if (!output.toStdout() && !cutShort) common::Print(cmd.out.text, "written: %s\n", cmd.path.c_str());
   }
-  if (cutShort && (!output.toStdout() || r.writeFailed)) fprintf(stderr, "trellhost: %s\n", keptLine.c_str());
+  if (cutShort && (!output.toStdout() || r.writeFailed)) common::Print(stderr, "trellhost: %s\n", keptLine.c_str());
   if (r.writeFailed) return kExitCutShort;
   if (r.watch.gap()) {
-    fprintf(stderr, "trellhost: the recording has a gap or ends early: the stream lines above say where\n");
+    common::Print(stderr, "trellhost: the recording has a gap or ends early: the stream lines above say where\n");
     return kExitGap;
   }
   return r.stopped == "interrupted" ? kExitInterrupted : kExitOk;
@@ -227,7 +228,7 @@ int Run(CaptureCommand& cmd) {
   if (!ResolveTuning(cmd.args, &t)) return kExitUsage;
   StreamOutput output;
   if (!output.Open(cmd.path)) {
-    fprintf(stderr, "trellhost: %s: nothing tuned\n", output.error().c_str());
+    common::Print(stderr, "trellhost: %s: nothing tuned\n", output.error().c_str());
     return kExitOutput;
   }
   // The stream owns standard output: every word goes to standard error.
@@ -256,15 +257,15 @@ int Run(CaptureCommand& cmd) {
   if (cmd.out.Says(1) || !o.locked) ReportTune(tuneOut, t, o);
   if (o.interrupted) return kExitInterrupted;
   if (!o.locked) {
-    fprintf(stderr, "trellhost: no lock: nothing captured, %s not written\n", cmd.path.c_str());
+    common::Print(stderr, "trellhost: no lock: nothing captured, %s not written\n", cmd.path.c_str());
     return kExitNoLock;
   }
   const uint32_t startMs = MillisecondsOf(cmd.startTimeout);
   while (sink.firstPacketAt() == 0 && !Interrupted() && NowMs() - tunedAt < startMs + o.lockMs) Sleep(10);
   if (Interrupted()) return kExitInterrupted;
   if (sink.firstPacketAt() == 0) {
-    fprintf(stderr, "trellhost: locked, but no packet came within %s s: %s not written\n", cmd.startTimeout.c_str(),
-            cmd.path.c_str());
+    common::Print(stderr, "trellhost: locked, but no packet came within %s s: %s not written\n", cmd.startTimeout.c_str(),
+                  cmd.path.c_str());
     return kExitNoStream;
   }
   LARGE_INTEGER f;
@@ -278,11 +279,11 @@ int Run(CaptureCommand& cmd) {
   card.host().ops().SetPacketCallback(nullptr);
   const double seconds = (NowMs() - firstAt) / 1000;
   for (uint16_t missing : filter.MissingPrograms(r.map)) {
-    fprintf(stderr, "trellhost: program %u is not in this transponder's PAT\n", missing);
+    common::Print(stderr, "trellhost: program %u is not in this transponder's PAT\n", missing);
   }
   if (!r.writeFailed && !filter.KeptSomethingAsked(r.map)) {
     output.Abandon();
-    fprintf(stderr, "trellhost: nothing asked for is in this transponder: %s not written\n", cmd.path.c_str());
+    common::Print(stderr, "trellhost: nothing asked for is in this transponder: %s not written\n", cmd.path.c_str());
     return kExitNothingToKeep;
   }
   std::string keptLine;
@@ -291,7 +292,7 @@ int Run(CaptureCommand& cmd) {
     const std::string why = r.writeFailed ? output.error() : std::string("the capture ended early");
     if (!KeepCutShort(output, why, &keptLine)) return r.writeFailed ? kExitCutShort : kExitGap;
   } else if (!output.Commit()) {
-    fprintf(stderr, "trellhost: %s\n", output.error().c_str());
+    common::Print(stderr, "trellhost: %s\n", output.error().c_str());
     return kExitOutput;
   }
   const tools::stream::CaptureFacts facts{&r.stats, &r.map, seconds, firstAt - tunedAt, sink.wrongLengths(), r.stopped,

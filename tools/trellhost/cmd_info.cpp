@@ -5,6 +5,7 @@
 #include "card_session.h"
 #include "cli_options.h"
 #include "commands.h"
+#include "common/program_text.h"
 #include "tools/i2ctext/eeprom_identity.h"
 #include "trelli2c/i2c_library.h"
 
@@ -57,22 +58,22 @@ nlohmann::json InfoJson(const InterfaceInfo& info, const Caps& caps, PluginHost&
 
 void PrintInfo(const InterfaceInfo& info, const Caps& caps, PluginHost& host, bool eepromRead,
                const tools::i2ctext::EepromIdentity& id, const std::string& why) {
-  printf("device:            %s\n", FieldText(info.deviceName).c_str());
-  printf("contact:           %s\n", FieldText(info.authorContact).c_str());
-  printf("info codes 1-4:    0x%08X 0x%08X %u %u\n", info.infoCode1, info.infoCode2, info.infoCode3, info.infoCode4);
-  printf("capability bytes:  ");
-  for (int i = 0; i < 8; ++i) printf("[%d]=%u%s", i, caps.bytes[i], i < 7 ? " " : "\n");
-  printf("capability values: [0]=%u [1]=%u [2]=%u [3]=%u\n", caps.values[0], caps.values[1], caps.values[2],
+  common::Print(stdout, "device:            %s\n", FieldText(info.deviceName).c_str());
+  common::Print(stdout, "contact:           %s\n", FieldText(info.authorContact).c_str());
+  common::Print(stdout, "info codes 1-4:    0x%08X 0x%08X %u %u\n", info.infoCode1, info.infoCode2, info.infoCode3, info.infoCode4);
+  common::Print(stdout, "capability bytes:  ");
+  for (int i = 0; i < 8; ++i) common::Print(stdout, "[%d]=%u%s", i, caps.bytes[i], i < 7 ? " " : "\n");
+  common::Print(stdout, "capability values: [0]=%u [1]=%u [2]=%u [3]=%u\n", caps.values[0], caps.values[1], caps.values[2],
          caps.values[3]);
   const int32_t a = host.ops().OpenCheckA(0), b = host.ops().OpenCheckB();
-  printf("open checks:       %d %d (%s)\n", a, b, a == 0 && b == 0 ? "open" : "not open");
-  printf("fixed statuses:    %d %d\n", host.ops().FixedStatusA(), host.ops().FixedStatusB());
+  common::Print(stdout, "open checks:       %d %d (%s)\n", a, b, a == 0 && b == 0 ? "open" : "not open");
+  common::Print(stdout, "fixed statuses:    %d %d\n", host.ops().FixedStatusA(), host.ops().FixedStatusB());
   if (eepromRead) {
-    printf("eeprom tag:        %s\n", id.tag.empty() ? "(blank)" : id.tag.c_str());
-    printf("eeprom serial:     %s\n", id.serial.empty() ? "(blank)" : id.serial.c_str());
-    printf("eeprom MAC:        %s\n", id.mac.empty() ? "(blank)" : id.mac.c_str());
+    common::Print(stdout, "eeprom tag:        %s\n", id.tag.empty() ? "(blank)" : id.tag.c_str());
+    common::Print(stdout, "eeprom serial:     %s\n", id.serial.empty() ? "(blank)" : id.serial.c_str());
+    common::Print(stdout, "eeprom MAC:        %s\n", id.mac.empty() ? "(blank)" : id.mac.c_str());
   } else {
-    printf("eeprom:            not read: %s\n", why.c_str());
+    common::Print(stdout, "eeprom:            not read: %s\n", why.c_str());
   }
 }
 
@@ -80,12 +81,12 @@ int Run(InfoCommand& cmd) {
   CardSession card;
   PluginHost& host = card.host();
   if (!host.Load()) {
-    fprintf(stderr, "trellhost: %s\n", host.error().c_str());
+    common::Print(stderr, "trellhost: %s\n", host.error().c_str());
     return kExitDevice;
   }
   InterfaceInfo info;
   if (!host.ReadInfo(&info)) {
-    fprintf(stderr, "trellhost: DeviceGetInterfaceInfo failed\n");
+    common::Print(stderr, "trellhost: DeviceGetInterfaceInfo failed\n");
     return kExitDevice;
   }
   const int opened = card.Open("info", cmd.out.take);
@@ -93,7 +94,7 @@ int Run(InfoCommand& cmd) {
   Caps caps;
   uint8_t record[24] = {};
   if (host.ops().GetCaps(record) != 0) {
-    fprintf(stderr, "trellhost: GetCaps failed on an open card\n");
+    common::Print(stderr, "trellhost: GetCaps failed on an open card\n");
     return kExitDevice;
   }
   memcpy(caps.bytes, record, 8);
@@ -102,7 +103,7 @@ int Run(InfoCommand& cmd) {
   std::string why;
   const bool eepromRead = ReadIdentity(&id, &why);
   if (cmd.out.json) {
-    printf("%s\n", InfoJson(info, caps, host, eepromRead, id, why).dump().c_str());
+    common::Print(stdout, "%s\n", InfoJson(info, caps, host, eepromRead, id, why).dump().c_str());
   } else {
     PrintInfo(info, caps, host, eepromRead, id, why);
   }

@@ -2,6 +2,7 @@
 #include "card_session.h"
 #include "cli_options.h"
 #include "commands.h"
+#include "common/program_text.h"
 #include "console.h"
 
 namespace trellhost {
@@ -19,7 +20,7 @@ int Run(KeysCommand& cmd) {
   CardSession card;
   const int opened = card.Open("keys", cmd.out.take);
   if (opened != kExitOk) return opened;
-  if (cmd.out.Says(1)) printf("keys: waiting for remote-control keys (Ctrl+C to stop)\n");
+  if (cmd.out.Says(1)) common::Print(stdout, "keys: waiting for remote-control keys (Ctrl+C to stop)\n");
   fflush(stdout);
   const DWORD start = GetTickCount();
   uint64_t received = 0;
@@ -28,10 +29,10 @@ int Run(KeysCommand& cmd) {
     uint32_t command = 0;
     if (!card.host().keys().WaitCommand(100, &command)) continue;
     ++received;
-    printf("key: host command %u\n", command);
+    common::Print(stdout, "key: host command %u\n", command);
     fflush(stdout);
   }
-  if (cmd.out.Says(1)) printf("keys: %llu received\n", static_cast<unsigned long long>(received));
+  if (cmd.out.Says(1)) common::Print(stdout, "keys: %llu received\n", static_cast<unsigned long long>(received));
   return Interrupted() ? kExitInterrupted : kExitOk;
 }
 

@@ -1,13 +1,13 @@
 // scan: every transponder of a list tuned in turn; lock, strength and quality, and for each
 // locked one its programs and service names from its PAT, PMTs and SDT, written as a dvbv5
 // channel file that tune and capture take back.
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "card_session.h"
 #include "cli_options.h"
 #include "commands.h"
+#include "common/files.h"
+#include "common/program_text.h"
 #include "dvb/dvbv5/dvbv5_file.h"
 #include "console.h"
 #include "tools/tuning/channel_choice.h"
@@ -40,43 +40,34 @@ struct ScanCommand {
 
 using Candidate = tools::tuning::ScanEntry;
 
-bool ReadText(const std::string& path, std::string* text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::stringstream s;
-  s << in.rdbuf();
-  *text = s.str();
-  return true;
-}
-
 // The list's whole entries; a malformed one is named and passed over. A list that has nothing
 // the LNB receives stops here, with the hint of its first entry.
 bool ReadCandidates(const ScanCommand& cmd, std::vector<Candidate>* out, size_t* faulty) {
   std::string text;
-  if (!ReadText(cmd.list, &text)) {
-    fprintf(stderr, "trellhost: cannot read %s\n", cmd.list.c_str());
+  if (!common::ReadWholeFile(cmd.list, &text)) {
+    common::Print(stderr, "trellhost: cannot read %s\n", cmd.list.c_str());
     return false;
   }
   tools::tuning::LnbPreset lnb = tools::tuning::LnbPreset::kUniversal;
   if (!cmd.lnb.empty()) {
     const std::string error = tools::tuning::LnbFromText(cmd.lnb, &lnb);
     if (!error.empty()) {
-      fprintf(stderr, "trellhost: %s\n", error.c_str());
+      common::Print(stderr, "trellhost: %s\n", error.c_str());
       return false;
     }
   }
   const int port = cmd.port.empty() ? 0 : static_cast<int>(NumberOf(cmd.port));
   tools::tuning::ScanList list = tools::tuning::ReadScanList(text, lnb, port);
   for (const dvb::dvbv5::EntryFault& f : list.faults) {
-    fprintf(stderr, "trellhost: warning: %s line %d: %s%s\n", cmd.list.c_str(), f.line, f.error.c_str(),
+    common::Print(stderr, "trellhost: warning: %s line %d: %s%s\n", cmd.list.c_str(), f.line, f.error.c_str(),
             f.entry.empty() ? "" : (" (entry [" + f.entry + "] passed over)").c_str());
   }
   if (list.entries.empty()) {
-    fprintf(stderr, "trellhost: %s: no entry to scan\n", cmd.list.c_str());
+    common::Print(stderr, "trellhost: %s: no entry to scan\n", cmd.list.c_str());
     return false;
   }
   if (!list.wrongLnb.empty()) {
-    fprintf(stderr, "trellhost: %s: nothing of the list is for the %s LNB: %s\n", cmd.list.c_str(),
+    common::Print(stderr, "trellhost: %s: nothing of the list is for the %s LNB: %s\n", cmd.list.c_str(),
             tools::tuning::LnbName(lnb), list.wrongLnb.c_str());
     return false;
   }
@@ -96,12 +87,12 @@ struct OldFile {
 OldFile ReadOldFile(const std::string& path) {
   OldFile old{{}, path};
   std::string text;
-  if (!ReadText(path, &text)) return old;
+  if (!common::ReadWholeFile(path, &text)) return old;
   dvb::dvbv5::TuningFile file = dvb::dvbv5::ParseTuningFile(text);
   old.entries = std::move(file.entries);
   if (file.faults.empty()) return old;
   old.writeTo = path + ".new";
-  fprintf(stderr, "trellhost: warning: %s line %d: %s: the file is left as it is, the scan goes to %s\n", path.c_str(),
+  common::Print(stderr, "trellhost: warning: %s line %d: %s: the file is left as it is, the scan goes to %s\n", path.c_str(),
           file.faults.front().line, file.faults.front().error.c_str(), old.writeTo.c_str());
   return old;
 }
@@ -244,7 +235,7 @@ int Run(ScanCommand& cmd) {
   const OldFile old = ReadOldFile(cmd.outPath);
   StreamOutput channelFile;
   if (!channelFile.Open(old.writeTo)) {
-    fprintf(stderr, "trellhost: %s: nothing scanned\n", channelFile.error().c_str());
+    common::Print(stderr, "trellhost: %s: nothing scanned\n", channelFile.error().c_str());
     return kExitOutput;
   }
   PacketSink sink;
@@ -283,7 +274,7 @@ int Run(ScanCommand& cmd) {
   if (write) {
     const std::string text = dvb::dvbv5::WriteChannelFile(kept.entries);
     if (!channelFile.Write(reinterpret_cast<const uint8_t*>(text.data()), text.size()) || !channelFile.Commit()) {
-      fprintf(stderr, "trellhost: %s\n", channelFile.error().c_str());
+      common::Print(stderr, "trellhost: %s\n", channelFile.error().c_str());
       return kExitOutput;
     }
   } else {
@@ -291,14 +282,14 @@ int Run(ScanCommand& cmd) {
   }
   const std::string keptText = kept.kept ? " (" + std::to_string(kept.kept) + " kept from the old file)" : "";
   if (taken) {
-    fprintf(stderr, "trellhost: the card was taken over by %s: the scan stopped after %zu of %zu entries: %s\n",
+    common::Print(stderr, "trellhost: the card was taken over by %s: the scan stopped after %zu of %zu entries: %s\n",
             tools::card_use::HolderText(taker).c_str(), scan.handled, candidates.size(),
             write ? (std::to_string(kept.entries.size()) + " services written to " + old.writeTo + keptText).c_str()
                   : (old.writeTo + " left as it was").c_str());
     return kExitInUse;
   }
   if (Interrupted()) {
-    fprintf(stderr, "trellhost: interrupted after %zu of %zu entries: %s\n", scan.handled, candidates.size(),
+    common::Print(stderr, "trellhost: interrupted after %zu of %zu entries: %s\n", scan.handled, candidates.size(),
             write ? (std::to_string(kept.entries.size()) + " services written to " + old.writeTo + keptText).c_str()
                   : (old.writeTo + " left as it was").c_str());
     return kExitInterrupted;

@@ -2,6 +2,7 @@
 #include "card_session.h"
 #include "cli_options.h"
 #include "commands.h"
+#include "common/program_text.h"
 #include "console.h"
 #include "signal_text.h"
 
@@ -21,10 +22,10 @@ void PrintReading(const SignalCommand& cmd, const Signal& s, double sinceMs, boo
     nlohmann::json j = SignalJson(s);
     j["time"] = UtcTimeStamp();
     j["elapsed_ms"] = static_cast<uint64_t>(sinceMs);
-    printf("%s\n", j.dump().c_str());
+    common::Print(stdout, "%s\n", j.dump().c_str());
   } else {
     // A terminal gets one line rewritten in place; a pipe or file one line per reading.
-    printf(live ? "\r%s" : "%s\n", SignalLine(s).c_str());
+    common::Print(stdout, live ? "\r%s" : "%s\n", SignalLine(s).c_str());
   }
   fflush(stdout);
 }
@@ -40,16 +41,16 @@ int Watch(SignalCommand& cmd, CardSession& card) {
     if (n > 0) Sleep(interval);
     // Another program tuned the card since: the readings would be of its transponder.
     if (card.claim().TakenFromUs(&taker)) {
-      if (live) printf("\n");
-      fprintf(stderr, "trellhost: the card was taken over by %s: the watch stops\n",
-              tools::card_use::HolderText(taker).c_str());
+      if (live) common::Print(stdout, "\n");
+      common::Print(stderr, "trellhost: the card was taken over by %s: the watch stops\n",
+                    tools::card_use::HolderText(taker).c_str());
       return kExitInUse;
     }
     const Signal s = card.host().ReadSignal();
     lastLocked = s.locked;
     PrintReading(cmd, s, NowMs() - start, live);
   }
-  if (live) printf("\n");
+  if (live) common::Print(stdout, "\n");
   // Ctrl+C ends a run with 130 however it was meant to end, as a shell reports SIGINT.
   if (Interrupted()) return kExitInterrupted;
   return lastLocked ? kExitOk : kExitNoLock;
@@ -60,9 +61,9 @@ int Run(SignalCommand& cmd) {
                       !cmd.args.sr.empty();
   if (!tuning) {
     // A card opened afresh is tuned nowhere: its signal would always read "no lock".
-    fprintf(stderr,
-            "trellhost: signal needs a transponder to tune: each run opens the card afresh, untuned\n"
-            "  e.g. trellhost signal --freq 11778 --pol V --sr 27500 --watch, or a channel NAME\n");
+    common::Print(stderr,
+                  "trellhost: signal needs a transponder to tune: each run opens the card afresh, untuned\n"
+                  "  e.g. trellhost signal --freq 11778 --pol V --sr 27500 --watch, or a channel NAME\n");
     return kExitUsage;
   }
   Tuning t;
@@ -72,7 +73,7 @@ int Run(SignalCommand& cmd) {
   if (opened != kExitOk) return opened;
   const TuneOutcome o = card.Tune(t);
   if (cmd.out.json) {
-    printf("%s\n", TuneJson(t, o).dump().c_str());
+    common::Print(stdout, "%s\n", TuneJson(t, o).dump().c_str());
   } else if (cmd.out.Says(1)) {
     ReportTune(cmd.out, t, o);
   }

@@ -2,6 +2,7 @@
 #include "card_session.h"
 #include "cli_options.h"
 #include "commands.h"
+#include "common/program_text.h"
 
 namespace trellhost {
 namespace {
@@ -19,7 +20,7 @@ int Run(TuneCommand& cmd) {
   if (opened != kExitOk) return opened;
   const TuneOutcome o = card.Tune(tuning);
   if (cmd.out.json) {
-    printf("%s\n", TuneJson(tuning, o).dump().c_str());
+    common::Print(stdout, "%s\n", TuneJson(tuning, o).dump().c_str());
   } else {
     ReportTune(cmd.out, tuning, o);
   }

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "common/files_win32.h"
 #include "stream_output.h"
 
 namespace trellhost {
@@ -12,18 +13,19 @@ Fn Export(HMODULE module, const char* name) {
   return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
 }
 
+// The folders as UTF-8, as every name the tool prints.
 std::string ProgramFolder() {
-  char path[MAX_PATH] = {};
-  const DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-  std::string folder(path, n < sizeof path ? n : 0);
+  wchar_t path[MAX_PATH] = {};
+  const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  const std::string folder = n < MAX_PATH ? common::Utf8Text(path) : "";
   const size_t slash = folder.find_last_of("\\/");
   return slash == std::string::npos ? folder : folder.substr(0, slash);
 }
 
 std::string CurrentFolder() {
-  char path[MAX_PATH] = {};
-  const DWORD n = GetCurrentDirectoryA(sizeof path, path);
-  return std::string(path, n < sizeof path ? n : 0);
+  wchar_t path[MAX_PATH] = {};
+  const DWORD n = GetCurrentDirectoryW(MAX_PATH, path);
+  return n < MAX_PATH ? common::Utf8Text(path) : "";
 }
 
 // Why LoadLibrary failed, in words that say what to do; the code as the system gives it.

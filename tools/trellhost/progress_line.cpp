@@ -1,5 +1,7 @@
 #include "progress_line.h"
 
+#include "common/program_text.h"
+
 namespace trellhost {
 namespace {
 
@@ -11,15 +13,15 @@ void ProgressLine::Show(const std::string& text) {
   if (!on_) return;
   const std::string line = text.size() > kColumns ? text.substr(0, kColumns - 3) + "..." : text;
   const size_t pad = shown_ > line.size() ? shown_ - line.size() : 0;
-  printf("\r%s%s", line.c_str(), std::string(pad, ' ').c_str());
-  if (pad) printf("\r%s", line.c_str());
+  common::Print(stdout, "\r%s%s", line.c_str(), std::string(pad, ' ').c_str());
+  if (pad) common::Print(stdout, "\r%s", line.c_str());
   fflush(stdout);
   shown_ = line.size();
 }
 
 void ProgressLine::Clear() {
   if (!on_ || shown_ == 0) return;
-  printf("\r%s\r", std::string(shown_, ' ').c_str());
+  common::Print(stdout, "\r%s\r", std::string(shown_, ' ').c_str());
   fflush(stdout);
   shown_ = 0;
 }

@@ -2,6 +2,8 @@
 
 #include <stdio.h>
 
+#include "common/program_text.h"
+
 namespace trellhost {
 namespace {
 
@@ -67,13 +69,13 @@ void PrintServices(const Output& out, const EntryResult& f) {
   const tools::stream::TransponderTables& t = f.tables;
   for (const auto& [number, p] : f.map.programs()) {
     const bool named = t.sdtAgrees && p.named;
-    printf("  service %u: %s", number, named ? ("\"" + p.name + "\"").c_str() : "(unnamed)");
-    if (named && !p.provider.empty()) printf(" (%s)", p.provider.c_str());
-    printf(", PMT 0x%04X", p.pmtPid);
+    common::Print(stdout, "  service %u: %s", number, named ? ("\"" + p.name + "\"").c_str() : "(unnamed)");
+    if (named && !p.provider.empty()) common::Print(stdout, " (%s)", p.provider.c_str());
+    common::Print(stdout, ", PMT 0x%04X", p.pmtPid);
     if (out.Says(2)) {
-      for (const dvb::tables::PmtStream& s : p.streams) printf(", %s 0x%04X", dvb::tables::StreamKind(s.streamType), s.pid);
+      for (const dvb::tables::PmtStream& s : p.streams) common::Print(stdout, ", %s 0x%04X", dvb::tables::StreamKind(s.streamType), s.pid);
     }
-    printf("\n");
+    common::Print(stdout, "\n");
   }
 }
 
@@ -84,7 +86,7 @@ void PrintEntry(const Output& out, const std::string& tablesTimeout, size_t inde
   if (out.json) {
     nlohmann::json j = EntryJson(tablesTimeout, c, f);
     j["index"] = index + 1;
-    printf("%s\n", j.dump().c_str());
+    common::Print(stdout, "%s\n", j.dump().c_str());
     fflush(stdout);
     return;
   }
@@ -93,36 +95,36 @@ void PrintEntry(const Output& out, const std::string& tablesTimeout, size_t inde
     // An entry outside the LNB's band or the card's rates is the list's fault or the preset's.
     const bool asWritten = c.why == tools::tuning::NotReceivable::kOutOfBand || c.why == tools::tuning::NotReceivable::kSymbolRate;
     if (out.Says(1)) {
-      printf("%s: %s: %s\n", head.c_str(), asWritten ? "not tuned" : "not receivable by this card (DVB-S, QPSK only)",
+      common::Print(stdout, "%s: %s: %s\n", head.c_str(), asWritten ? "not tuned" : "not receivable by this card (DVB-S, QPSK only)",
              c.skipped.c_str());
     }
     return;
   }
   if (c.sameAs != 0) {
-    if (out.Says(1)) printf("%s: the same transponder as entry %zu, scanned once\n", head.c_str(), c.sameAs);
+    if (out.Says(1)) common::Print(stdout, "%s: the same transponder as entry %zu, scanned once\n", head.c_str(), c.sameAs);
     return;
   }
   const int port = tools::tuning::WhatTheCardDoes(c.choice).port;
   if (!f->outcome.locked) {
-    if (out.Says(1)) printf("%s port %d: no lock\n", head.c_str(), port);
+    if (out.Says(1)) common::Print(stdout, "%s port %d: no lock\n", head.c_str(), port);
     fflush(stdout);
     return;
   }
   const tools::stream::TransponderTables& t = f->tables;
-  printf("%s port %d: locked, quality %u, strength %u%%\n", head.c_str(), port, f->outcome.signal.quality,
+  common::Print(stdout, "%s port %d: locked, quality %u, strength %u%%\n", head.c_str(), port, f->outcome.signal.quality,
          f->outcome.signal.strengthPercent);
   if (!t.otherTransponder.empty()) {
     const std::string entry = f->otherEntry ? ", entry " + std::to_string(f->otherEntry) + " of the list" : "";
-    printf("  the tables that came are another transponder's (%s%s): no services taken\n", t.otherTransponder.c_str(),
+    common::Print(stdout, "  the tables that came are another transponder's (%s%s): no services taken\n", t.otherTransponder.c_str(),
            entry.c_str());
   } else if (f->repeatOf != 0) {
-    printf("  the same transport stream as entry %zu: its services are filed there, not written again\n", f->repeatOf);
+    common::Print(stdout, "  the same transport stream as entry %zu: its services are filed there, not written again\n", f->repeatOf);
   } else {
     if (!t.missing.empty()) {
-      printf("  within %s s, missing: %s%s\n", tablesTimeout.c_str(), Joined(t.missing).c_str(),
+      common::Print(stdout, "  within %s s, missing: %s%s\n", tablesTimeout.c_str(), Joined(t.missing).c_str(),
              t.sdtAgrees ? "" : " (services unnamed)");
     }
-    if (out.Says(2) && t.networkKnown) printf("  network: %s\n", t.networkName.c_str());
+    if (out.Says(2) && t.networkKnown) common::Print(stdout, "  network: %s\n", t.networkName.c_str());
     PrintServices(out, *f);
   }
   fflush(stdout);
@@ -130,13 +132,13 @@ void PrintEntry(const Output& out, const std::string& tablesTimeout, size_t inde
 
 void PrintTotals(const Output& out, const tools::scan::ScanTotals& t, const std::string& channelFile, bool written) {
   if (!out.json) {
-    printf("%s\n", tools::scan::TotalsLine(t, channelFile, written).c_str());
+    common::Print(stdout, "%s\n", tools::scan::TotalsLine(t, channelFile, written).c_str());
     return;
   }
   const nlohmann::json notReceivable = {{"dvb_s2", t.dvbS2},         {"modulation", t.psk8},
                                         {"other", t.otherSystem},    {"out_of_band", t.outOfBand},
                                         {"symbol_rate", t.outOfRate}};
-  printf("%s\n", nlohmann::json({{"transponders", t.entries},
+  common::Print(stdout, "%s\n", nlohmann::json({{"transponders", t.entries},
                                  {"malformed", t.faulty},
                                  {"tuned", t.tuned},
                                  {"locked", t.locked},

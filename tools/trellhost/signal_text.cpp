@@ -1,14 +1,15 @@
 #include "signal_text.h"
 
+#include "common/program_text.h"
 #include "tools/tuning/signal_line.h"
 
 namespace trellhost {
 
 void PrintSignal(FILE* out, const Signal& s) {
   if (s.locked) {
-    fprintf(out, "signal: locked, quality %u, strength %u%%\n", s.quality, s.strengthPercent);
+    common::Print(out, "signal: locked, quality %u, strength %u%%\n", s.quality, s.strengthPercent);
   } else {
-    fprintf(out, "signal: no lock\n");
+    common::Print(out, "signal: no lock\n");
   }
 }
 

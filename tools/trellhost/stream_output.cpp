@@ -1,17 +1,11 @@
 #include "stream_output.h"
 
+#include "common/files_win32.h"
 #include "dvb/ts/packet.h"
 
 namespace trellhost {
 
-std::string SystemMessage(DWORD code) {
-  char text[256] = {};
-  const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
-                                 sizeof text, nullptr);
-  std::string s(text, n);
-  while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ' || s.back() == '.')) s.pop_back();
-  return s.empty() ? "error " + std::to_string(code) : s;
-}
+std::string SystemMessage(DWORD code) { return common::SystemMessageUtf8(code); }
 
 StreamOutput::~StreamOutput() { Abandon(); }
 
@@ -52,7 +46,7 @@ bool StreamOutput::Open(const std::string& path) {
   }
   // The file asked for must be one that the finished .part can replace: known before the card
   // is touched, not after the whole capture.
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = common::FileAttributesUtf8(path);
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
       error_ = "cannot write " + path + ": it is a folder; give a file name";
@@ -62,8 +56,7 @@ bool StreamOutput::Open(const std::string& path) {
       error_ = "cannot write " + path + ": it is read-only";
       return false;
     }
-    const HANDLE existing = CreateFileA(path.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE existing = common::CreateFileUtf8(path, GENERIC_WRITE | DELETE, FILE_SHARE_READ, OPEN_EXISTING);
     if (existing == INVALID_HANDLE_VALUE) {
       error_ = "cannot replace " + path + ": " + WhyNotWritable(path, GetLastError());
       return false;
@@ -72,8 +65,7 @@ bool StreamOutput::Open(const std::string& path) {
     replacesFile_ = true;
   }
   part_ = path + ".part";
-  handle_ = CreateFileA(part_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                        FILE_ATTRIBUTE_NORMAL, nullptr);
+  handle_ = common::CreateFileUtf8(part_, GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS);
   if (handle_ == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
     error_ = "cannot write " + part_ + ": " + WhyNotWritable(part_, code);
@@ -104,7 +96,7 @@ bool StreamOutput::Commit() {
   if (toStdout_) return true;
   CloseHandle(handle_);
   handle_ = INVALID_HANDLE_VALUE;
-  if (!MoveFileExA(part_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+  if (!common::MoveReplacingUtf8(part_, path_)) {
     // The stream is whole in the .part: keep it where the user can rename it.
     error_ = "cannot rename " + part_ + " to " + path_ + ": " + WhyNotWritable(path_, GetLastError()) +
              "; the stream is kept as " + part_;
@@ -143,7 +135,7 @@ void StreamOutput::Abandon() {
   if (toStdout_ || part_.empty()) return;
   if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
   handle_ = INVALID_HANDLE_VALUE;
-  DeleteFileA(part_.c_str());
+  common::DeleteFileUtf8(part_);
   part_.clear();
 }
 

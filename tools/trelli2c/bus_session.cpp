@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "common/program_text.h"
 #include "tools/card_use/card_claim.h"
 
 namespace trelli2c {
@@ -13,16 +14,16 @@ int OpenBus(const Arguments& a, I2cLibrary& i2c) {
   static tools::card_use::CardClaim claim;
   if (!claim.Claim("trelli2c " + a.command, a.take)) {
     if (!claim.error().empty()) {
-      fprintf(stderr, "trelli2c: %s\n", claim.error().c_str());
+      common::Print(stderr, "trelli2c: %s\n", claim.error().c_str());
       return ExitCode::kLibrary;
     }
-    fprintf(stderr, "trelli2c: the card is in use by %s: the bus is not touched; --take uses it all the same\n",
-            tools::card_use::HolderText(claim.holder()).c_str());
+    common::Print(stderr, "trelli2c: the card is in use by %s: the bus is not touched; --take uses it all the same\n",
+                  tools::card_use::HolderText(claim.holder()).c_str());
     return ExitCode::kInUse;
   }
   std::string error;
   if (!i2c.Load(&error) || (a.gpio && !i2c.UseGpio(&error))) {
-    fprintf(stderr, "trelli2c: %s\n", error.c_str());
+    common::Print(stderr, "trelli2c: %s\n", error.c_str());
     return ExitCode::kLibrary;
   }
   return ExitCode::kOk;

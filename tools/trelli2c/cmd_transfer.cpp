@@ -7,6 +7,7 @@
 
 #include "bus_session.h"
 #include "commands.h"
+#include "common/program_text.h"
 #include "tools/i2ctext/i2c_transfer.h"
 
 namespace trelli2c {
@@ -21,7 +22,7 @@ void PrintBytes(const std::vector<uint8_t>& bytes) {
     snprintf(cell, sizeof cell, "%s0x%02x", line.empty() ? "" : " ", b);
     line += cell;
   }
-  printf("%s\n", line.c_str());
+  common::Print(stdout, "%s\n", line.c_str());
 }
 
 // One step; false with the message printed when the device did not answer.
@@ -30,8 +31,8 @@ bool RunStep(I2cLibrary& i2c, const TransferStep& s) {
   switch (s.kind) {
     case TransferStep::kReadFrom:
       if (!i2c.ReadRegisters(s.address, s.reg, bytes.data(), s.count)) {
-        fprintf(stderr, "trelli2c: no answer from 0x%02x reading %u bytes from register 0x%02x\n", s.address, s.count,
-                s.reg);
+        common::Print(stderr, "trelli2c: no answer from 0x%02x reading %u bytes from register 0x%02x\n", s.address, s.count,
+                      s.reg);
         return false;
       }
       PrintBytes(bytes);
@@ -39,7 +40,7 @@ bool RunStep(I2cLibrary& i2c, const TransferStep& s) {
     case TransferStep::kReadCurrent:
       for (uint32_t i = 0; i < s.count; ++i) {
         if (!i2c.ReadCurrent(s.address, &bytes[i])) {
-          fprintf(stderr, "trelli2c: no answer from 0x%02x reading at its current address\n", s.address);
+          common::Print(stderr, "trelli2c: no answer from 0x%02x reading at its current address\n", s.address);
           return false;
         }
       }
@@ -49,8 +50,8 @@ bool RunStep(I2cLibrary& i2c, const TransferStep& s) {
       for (size_t i = 0; i < s.bytes.size(); ++i) {
         const uint8_t reg = static_cast<uint8_t>(s.reg + i);
         if (!i2c.WriteRegister(s.address, reg, s.bytes[i])) {
-          fprintf(stderr, "trelli2c: no answer from 0x%02x writing register 0x%02x; %zu of %zu bytes written\n",
-                  s.address, reg, i, s.bytes.size());
+          common::Print(stderr, "trelli2c: no answer from 0x%02x writing register 0x%02x; %zu of %zu bytes written\n",
+                        s.address, reg, i, s.bytes.size());
           return false;
         }
       }
@@ -65,7 +66,7 @@ int RunTransfer(const Arguments& a) {
   std::vector<TransferStep> steps;
   std::string error;
   if (!tools::i2ctext::ParseTransfer(a.messages, &steps, &error)) {
-    fprintf(stderr, "trelli2c: %s\n", error.c_str());
+    common::Print(stderr, "trelli2c: %s\n", error.c_str());
     return ExitCode::kUsage;
   }
   I2cLibrary i2c;

@@ -69,8 +69,9 @@ const Spec kCommands[] = {
     {"backup", "trelli2c backup [0] ADDRESS FILE", "the 256 bytes of an EEPROM to a file",
      "Reads registers 0x00-0xff of the EEPROM at ADDRESS into FILE: a comment line, the lines\n"
      "'# address: 0xNN' and '# crc32: 0xNNNNNNNN' (zip's CRC-32 of the 256 bytes), then 16 bytes\n"
-     "to a line as hex pairs (the simulated card's eeprom.txt has the same form). FILE is made\n"
-     "before the bus is touched and is not left behind when the read fails.",
+     "to a line as hex pairs (the simulated card's eeprom.txt has the same form). It is made as\n"
+     "FILE.part before the bus is touched and takes FILE's place only once whole on the disk: a\n"
+     "failed read or a full disk leaves FILE as it was.",
      RunBackup, true, false, false, true},
     {"restore", "trelli2c restore [--force] [0] ADDRESS FILE", "write a backup's 256 bytes back and check them",
      "Reads FILE (256 hex pairs; '#' starts a comment) before the bus is touched, writes each byte\n"

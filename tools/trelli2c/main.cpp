@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/program_text.h"
 #include "tools/cli_words/unexpected_words.h"
 #include "command_line.h"
 #include "tools/i2ctext/i2c_text.h"
@@ -92,15 +93,17 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   trelli2c::CommandLine line;
   trelli2c::AddCommands(app, &line);
   app.add_subcommand("help", "a command's help: trelli2c help COMMAND");
-  std::vector<std::string> words(argv + 1, argv + argc);
+  std::vector<std::string> words = common::ProgramWords(argc, argv);
+  const bool bare = words.empty();
+  const std::string first = bare ? "" : words[0];
   std::string refused;
   if (!tools::i2ctext::TakeI2cToolsWords(&words, &refused)) {
-    fprintf(stderr, "trelli2c: %s\n", refused.c_str());
+    common::Print(stderr, "trelli2c: %s\n", refused.c_str());
     return ExitCode::kUsage;
   }
   const std::string unknown = UnknownWord(app, words);
   if (!unknown.empty()) {
-    fprintf(stderr, "trelli2c: %s\nRun 'trelli2c --help' for the commands and options.\n", unknown.c_str());
+    common::Print(stderr, "trelli2c: %s\nRun 'trelli2c --help' for the commands and options.\n", unknown.c_str());
     return ExitCode::kUsage;
   }
   try {
@@ -114,20 +117,19 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   } catch (const CLI::CallForVersion&) {
     return tools::version::PrintVersion("trelli2c");
   } catch (const CLI::ParseError& e) {
-    if (argc < 2) {
-      fputs(app.help().c_str(), stderr);
+    if (bare) {
+      common::Puts(app.help().c_str(), stderr);
       return ExitCode::kUsage;
     }
     const bool extras = dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr;
-    fprintf(stderr, "trelli2c: %s\n", extras ? tools::cli_words::UnexpectedWords(app).c_str() : e.what());
+    common::Print(stderr, "trelli2c: %s\n", extras ? tools::cli_words::UnexpectedWords(app).c_str() : e.what());
     const std::string form = trelli2c::FormOf(CommandOf(words));
-    if (!form.empty()) fprintf(stderr, "The form: %s\n", form.c_str());
-    fprintf(stderr, "Run 'trelli2c %s--help' for the words it takes.\n",
-            argv[1][0] != '-' ? (std::string(argv[1]) + " ").c_str() : "");
+    if (!form.empty()) common::Print(stderr, "The form: %s\n", form.c_str());
+    common::Print(stderr, "Run 'trelli2c %s--help' for the words it takes.\n", first[0] != '-' ? (first + " ").c_str() : "");
     return ExitCode::kUsage;
   }
   if (!line.run) {
-    fputs(app.help().c_str(), stderr);
+    common::Puts(app.help().c_str(), stderr);
     return ExitCode::kUsage;
   }
   return line.run(Checked(line));

@@ -1,14 +1,17 @@
 #include "tools/tuning/channel_choice.h"
 
-#include <cctype>
+#include "common/utf16.h"
 
 namespace tools::tuning {
 namespace {
 
+// Names are UTF-8: "TÉLÉ UN" is "Télé Un" bar case, as "TRELL ONE" is "Trell One".
 bool SameBarCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  const std::u16string x = common::Utf16FromUtf8(a);
+  const std::u16string y = common::Utf16FromUtf8(b);
+  if (x.size() != y.size()) return false;
+  for (size_t i = 0; i < x.size(); ++i) {
+    if (common::LowerCase(x[i]) != common::LowerCase(y[i])) return false;
   }
   return true;
 }

@@ -6,9 +6,9 @@
 
 #include <string>
 
+#include "common/files.h"
 #include "key_script.h"
 #include "remote_key_thread.h"
-#include "text_file.h"
 
 namespace sim {
 namespace {
@@ -31,7 +31,7 @@ void StartKeyScript() {
   const DWORD n = GetEnvironmentVariableA("TRELL_SIM_KEYS", path, MAX_PATH);
   if (n == 0 || n >= MAX_PATH || InterlockedExchange(&started, 1) != 0) return;
   std::string text;
-  if (!ReadWholeFile(path, &text)) {
+  if (!common::ReadWholeFile(path, &text)) {
     fprintf(stderr, "simcard: cannot read the key script %s\n", path);
     return;
   }

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "card_clock.h"
+#include "common/files.h"
 #include "module_folder.h"
-#include "text_file.h"
 
 namespace sim {
 namespace {
@@ -27,7 +27,7 @@ SatelliteMode* LoadSatellite() {
   const std::string path = TableFile();
   if (path.empty()) return nullptr;
   std::string text;
-  if (!ReadWholeFile(path, &text)) {
+  if (!common::ReadWholeFile(path, &text)) {
     fprintf(stderr, "simcard: cannot read the transponder table %s: no signal\n", path.c_str());
     return new SatelliteMode(sat::SatelliteTable{});
   }
