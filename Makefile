@@ -4,7 +4,7 @@
 # for 10^7 executions. `make dist` makes the Windows installer and the release archive in
 # build/win32/dist-release/; `make demo-install` runs that installer under Wine and the installed
 # tools against the simulated card.
-.PHONY: all bootstrap build test soak demo-build demo demo-install dist clean
+.PHONY: all bootstrap build test soak soak-scan demo-build demo demo-install dist clean
 
 all: build
 
@@ -29,6 +29,12 @@ SOAK_PROGRAMS = cycles_test|load_test|two_process_test
 soak: build
 	TRELL_SOAK=1 ctest --preset win32 -R '$(SOAK_PROGRAMS)' --timeout 7200 --output-on-failure -V
 	cmake --build --preset native --target fuzz_ts_realigner_long
+
+# The scan over every list of dtv-scan-tables' dvb-s folder against the sky made from each
+# (scripts/scan-every-list.sh; about a quarter of an hour on the pool of four prefixes).
+soak-scan: build
+	ctest --preset win32 -R '^wine_prefix_up$$' >/dev/null
+	scripts/scan-every-list.sh build/win32; rc=$$?; ctest --preset win32 -R '^wine_prefix_down$$' >/dev/null; exit $$rc
 
 # The tools in build/win32/demo/ against the simulated card, in a Wine prefix of their own;
 # demo-install: the release's installer into a Wine prefix of its own and the installed tools

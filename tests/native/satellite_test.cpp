@@ -75,10 +75,10 @@ const LockCase kLockCases[] = {
     {"Ku low band, exact", {10971, 29700, Lnb::Universal, 0, 1, H}, 1},
     {"second port", {12188, 27500, Lnb::Universal, 1, 2, H}, 2},
     {"C-band, inverted spectrum", {3840, 3000, Lnb::CBand, 1, 3, H}, 3},
-    {"4 MHz above", {11782, 27500, Lnb::Universal, 1, 1, V}, 0},
-    {"4 MHz below", {11774, 27500, Lnb::Universal, 1, 1, V}, 0},
-    {"5 MHz above", {11783, 27500, Lnb::Universal, 1, 1, V}, kNone},
-    {"5 MHz below", {11773, 27500, Lnb::Universal, 1, 1, V}, kNone},
+    {"8 MHz above: within 27500 / 4 kHz and the LNB's drift", {11786, 27500, Lnb::Universal, 1, 1, V}, 0},
+    {"8 MHz below", {11770, 27500, Lnb::Universal, 1, 1, V}, 0},
+    {"9 MHz above", {11787, 27500, Lnb::Universal, 1, 1, V}, kNone},
+    {"9 MHz below", {11769, 27500, Lnb::Universal, 1, 1, V}, kNone},
     {"symbol rate 2% high", {11778, 28050, Lnb::Universal, 1, 1, V}, 0},
     {"symbol rate 2% low", {11778, 26950, Lnb::Universal, 1, 1, V}, 0},
     {"symbol rate just over 2% high", {11778, 28051, Lnb::Universal, 1, 1, V}, kNone},
@@ -112,6 +112,60 @@ TEST(LockRule, LocksOnlyWhereFrequencyPolarizationPortAndSymbolRateMeet) {
     } else {
       ASSERT_TRUE(found.has_value()) << c.what;
       EXPECT_EQ(*found, static_cast<size_t>(c.transponder)) << c.what;
+    }
+  }
+}
+
+// Carriers as close as a real satellite's narrow ones (2.2 Msym/s, 3 to 4 MHz apart), and
+// two wide ones nearer than any real pair, listed out of frequency order so that the first
+// in range is not the nearest.
+const char kCrowdedSky[] =
+    "lnb 1 universal\n"
+    "tp 12610 V 2200 1 180 160 1000 101:0x100:0x101:0x102\n"
+    "tp 12607 V 2200 1 180 160 1000 201:0x200:0x201:0x202\n"
+    "tp 12604 V 2200 1 180 160 1000 301:0x300:0x301:0x302\n"
+    "tp 12614 V 3000 1 180 160 1000 401:0x400:0x401:0x402\n"
+    "tp 12618 V 2200 1 180 160 1000 501:0x500:0x501:0x502 system=DVB-S2\n"
+    "tp 11785 V 27500 1 180 160 1000 601:0x600:0x601:0x602\n"
+    "tp 11778 V 27500 1 180 160 1000 701:0x700:0x701:0x702\n"
+    "tp 11791 V 27500 1 180 160 1000 801:0x800:0x801:0x802\n";
+
+TEST(LockRule, LocksTheNearestCarrierInRangeWhoseSymbolRateFits) {
+  const sat::ParseResult r = sat::ParseSatelliteTable(kCrowdedSky);
+  ASSERT_TRUE(r.ok) << r.error;
+  struct Case {
+    const char* what;
+    uint32_t frequencyMHz;
+    uint32_t symbolRateKsps;
+    int transponder;
+  } const cases[] = {
+      {"narrow, exact, its neighbours 3 MHz either side", 12607, 2200, 1},
+      {"narrow, the lower neighbour exact", 12604, 2200, 2},
+      {"narrow, 1 MHz off: the nearer of two in range", 12608, 2200, 1},
+      {"narrow, 1 MHz off the other way", 12609, 2200, 0},
+      {"narrow, 2 MHz off, the nearer carrier of another symbol rate passed over", 12612, 2200, 0},
+      {"narrow, 3 MHz off: beyond 2200 / 4 kHz and the drift", 12601, 2200, kNone},
+      {"narrow, 3 MHz from one, 1 MHz from a carrier of another rate", 12613, 2200, kNone},
+      {"the other rate's own carrier", 12614, 3000, 3},
+      {"narrow, 2 % slow", 12607, 2156, 1},
+      {"narrow, just over 2 % fast", 12607, 2245, kNone},
+      {"a DVB-S2 carrier is no carrier to this demodulator", 12618, 2200, kNone},
+      {"wide, exact, another 7 MHz away", 11778, 27500, 6},
+      {"wide, 3 MHz from one and 4 from the other", 11781, 27500, 6},
+      {"wide, 4 MHz from one and 3 from the other", 11782, 27500, 5},
+      {"wide, halfway: the first of the table", 11788, 27500, 5},
+      {"wide, 8 MHz above the highest", 11799, 27500, 7},
+      {"wide, 9 MHz above the highest", 11800, 27500, kNone},
+  };
+  for (const Case& c : cases) {
+    uint8_t b[lockview::kSize];
+    Block{c.frequencyMHz, c.symbolRateKsps, Lnb::Universal, 1, 1, V}.Write(b);
+    const std::optional<size_t> found = sat::FindLock(r.table, sat::ReadLockBlock(b));
+    if (c.transponder == kNone) {
+      EXPECT_FALSE(found.has_value()) << c.what << ": locked to " << (found ? r.table.transponders[*found].frequencyMHz : 0);
+    } else {
+      ASSERT_TRUE(found.has_value()) << c.what;
+      EXPECT_EQ(r.table.transponders[*found].frequencyMHz, r.table.transponders[c.transponder].frequencyMHz) << c.what;
     }
   }
 }
@@ -468,6 +522,54 @@ TEST(ScanTableSky, HotbirdBecomesASkyWhoseDvbSTransponderLockAndWhoseDvbS2OnesDo
   }
   EXPECT_GT(receivable, 30u);
   EXPECT_LT(receivable, 95u) << "Hotbird has DVB-S2 transponders too";
+}
+
+// An entry the sky cannot place costs that entry alone; the others keep their numbers.
+TEST(ScanTableSky, AnEntryItCannotPlaceIsSkippedWithItsLineAndTheRestIsThere) {
+  const sat::ParseResult r = sat::ParseSatelliteTable(
+      "[first]\nFREQUENCY = 11778000\nPOLARIZATION = VERTICAL\nSYMBOL_RATE = 27500000\n"
+      "[in MHz]\nFREQUENCY = 12207\nPOLARIZATION = HORIZONTAL\nSYMBOL_RATE = 27500000\n"
+      "[Ka]\nFREQUENCY = 19794000\nPOLARIZATION = VERTICAL\nSYMBOL_RATE = 15000000\n"
+      "[broken]\nFREQUENCY = 11900000\nPOLARIZATION = UP\nSYMBOL_RATE = 27500000\n"
+      "[last]\nFREQUENCY = 3840000\nPOLARIZATION = HORIZONTAL\nSYMBOL_RATE = 3000000\n");
+  ASSERT_TRUE(r.ok) << r.errorLine << ": " << r.error;
+  ASSERT_EQ(r.table.transponders.size(), 2u);
+  EXPECT_EQ(r.table.transponders[0].programs[0].number, 11);
+  // The malformed entry is no entry at all: the one after it is the fourth.
+  EXPECT_EQ(r.table.transponders[1].frequencyMHz, 3840u);
+  EXPECT_EQ(r.table.transponders[1].transportStreamId, 4);
+  EXPECT_EQ(r.table.transponders[1].programs[1].number, 42);
+  ASSERT_EQ(r.skipped.size(), 3u);
+  const int lines[] = {5, 9, 15};
+  const char* errors[] = {"entry [in MHz]: FREQUENCY (kHz) 12207 is not 3000000", "entry [Ka]: FREQUENCY (kHz) 19794000",
+                          "entry [broken]: "};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(r.skipped[i].line, lines[i]) << r.skipped[i].error;
+    EXPECT_EQ(r.skipped[i].error.rfind(errors[i], 0), 0u) << r.skipped[i].error;
+  }
+
+  const sat::ParseResult none = sat::ParseSatelliteTable("[Ka]\nFREQUENCY = 19794000\nPOLARIZATION = VERTICAL\nSYMBOL_RATE = 15000000\n");
+  EXPECT_FALSE(none.ok) << "a list with nothing to send is no sky";
+  EXPECT_NE(none.error.find("FREQUENCY (kHz) 19794000"), std::string::npos) << none.error;
+}
+
+// Real lists with one entry in MHz or in the Ka band.
+TEST(ScanTableSky, ListsWithEntriesOutOfRangeGiveTheRestOfTheSky) {
+  struct Case {
+    const char* list;
+    size_t entries;
+    size_t skipped;
+  } const cases[] = {{"Hispasat-30.0W", 31, 1}, {"Eutelsat-7A-7.0E", 44, 0}, {"Eutelsat-7B-7.0E", 111, 0}};
+  for (const Case& c : cases) {
+    const std::string text = ReadFile((std::string("/usr/share/dvb/dvb-s/") + c.list).c_str());
+    ASSERT_FALSE(text.empty()) << c.list << ": dtv-scan-tables is not installed";
+    const sat::ParseResult r = sat::ParseSatelliteTable(text);
+    ASSERT_TRUE(r.ok) << c.list << " line " << r.errorLine << ": " << r.error;
+    EXPECT_GE(r.skipped.size(), 1u) << c.list;
+    EXPECT_EQ(r.table.transponders.size() + r.skipped.size(), c.entries) << c.list;
+    if (c.skipped) EXPECT_EQ(r.skipped.size(), c.skipped) << c.list;
+    for (const sat::SkippedEntry& e : r.skipped) EXPECT_NE(e.error.find("FREQUENCY (kHz)"), std::string::npos) << e.error;
+  }
 }
 
 TEST(ScanTableSky, ReadsTheFieldsAndNamesTheLineOfABadOne) {

@@ -523,10 +523,10 @@ TEST(ScanList, ReadsADvbv5TableAndMarksWhatTheCardCannotReceiveAndRepeats) {
     std::vector<Want> want;
   } cases[] = {
       {"a dvbv5 table, tuned with the given LNB and port unless an entry names its own",
-       "# sat\n[CHANNEL]\n\tFREQUENCY = 11778000\n\tPOLARIZATION = VERTICAL\n\tSYMBOL_RATE = 27500000\n"
+       "# sat\n[CHANNEL]\n\tFREQUENCY = 12380000\n\tPOLARIZATION = VERTICAL\n\tSYMBOL_RATE = 27500000\n"
        "[CHANNEL]\n\tDELIVERY_SYSTEM = DVBS2\n\tFREQUENCY = 11919500\n\tPOLARIZATION = H\n\tSYMBOL_RATE = 27500000\n"
        "[C]\n\tFREQUENCY = 3840000\n\tPOLARIZATION = H\n\tSYMBOL_RATE = 3000000\n\tLNB = C-BAND\n\tSAT_NUMBER = 2\n",
-       {{"11778.000 MHz V 27500 ksym/s", tools::tuning::LnbPreset::k11250, 4, ""},
+       {{"12380.000 MHz V 27500 ksym/s", tools::tuning::LnbPreset::k11250, 4, ""},
         {"11919.500 MHz H 27500 ksym/s", tools::tuning::LnbPreset::k11250, 4, "delivery system DVBS2"},
         {"3840.000 MHz H 3000 ksym/s", tools::tuning::LnbPreset::kCBand, 3, ""}}},
       {"an entry twice (12304 H in Astra 28.2E's list), the same one 1 MHz off, and on another port",
@@ -543,7 +543,8 @@ TEST(ScanList, ReadsADvbv5TableAndMarksWhatTheCardCannotReceiveAndRepeats) {
   };
   for (const Case& c : cases) {
     const tools::tuning::ScanList list = tools::tuning::ReadScanList(c.text, tools::tuning::LnbPreset::k11250, 4);
-    ASSERT_TRUE(list.ok) << c.what << ": line " << list.errorLine << ": " << list.error;
+    EXPECT_TRUE(list.faults.empty()) << c.what << ": line " << list.faults[0].line << ": " << list.faults[0].error;
+    EXPECT_EQ(list.wrongLnb, "") << c.what;
     ASSERT_EQ(list.entries.size(), c.want.size()) << c.what;
     for (size_t i = 0; i < c.want.size(); ++i) {
       const tools::tuning::ScanEntry& e = list.entries[i];
@@ -554,9 +555,52 @@ TEST(ScanList, ReadsADvbv5TableAndMarksWhatTheCardCannotReceiveAndRepeats) {
       EXPECT_EQ(e.sameAs, c.want[i].sameAs) << c.what << " " << e.label;
     }
   }
-  const tools::tuning::ScanList bad = tools::tuning::ReadScanList("[A]\n\tFREQUENCY = 11778000\nnot a line\n", tools::tuning::LnbPreset::kUniversal, 0);
-  EXPECT_FALSE(bad.ok);
-  EXPECT_EQ(bad.errorLine, 3);
+}
+
+// Each entry checked as tune checks a channel, before the card is touched; a malformed one
+// spoils only itself.
+TEST(ScanList, AnEntryTheCardCannotTuneIsSkippedWithTheReasonTuneWouldGive) {
+  using NR = tools::tuning::NotReceivable;
+  struct Case {
+    const char* entry;
+    NR why;
+    const char* reason;  // the start of it
+  } const cases[] = {
+      {"FREQUENCY = 11778000\n\tPOLARIZATION = V\n\tSYMBOL_RATE = 27500000", NR::kNo, ""},
+      {"FREQUENCY = 12207\n\tPOLARIZATION = H\n\tSYMBOL_RATE = 27500000", NR::kOutOfBand,
+       "FREQUENCY 12207 kHz is outside what the universal LNB receives (10700 to 12750 MHz): the value is in kHz, not MHz (12207000?)"},
+      {"FREQUENCY = 19794000\n\tPOLARIZATION = V\n\tSYMBOL_RATE = 15000000", NR::kOutOfBand,
+       "FREQUENCY 19794000 kHz is outside what the universal LNB receives"},
+      {"FREQUENCY = 3840000\n\tPOLARIZATION = H\n\tSYMBOL_RATE = 3000000", NR::kOutOfBand,
+       "FREQUENCY 3840000 kHz is outside what the universal LNB receives (10700 to 12750 MHz); --lnb c-band receives 3400 to 4200 MHz"},
+      {"FREQUENCY = 11778000\n\tPOLARIZATION = V\n\tSYMBOL_RATE = 27500", NR::kSymbolRate,
+       "SYMBOL_RATE 27500 is outside the card's 1000000 to 45000000 sym/s: the value is in ksym/s, not sym/s (27500000?)"},
+      {"FREQUENCY = 11778000\n\tPOLARIZATION = V\n\tSYMBOL_RATE = 128000", NR::kSymbolRate, "SYMBOL_RATE 128000 is outside"},
+      {"DELIVERY_SYSTEM = DVBS2\n\tFREQUENCY = 11778000\n\tPOLARIZATION = V\n\tSYMBOL_RATE = 27500000", NR::kDvbS2, "delivery system DVBS2"},
+      {"FREQUENCY = 11778000\n\tPOLARIZATION = V\n\tSYMBOL_RATE = 27500000\n\tMODULATION = PSK/8", NR::kModulation, ""},
+      {"FREQUENCY = 11778000\n\tPOLARIZATION = LEFT\n\tSYMBOL_RATE = 27500000", NR::kOther, "polarization LEFT"},
+  };
+  std::string text;
+  for (const Case& c : cases) text += std::string("[E]\n\t") + c.entry + "\n";
+  const tools::tuning::ScanList list = tools::tuning::ReadScanList(text + "[bad]\n\tFREQUENCY = many\n", tools::tuning::LnbPreset::kUniversal, 0);
+  ASSERT_EQ(list.entries.size(), std::size(cases)) << "the malformed entry is left out, no more";
+  ASSERT_EQ(list.faults.size(), 1u);
+  EXPECT_EQ(list.faults[0].entry, "bad");
+  EXPECT_EQ(list.wrongLnb, "");
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const tools::tuning::ScanEntry& e = list.entries[i];
+    EXPECT_EQ(e.why, cases[i].why) << cases[i].entry << ": " << e.skipped;
+    EXPECT_EQ(e.skipped.rfind(cases[i].reason, 0), 0u) << cases[i].entry << ": " << e.skipped;
+    EXPECT_EQ(e.skipped.empty(), cases[i].why == NR::kNo) << cases[i].entry;
+  }
+
+  // A Ku list scanned with the C-band preset: nothing in band, the hint at once.
+  const tools::tuning::ScanList ku = tools::tuning::ReadScanList(
+      "[A]\n\tFREQUENCY = 11778000\n\tPOLARIZATION = V\n\tSYMBOL_RATE = 27500000\n"
+      "[B]\n\tDELIVERY_SYSTEM = DVBS2\n\tFREQUENCY = 11900000\n\tPOLARIZATION = V\n\tSYMBOL_RATE = 27500000\n",
+      tools::tuning::LnbPreset::kCBand, 0);
+  EXPECT_EQ(ku.wrongLnb.rfind("FREQUENCY 11778000 kHz is outside what the c-band LNB receives (3400 to 4200 MHz); --lnb universal", 0), 0u)
+      << ku.wrongLnb;
 }
 
 std::string FileText(const std::string& path) {
@@ -573,7 +617,7 @@ TEST(ScanList, TheDemosListIsTheSimulatedSatellite) {
   ASSERT_TRUE(sky.ok) << sky.error;
   const tools::tuning::ScanList list =
       tools::tuning::ReadScanList(FileText(TRELL_SOURCE_DIR "/sim/data/scan_list.conf"), tools::tuning::LnbPreset::kUniversal, 0);
-  ASSERT_TRUE(list.ok) << list.errorLine << ": " << list.error;
+  ASSERT_TRUE(list.faults.empty());
   ASSERT_EQ(list.entries.size(), sky.table.transponders.size());
   for (size_t i = 0; i < list.entries.size(); ++i) {
     const sat::Transponder& t = sky.table.transponders[i];

@@ -137,18 +137,7 @@ TEST_F(CaptureStreamTest, NoPacketReachesTheHostWhileAnotherThreadHoldsTheDevice
   Open();
   ASSERT_TRUE(Eventually([] { return sink.packets >= 100; }));
 
-  HANDLE taken = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  HANDLE giveBack = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  std::thread holder([&] {
-    HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, "DM1105_DM1105_Mutex");
-    {
-      simtest::MutexHold hold(mutex);
-      SetEvent(taken);
-      WaitForSingleObject(giveBack, INFINITE);
-    }
-    CloseHandle(mutex);
-  });
-  WaitForSingleObject(taken, INFINITE);
+  simtest::HeldElsewhere other("DM1105_DM1105_Mutex");
   uint32_t held = sink.packets;
   // The stream runs on without pause: the first sample grabbed from now on waits in the
   // callback and holds the streaming thread there (one grabbed just before may already wait).
@@ -159,14 +148,11 @@ TEST_F(CaptureStreamTest, NoPacketReachesTheHostWhileAnotherThreadHoldsTheDevice
   Sleep(100);
   EXPECT_EQ(SimCard_SamplesGrabbed(), waiting) << "the streaming thread did not wait for the mutex";
   EXPECT_EQ(sink.packets, held) << "packets reached the host while another thread held the mutex";
-  SetEvent(giveBack);
-  holder.join();
+  other.LetGo();
   EXPECT_TRUE(Eventually([&] { return sink.packets > held + 100; })) << "delivery did not resume";
   Close();
   EXPECT_EQ(sink.wrong, 0u) << "of " << sink.packets << " packets";
   EXPECT_EQ(sink.unsynced, 0u) << "blocks without their sync byte reached the host";
-  CloseHandle(taken);
-  CloseHandle(giveBack);
 }
 
 TEST_F(CaptureStreamTest, TheCallbackSetBeforeOpenServesOneOpenOnly) {

@@ -19,6 +19,7 @@
 #include "host_view.h"
 #include "host_window.h"
 #include "key_unregister.h"
+#include "mutex_hold.h"
 #include "scratch_dir.h"
 #include "sim_drivers.h"
 #include "watchdog.h"
@@ -421,17 +422,7 @@ TEST_F(HostPatterns, Row07_CallsNestedInTheClosesWaitLeaveItWhole) {
   ui.Run([&] { ASSERT_EQ(Ops().OpenDevice(0, ui.window()), 0); });
   SimCard_Reset();
   // The device mutex held elsewhere (a tune, another process): the close waits for it.
-  HANDLE taken = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  HANDLE letGo = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  std::thread holder([=] {
-    HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, "DM1105_DM1105_Mutex");
-    WaitForSingleObject(mutex, INFINITE);
-    SetEvent(taken);
-    WaitForSingleObject(letGo, INFINITE);
-    ReleaseMutex(mutex);
-    CloseHandle(mutex);
-  });
-  WaitForSingleObject(taken, INFINITE);
+  simtest::HeldElsewhere held("DM1105_DM1105_Mutex");
   int32_t outerClose = -1;
   std::atomic<bool> closing{false};
   ui.Post([&] {
@@ -441,8 +432,7 @@ TEST_F(HostPatterns, Row07_CallsNestedInTheClosesWaitLeaveItWhole) {
   // Sent once the window thread runs the close: it is handled inside the close's wait.
   ASSERT_TRUE(Eventually([&] { return closing.load(); }));
   SendMessageA(ui.window(), kPleaseClose, 0, 0);
-  SetEvent(letGo);
-  holder.join();
+  held.LetGo();
   ui.Run([] {});
   EXPECT_EQ(nestedClose, 0);
   EXPECT_EQ(nestedOpen, 1);
@@ -450,8 +440,6 @@ TEST_F(HostPatterns, Row07_CallsNestedInTheClosesWaitLeaveItWhole) {
   EXPECT_EQ(outerClose, 0);
   EXPECT_EQ(DriverCalls(), kOneClose);
   ExpectClosedAndClean();
-  CloseHandle(taken);
-  CloseHandle(letGo);
 }
 
 // 8. A graph a close left still running, opened on a thread whose apartment has ended; a later
@@ -961,17 +949,7 @@ TEST_P(HostPatternsByUnregister, Row20_AnotherUsersHoldOfTheDeviceMutexIsWaitedO
   simtest::ScratchDir dir("row20");
   ASSERT_EQ(Ops().OpenDevice(0, nullptr), 0);
   SimCard_Reset();
-  HANDLE taken = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  HANDLE letGo = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  std::thread holder([=] {
-    HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, "DM1105_DM1105_Mutex");
-    WaitForSingleObject(mutex, INFINITE);
-    SetEvent(taken);
-    WaitForSingleObject(letGo, INFINITE);
-    ReleaseMutex(mutex);
-    CloseHandle(mutex);
-  });
-  WaitForSingleObject(taken, INFINITE);
+  simtest::HeldElsewhere held("DM1105_DM1105_Mutex");
   uint8_t report[16];
   std::fill(std::begin(report), std::end(report), uint8_t{0xAA});
   uint8_t request[32] = {};
@@ -981,8 +959,7 @@ TEST_P(HostPatternsByUnregister, Row20_AnotherUsersHoldOfTheDeviceMutexIsWaitedO
   EXPECT_EQ(report[hostview::signal_report::kQuality], 0);
   EXPECT_EQ(report[hostview::signal_report::kStrength], 0);
   EXPECT_EQ(Ops().CloseDevice(), 0);
-  SetEvent(letGo);
-  holder.join();
+  held.LetGo();
   EXPECT_EQ(DriverCalls(), kOneClose) << "the tune or the reading reached the tuner";
   const std::string log = dir.Read("Kavelo_Trell.log");
   size_t lines = 0;
@@ -991,8 +968,6 @@ TEST_P(HostPatternsByUnregister, Row20_AnotherUsersHoldOfTheDeviceMutexIsWaitedO
   }
   EXPECT_EQ(lines, 3u) << log;
   ExpectClosedAndClean();
-  CloseHandle(taken);
-  CloseHandle(letGo);
 }
 
 // 21. SetPacketCallback returns only once the callback it replaces has returned, so the host

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "tools/scan/carrier.h"
+
 namespace tools::stream {
 namespace {
 
@@ -33,6 +35,7 @@ TransponderTables JudgeTables(const StreamMap& map, const tuning::TuneChoice& tu
   if (!sdt) r.missing.push_back("SDT");
   if (!map.nit()) r.missing.push_back("NIT");
   r.sdtAgrees = sdt != nullptr;
+  if (sdt) r.originalNetworkId = sdt->originalNetworkId;
   if (map.nit()) {
     r.networkKnown = true;
     r.networkName = map.nit()->networkName;
@@ -44,11 +47,14 @@ TransponderTables JudgeTables(const StreamMap& map, const tuning::TuneChoice& tu
       r.sdtAgrees = false;
       r.missing.push_back("SDT of original network " + std::to_string(listed->originalNetworkId));
     }
+    if (listed && !r.originalNetworkId) r.originalNetworkId = listed->originalNetworkId;
     const bool linear = listed && (listed->polarization == 'H' || listed->polarization == 'V');
     if (listed && listed->frequencyKHz != 0) {
-      const uint32_t apart = listed->frequencyKHz > tuned.frequencyKHz ? listed->frequencyKHz - tuned.frequencyKHz
-                                                                       : tuned.frequencyKHz - listed->frequencyKHz;
-      if (apart > kSameTransponderKHz || (linear && (listed->polarization == 'H') != tuned.horizontal)) {
+      r.placedKHz = listed->frequencyKHz;
+      r.placedPolarization = listed->polarization;
+      const uint32_t apart = tools::scan::ApartKHz(listed->frequencyKHz, tuned.frequencyKHz);
+      if (apart > tools::scan::CarrierHalfWidthKHz(tuned.symbolRate) ||
+          (linear && (listed->polarization == 'H') != tuned.horizontal)) {
         r.otherTransponder = "the NIT places transport stream " + std::to_string(ts) + " at " +
                              Mhz(listed->frequencyKHz) + " " + std::string(1, listed->polarization);
       }

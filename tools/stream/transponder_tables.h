@@ -5,6 +5,7 @@
 // original_network_id must be the one the NIT gives that transport stream, and where the NIT
 // places that transport stream (its satellite delivery descriptor), it must be where the scan
 // tuned: tables of another transponder, still arriving after the retune, are not its services.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,11 +21,13 @@ struct TransponderTables {
   bool sdtAgrees = false;             // the SDT names the services
   bool networkKnown = false;
   std::string networkName;            // the NIT's, when it came
+  std::optional<uint16_t> originalNetworkId;  // the SDT's, or the NIT's for the transport stream
+  uint32_t placedKHz = 0;             // where the NIT places the transport stream; 0 when it does not
+  char placedPolarization = 0;        // H, V, L or R there
 };
 
-// A delivery descriptor's frequency this far from the tuned one names another transponder.
-constexpr uint32_t kSameTransponderKHz = 5000;
-
+// A delivery descriptor's frequency farther from the tuned one than the tuned carrier's
+// half-width (tools/scan/carrier.h) names another transponder.
 TransponderTables JudgeTables(const StreamMap& map, const tuning::TuneChoice& tuned);
 
 }  // namespace tools::stream

@@ -14,7 +14,12 @@
 #include "tools/tuning/scan_list.h"
 #include "tools/stream/stream_map.h"
 #include "tools/stream/transponder_tables.h"
+#include "tools/scan/carrier.h"
+#include "tools/scan/filed_streams.h"
+#include "tools/scan/kept_channels.h"
 #include "packet_sink.h"
+#include "progress_line.h"
+#include "scan_report.h"
 #include "stream_output.h"
 #include "dvb/ts/packet.h"
 
@@ -35,7 +40,9 @@ struct ScanCommand {
 
 using Candidate = tools::tuning::ScanEntry;
 
-bool ReadCandidates(const ScanCommand& cmd, std::vector<Candidate>* out) {
+// The list's whole entries; a malformed one is named and passed over. A list that has nothing
+// the LNB receives stops here, with the hint of its first entry.
+bool ReadCandidates(const ScanCommand& cmd, std::vector<Candidate>* out, size_t* faulty) {
   std::string text;
   if (!common::ReadWholeFile(cmd.list, &text)) {
     common::Print(stderr, "trellhost: cannot read %s\n", cmd.list.c_str());
@@ -51,18 +58,59 @@ bool ReadCandidates(const ScanCommand& cmd, std::vector<Candidate>* out) {
   }
   const int port = cmd.port.empty() ? 0 : static_cast<int>(NumberOf(cmd.port));
   tools::tuning::ScanList list = tools::tuning::ReadScanList(text, lnb, port);
-  if (!list.ok) {
-    common::Print(stderr, "trellhost: %s line %d: %s\n", cmd.list.c_str(), list.errorLine, list.error.c_str());
+  for (const dvb::dvbv5::EntryFault& f : list.faults) {
+    common::Print(stderr, "trellhost: warning: %s line %d: %s%s\n", cmd.list.c_str(), f.line, f.error.c_str(),
+            f.entry.empty() ? "" : (" (entry [" + f.entry + "] passed over)").c_str());
+  }
+  if (list.entries.empty()) {
+    common::Print(stderr, "trellhost: %s: no entry to scan\n", cmd.list.c_str());
     return false;
   }
+  if (!list.wrongLnb.empty()) {
+    common::Print(stderr, "trellhost: %s: nothing of the list is for the %s LNB: %s\n", cmd.list.c_str(),
+            tools::tuning::LnbName(lnb), list.wrongLnb.c_str());
+    return false;
+  }
+  *faulty = list.faults.size();
   *out = std::move(list.entries);
   return true;
+}
+
+// The channel file there was, whose services stand for every transponder this scan does not
+// read to the end. One with a malformed entry is not replaced, as that entry would be lost:
+// the scan goes beside it, to FILE.new.
+struct OldFile {
+  std::vector<dvb::dvbv5::TuningEntry> entries;
+  std::string writeTo;
+};
+
+OldFile ReadOldFile(const std::string& path) {
+  OldFile old{{}, path};
+  std::string text;
+  if (!common::ReadWholeFile(path, &text)) return old;
+  dvb::dvbv5::TuningFile file = dvb::dvbv5::ParseTuningFile(text);
+  old.entries = std::move(file.entries);
+  if (file.faults.empty()) return old;
+  old.writeTo = path + ".new";
+  common::Print(stderr, "trellhost: warning: %s line %d: %s: the file is left as it is, the scan goes to %s\n", path.c_str(),
+          file.faults.front().line, file.faults.front().error.c_str(), old.writeTo.c_str());
+  return old;
+}
+
+std::string TablesSoFar(const tools::stream::StreamMap& map) {
+  size_t pmts = 0;
+  for (const auto& [number, p] : map.programs()) pmts += p.pmtSeen ? 1 : 0;
+  std::string text = map.patSeen() ? "PAT, " + std::to_string(pmts) + " of " + std::to_string(map.programs().size()) + " PMTs" : "no PAT yet";
+  if (map.sdt()) text += ", SDT";
+  if (map.nit()) text += ", NIT";
+  return text;
 }
 
 // Reads the stream's tables until those of the tuned transponder are all there, or the time
 // is up. Only what comes after the lock counts: packets of the transponder tuned before may
 // still be arriving, and the stream map starts afresh at a PAT of another transport stream.
-tools::stream::StreamMap ReadTables(PacketSink& sink, const tools::tuning::TuneChoice& tuned, uint32_t timeoutMs) {
+tools::stream::StreamMap ReadTables(PacketSink& sink, const tools::tuning::TuneChoice& tuned, uint32_t timeoutMs,
+                               ProgressLine& progress, const std::string& head) {
   tools::stream::StreamMap map;
   std::vector<uint8_t> chunk;
   const double start = NowMs();
@@ -70,24 +118,18 @@ tools::stream::StreamMap ReadTables(PacketSink& sink, const tools::tuning::TuneC
     Sleep(kPollMs);
     sink.Take(&chunk);
     for (size_t i = 0; i + dvb::ts::kPacketSize <= chunk.size(); i += dvb::ts::kPacketSize) map.Add(chunk.data() + i);
+    progress.Show(head + ": locked, tables: " + TablesSoFar(map));
   }
   return map;
 }
 
-struct Found {
-  Candidate candidate;
-  TuneOutcome outcome;
-  tools::stream::StreamMap map;
-  tools::stream::TransponderTables tables;
-};
-
-std::vector<dvb::dvbv5::TuningEntry> ChannelsOf(const Found& f) {
+std::vector<dvb::dvbv5::TuningEntry> ChannelsOf(const Candidate& c, const EntryResult& f) {
   std::vector<dvb::dvbv5::TuningEntry> entries;
-  if (!f.tables.otherTransponder.empty()) return entries;
+  if (!f.ours()) return entries;
   for (const auto& [number, p] : f.map.programs()) {
     const bool named = f.tables.sdtAgrees && p.named && !p.name.empty();
     const std::string name = named ? p.name : "service " + std::to_string(number);
-    dvb::dvbv5::TuningEntry e = tools::tuning::EntryFromChoice(f.candidate.choice, name);
+    dvb::dvbv5::TuningEntry e = tools::tuning::EntryFromChoice(c.choice, name);
     e.serviceId = number;
     for (const dvb::tables::PmtStream& s : p.streams) {
       const std::string kind = dvb::tables::StreamKind(s.streamType);
@@ -99,136 +141,100 @@ std::vector<dvb::dvbv5::TuningEntry> ChannelsOf(const Found& f) {
   return entries;
 }
 
-std::string Joined(const std::vector<std::string>& words) {
-  std::string text;
-  for (const std::string& w : words) text += (text.empty() ? "" : ", ") + w;
-  return text;
+// The entry of the list (from 1) nearest where the NIT places a stream, within its carrier.
+size_t EntryAt(const std::vector<Candidate>& candidates, uint32_t frequencyKHz, char polarization) {
+  size_t found = 0;
+  uint32_t nearest = 0;
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    const tools::tuning::TuneChoice& c = candidates[i].choice;
+    const bool linear = polarization == 'H' || polarization == 'V';
+    if (linear && (polarization == 'H') != c.horizontal) continue;
+    const uint32_t apart = tools::scan::ApartKHz(c.frequencyKHz, frequencyKHz);
+    if (apart > tools::scan::CarrierHalfWidthKHz(c.symbolRate) || (found && apart >= nearest)) continue;
+    found = i + 1;
+    nearest = apart;
+  }
+  return found;
 }
 
-nlohmann::json TransponderJson(const ScanCommand& cmd, const Candidate& c, const Found* f) {
-  nlohmann::json j = {{"frequency_khz", c.choice.frequencyKHz},
-                      {"polarization", c.choice.horizontal ? "H" : "V"},
-                      {"symbol_rate", c.choice.symbolRate}};
-  if (!c.skipped.empty()) {
-    j["receivable"] = false;
-    j["reason"] = c.skipped;
-    return j;
+void CountSkipped(const Candidate& c, tools::scan::ScanTotals* t) {
+  using tools::tuning::NotReceivable;
+  switch (c.why) {
+    case NotReceivable::kNo:
+      ++t->listRepeats;
+      return;
+    case NotReceivable::kDvbS2:
+      ++t->dvbS2;
+      return;
+    case NotReceivable::kModulation:
+      ++t->psk8;
+      return;
+    case NotReceivable::kOther:
+      ++t->otherSystem;
+      return;
+    case NotReceivable::kOutOfBand:
+      ++t->outOfBand;
+      return;
+    case NotReceivable::kSymbolRate:
+      ++t->outOfRate;
+      return;
   }
-  j["receivable"] = true;
-  if (c.sameAs != 0) {
-    j["duplicate_of"] = c.sameAs;
-    return j;
-  }
-  j["port"] = tools::tuning::WhatTheCardDoes(c.choice).port;
-  j["lnb"] = tools::tuning::LnbName(c.choice.lnb);
-  // f is null only for an entry skipped or repeated, answered above; the analyser loses that
-  // across the printer, which it cannot see into.
-  j["locked"] = f->outcome.locked;  // NOLINT(clang-analyzer-core.NonNullParamChecker)
-  j["lock_ms"] = f->outcome.lockMs;
-  j["quality"] = f->outcome.signal.quality;
-  j["strength_percent"] = f->outcome.signal.strengthPercent;
-  nlohmann::json services = nlohmann::json::array();
-  if (f->outcome.locked) {
-    const tools::stream::TransponderTables& t = f->tables;
-    const bool ours = t.otherTransponder.empty();
-    const std::optional<uint16_t> ts = f->map.transportStreamId();
-    j["transport_stream_id"] = ts && ours ? nlohmann::json(*ts) : nlohmann::json(nullptr);
-    for (const auto& [number, p] : f->map.programs()) {
-      if (!ours) break;
-      const bool named = t.sdtAgrees && p.named;
-      services.push_back({{"service_id", number},
-                          {"name", named ? nlohmann::json(p.name) : nlohmann::json(nullptr)},
-                          {"provider", named ? nlohmann::json(p.provider) : nlohmann::json(nullptr)},
-                          {"service_type", p.serviceType},
-                          {"pmt_pid", p.pmtPid}});
-    }
-    j["sdt"] = ours && t.sdtAgrees;
-    if (t.networkKnown) {
-      j["network"] = t.networkName;
-    } else {
-      j["network"] = nullptr;
-      j["network_reason"] = "no NIT within " + cmd.tablesTimeout + " s";
-    }
-    j["complete"] = t.complete;
-    j["missing"] = t.missing;
-    if (!ours) j["other_transponder"] = t.otherTransponder;
-  }
-  j["services"] = services;
-  return j;
 }
 
-void PrintTransponder(const ScanCommand& cmd, size_t index, size_t total, const Candidate& c, const Found* f) {
-  if (cmd.out.json) {
-    nlohmann::json j = TransponderJson(cmd, c, f);
-    j["index"] = index + 1;
-    common::Print(stdout, "%s\n", j.dump().c_str());
-    fflush(stdout);
-    return;
-  }
-  if (!c.skipped.empty()) {
-    if (cmd.out.Says(1)) common::Print(stdout, "[%zu/%zu] %s: not receivable by this card (DVB-S, QPSK only): %s\n", index + 1, total,
-                                c.label.c_str(), c.skipped.c_str());
-    return;
-  }
-  if (c.sameAs != 0) {
-    if (cmd.out.Says(1)) common::Print(stdout, "[%zu/%zu] %s: the same transponder as entry %zu, scanned once\n", index + 1, total,
-                                c.label.c_str(), c.sameAs);
-    return;
-  }
-  const int port = tools::tuning::WhatTheCardDoes(c.choice).port;
-  // f is null only for an entry skipped or repeated, answered above.
-  if (!f->outcome.locked) {  // NOLINT(clang-analyzer-core.NullDereference)
-    if (cmd.out.Says(1)) common::Print(stdout, "[%zu/%zu] %s port %d: no lock\n", index + 1, total, c.label.c_str(), port);
-    fflush(stdout);
-    return;
-  }
-  const tools::stream::TransponderTables& t = f->tables;
-  common::Print(stdout, "[%zu/%zu] %s port %d: locked, quality %u, strength %u%%\n", index + 1, total, c.label.c_str(), port,
-         f->outcome.signal.quality, f->outcome.signal.strengthPercent);
-  if (!t.otherTransponder.empty()) {
-    common::Print(stdout, "  the tables that came are another transponder's (%s): no services taken\n", t.otherTransponder.c_str());
-    fflush(stdout);
-    return;
-  }
-  if (!t.missing.empty()) {
-    common::Print(stdout, "  within %s s, missing: %s%s\n", cmd.tablesTimeout.c_str(), Joined(t.missing).c_str(),
-           t.sdtAgrees ? "" : " (services unnamed)");
-  }
-  if (cmd.out.Says(2) && t.networkKnown) common::Print(stdout, "  network: %s\n", t.networkName.c_str());
-  for (const auto& [number, p] : f->map.programs()) {
-    const bool named = t.sdtAgrees && p.named;
-    common::Print(stdout, "  service %u: %s", number, named ? ("\"" + p.name + "\"").c_str() : "(unnamed)");
-    if (named && !p.provider.empty()) common::Print(stdout, " (%s)", p.provider.c_str());
-    common::Print(stdout, ", PMT 0x%04X", p.pmtPid);
-    if (cmd.out.Says(2)) {
-      for (const dvb::tables::PmtStream& s : p.streams) common::Print(stdout, ", %s 0x%04X", dvb::tables::StreamKind(s.streamType), s.pid);
-    }
-    common::Print(stdout, "\n");
-  }
-  fflush(stdout);
-}
+struct Scan {
+  std::vector<tools::scan::ScannedTransponder> scanned;  // the entries read to an end, in list order
+  tools::scan::FiledStreams filed;
+  tools::scan::ScanTotals totals;
+  size_t handled = 0;  // entries done, in list order
+};
 
-void PrintTotals(const ScanCommand& cmd, size_t transponders, size_t locked, size_t services, bool written) {
-  if (cmd.out.json) {
-    common::Print(stdout, "%s\n", nlohmann::json({{"transponders", transponders}, {"locked", locked},
-                                   {"services", services}, {"channel_file", cmd.outPath},
-                                   {"written", written}})
-                       .dump()
-                       .c_str());
-  } else if (written) {
-    common::Print(stdout, "scan: %zu of %zu transponders locked, %zu services written to %s\n", locked, transponders, services,
-           cmd.outPath.c_str());
-  } else {
-    common::Print(stdout, "scan: %zu of %zu transponders locked, no services found: %s left as it was\n", locked, transponders,
-           cmd.outPath.c_str());
+// Tunes an entry and reads its tables; false when Ctrl+C cut it short, which leaves it out.
+bool ScanOneEntry(const ScanCommand& cmd, const std::vector<Candidate>& candidates, size_t i, CardSession& card,
+               PacketSink& sink, ProgressLine& progress, Scan* scan) {
+  const Candidate& c = candidates[i];
+  const std::string head = "[" + std::to_string(i + 1) + "/" + std::to_string(candidates.size()) + "] " + c.label;
+  progress.Show(head + ": tuning; " + std::to_string(scan->totals.fresh) + " services so far");
+  Tuning t;
+  t.choice = c.choice;
+  t.lockTimeoutMs = MillisecondsOf(cmd.timeout);
+  EntryResult f{card.Tune(t), {}, {}, 0, 0};
+  if (f.outcome.interrupted) return false;
+  ++scan->totals.tuned;
+  if (f.outcome.locked) {
+    ++scan->totals.locked;
+    sink.Restart();
+    f.map = ReadTables(sink, c.choice, MillisecondsOf(cmd.tablesTimeout), progress, head);
+    f.tables = tools::stream::JudgeTables(f.map, c.choice);
   }
+  if (Interrupted()) return false;  // a transponder cut short is not listed as read
+  const std::optional<uint16_t> ts = f.map.transportStreamId();
+  if (f.outcome.locked && !f.tables.otherTransponder.empty() && f.tables.placedKHz != 0) {
+    f.otherEntry = EntryAt(candidates, f.tables.placedKHz, f.tables.placedPolarization);
+    if (f.otherEntry == i + 1) f.otherEntry = 0;
+  }
+  if (f.outcome.locked && f.tables.otherTransponder.empty() && ts) {
+    const tools::scan::StreamId id{f.tables.originalNetworkId, *ts};
+    f.repeatOf = scan->filed.FiledBy(id);
+    if (f.repeatOf == 0) scan->filed.File(id, i + 1);
+  }
+  if (f.repeatOf != 0) ++scan->totals.streamRepeats;
+  if (f.tables.complete && f.repeatOf == 0) ++scan->totals.whole;
+  progress.Clear();
+  PrintEntry(cmd.out, cmd.tablesTimeout, i, candidates.size(), c, &f);
+  // A repeat's stream is filed under its first entry: nothing of its own to keep or write.
+  const bool whole = f.repeatOf != 0 || (f.tables.complete && f.ours());
+  scan->scanned.push_back({tools::tuning::EntryFromChoice(c.choice, ""), whole, ChannelsOf(c, f)});
+  return true;
 }
 
 int Run(ScanCommand& cmd) {
   std::vector<Candidate> candidates;
-  if (!ReadCandidates(cmd, &candidates)) return kExitUsage;
+  Scan scan;
+  if (!ReadCandidates(cmd, &candidates, &scan.totals.faulty)) return kExitUsage;
+  scan.totals.entries = candidates.size();
+  const OldFile old = ReadOldFile(cmd.outPath);
   StreamOutput channelFile;
-  if (!channelFile.Open(cmd.outPath)) {
+  if (!channelFile.Open(old.writeTo)) {
     common::Print(stderr, "trellhost: %s: nothing scanned\n", channelFile.error().c_str());
     return kExitOutput;
   }
@@ -238,9 +244,7 @@ int Run(ScanCommand& cmd) {
   if (opened != kExitOk) return opened;
   sink.MakeCurrent();
   card.host().ops().SetPacketCallback(&PacketSink::OnPacket);
-  std::vector<dvb::dvbv5::TuningEntry> channels;
-  size_t locked = 0;
-  size_t handled = 0;  // entries done, in list order
+  ProgressLine progress(!cmd.out.json && cmd.out.Says(1) && IsTerminal(stdout));
   tools::card_use::Holder taker;
   bool taken = false;
   for (size_t i = 0; i < candidates.size() && !Interrupted(); ++i) {
@@ -248,32 +252,27 @@ int Run(ScanCommand& cmd) {
     // The card is another program's now: a tune of ours would retune it under that one.
     if ((taken = card.claim().TakenFromUs(&taker))) break;
     if (!c.skipped.empty() || c.sameAs != 0) {
-      PrintTransponder(cmd, i, candidates.size(), c, nullptr);
-      handled = i + 1;
+      CountSkipped(c, &scan.totals);
+      PrintEntry(cmd.out, cmd.tablesTimeout, i, candidates.size(), c, nullptr);
+      scan.handled = i + 1;
       continue;
     }
-    Tuning t;
-    t.choice = c.choice;
-    t.lockTimeoutMs = MillisecondsOf(cmd.timeout);
-    Found f{c, card.Tune(t), {}, {}};
-    if (f.outcome.interrupted) break;
-    if (f.outcome.locked) {
-      ++locked;
-      sink.Restart();
-      f.map = ReadTables(sink, c.choice, MillisecondsOf(cmd.tablesTimeout));
-      f.tables = tools::stream::JudgeTables(f.map, c.choice);
-    }
-    if (Interrupted()) break;  // a transponder cut short is not listed as read
-    handled = i + 1;
-    PrintTransponder(cmd, i, candidates.size(), c, &f);
-    for (const dvb::dvbv5::TuningEntry& e : ChannelsOf(f)) channels.push_back(e);
+    if (!ScanOneEntry(cmd, candidates, i, card, sink, progress, &scan)) break;
+    scan.handled = i + 1;
+    scan.totals.fresh += scan.scanned.back().services.size();
   }
+  progress.Clear();
   card.host().ops().SetPacketCallback(nullptr);
-  // What was found is kept, also when Ctrl+C ends the scan; a scan that found nothing leaves
-  // the channel file there was (a wrong LNB must not empty it).
-  const bool write = !channels.empty();
+  // What was found is kept, also when Ctrl+C ends the scan, beside the old file's services of
+  // every transponder not read to the end; a scan that found nothing leaves the channel file
+  // there was (a wrong LNB must not empty it).
+  const tools::scan::KeptChannels kept = tools::scan::KeepChannels(old.entries, scan.scanned);
+  scan.totals.fresh = kept.fresh;
+  scan.totals.kept = kept.kept;
+  scan.totals.keptTransponders = kept.keptTransponders;
+  const bool write = kept.fresh > 0;
   if (write) {
-    const std::string text = dvb::dvbv5::WriteChannelFile(channels);
+    const std::string text = dvb::dvbv5::WriteChannelFile(kept.entries);
     if (!channelFile.Write(reinterpret_cast<const uint8_t*>(text.data()), text.size()) || !channelFile.Commit()) {
       common::Print(stderr, "trellhost: %s\n", channelFile.error().c_str());
       return kExitOutput;
@@ -281,21 +280,22 @@ int Run(ScanCommand& cmd) {
   } else {
     channelFile.Abandon();
   }
+  const std::string keptText = kept.kept ? " (" + std::to_string(kept.kept) + " kept from the old file)" : "";
   if (taken) {
     common::Print(stderr, "trellhost: the card was taken over by %s: the scan stopped after %zu of %zu entries: %s\n",
-                  tools::card_use::HolderText(taker).c_str(), handled, candidates.size(),
-                  write ? (std::to_string(channels.size()) + " services written to " + cmd.outPath).c_str()
-                  : (cmd.outPath + " left as it was").c_str());
+            tools::card_use::HolderText(taker).c_str(), scan.handled, candidates.size(),
+            write ? (std::to_string(kept.entries.size()) + " services written to " + old.writeTo + keptText).c_str()
+                  : (old.writeTo + " left as it was").c_str());
     return kExitInUse;
   }
   if (Interrupted()) {
-    common::Print(stderr, "trellhost: interrupted after %zu of %zu entries: %s\n", handled, candidates.size(),
-                  write ? (std::to_string(channels.size()) + " services written to " + cmd.outPath).c_str()
-                  : (cmd.outPath + " left as it was").c_str());
+    common::Print(stderr, "trellhost: interrupted after %zu of %zu entries: %s\n", scan.handled, candidates.size(),
+            write ? (std::to_string(kept.entries.size()) + " services written to " + old.writeTo + keptText).c_str()
+                  : (old.writeTo + " left as it was").c_str());
     return kExitInterrupted;
   }
-  PrintTotals(cmd, candidates.size(), locked, channels.size(), write);
-  return locked > 0 ? kExitOk : kExitNoLock;
+  PrintTotals(cmd.out, scan.totals, old.writeTo, write);
+  return scan.totals.locked > 0 ? kExitOk : kExitNoLock;
 }
 
 }  // namespace
@@ -305,13 +305,19 @@ void AddScan(CLI::App& app, int* exitCode) {
   CLI::App* sub = app.add_subcommand("scan", "tune every transponder of a list; write the services as a channel file");
   sub->footer(
       "LIST is a dvbv5 scan table (as Debian's dtv-scan-tables installs under /usr/share/dvb/dvb-s,\n"
-      "read as dvbv5-scan reads it). DVB-S2 and 8PSK entries are reported as not receivable and\n"
-      "not tuned. Only the list is scanned: the\n"
-      "NIT's other transponders are not followed (dvbv5-scan -F). The channel file is dvbv5's\n"
-      "format, with LNB and SAT_NUMBER (the DiSEqC port less one) of each service. An entry the\n"
-      "list repeats is scanned once. Only tables that come after the lock and agree on the\n"
-      "transport stream count; what did not come in time is named. A scan that finds no service\n"
-      "leaves an existing channel file as it was; Ctrl+C writes what was found so far.\n\n" +
+      "read as dvbv5-scan reads it). Each entry is checked as tune checks a channel: DVB-S2, 8PSK\n"
+      "and circular entries are not receivable by this card, one outside the LNB's band or the\n"
+      "card's symbol rates (a value in the wrong unit said so) is not tuned, a malformed one is\n"
+      "named and passed over; a list with nothing in the LNB's band stops at once. Only the list\n"
+      "is scanned: the NIT's other transponders are not followed (dvbv5-scan -F). The channel file\n"
+      "is dvbv5's format, with LNB and SAT_NUMBER (the DiSEqC port less one) of each service. An\n"
+      "entry the list repeats is scanned once. Only tables that come after the lock, agree on the\n"
+      "transport stream and are placed by the NIT on the tuned carrier count; a transport stream\n"
+      "already filed under an entry is that entry's repeat. What did not come in time is named.\n"
+      "Over an existing channel file the fresh services replace those of each transponder read to\n"
+      "the end, and the old ones of every other stay (Ctrl+C, no lock, tables cut short); a scan\n"
+      "that finds no service leaves it as it was, and one with a malformed entry is left as it is,\n"
+      "the scan going to FILE.new. On a terminal one line shows the entry being scanned.\n\n" +
       ExitCodesText("scan"));
   sub->add_option("list", cmd.list, "the transponder list")->type_name("LIST")->required();
   sub->add_option("-o,--output", cmd.outPath, "channel file to write (default dvb_channel.conf, as dvbv5-scan)")

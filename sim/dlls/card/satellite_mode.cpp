@@ -36,6 +36,9 @@ SatelliteMode* LoadSatellite() {
     fprintf(stderr, "simcard: %s line %d: %s: no signal\n", path.c_str(), parsed.errorLine, parsed.error.c_str());
     return new SatelliteMode(sat::SatelliteTable{});
   }
+  for (const sat::SkippedEntry& e : parsed.skipped) {
+    fprintf(stderr, "simcard: %s line %d: %s: skipped\n", path.c_str(), e.line, e.error.c_str());
+  }
   return new SatelliteMode(std::move(parsed.table));
 }
 

@@ -10,11 +10,17 @@ std::optional<uint32_t> InTunerRange(int64_t ifMHz) {
   return static_cast<uint32_t>(ifMHz);
 }
 
+bool SymbolRateFits(uint32_t asked, uint32_t carrier) {
+  return uint64_t{Distance(asked, carrier)} * 1000 <= uint64_t{carrier} * kSymbolRateTolerancePerMille;
+}
+
 bool PolarizationMatches(uint8_t polarity, Polarization p) {
   return (polarity == 1 && p == Polarization::Vertical) || (polarity == 2 && p == Polarization::Horizontal);
 }
 
 }  // namespace
+
+uint32_t CaptureRangeKHz(uint32_t symbolRateKsps) { return symbolRateKsps / 4 + kLnbDriftKHz; }
 
 std::optional<uint32_t> TunerIfMHz(const LockRequest& r) {
   const int64_t lof = r.highBand ? r.lofHighMHz : r.lofLowMHz;
@@ -44,17 +50,21 @@ std::optional<uint32_t> ReceivedIfMHz(const SatelliteTable& table, const Transpo
 std::optional<size_t> FindLock(const SatelliteTable& table, const LockRequest& r) {
   const std::optional<uint32_t> tunerIf = TunerIfMHz(r);
   if (!tunerIf) return std::nullopt;
+  const uint64_t rangeKHz = CaptureRangeKHz(r.symbolRateKsps);
+  std::optional<size_t> nearest;
+  uint32_t nearestMHz = 0;
   for (size_t i = 0; i < table.transponders.size(); ++i) {
     const Transponder& t = table.transponders[i];
     if (!ReceivableByCard(t) || t.port != r.diseqcPort || !PolarizationMatches(r.polarity, t.polarization)) continue;
+    if (!SymbolRateFits(r.symbolRateKsps, t.symbolRateKsps)) continue;
     const std::optional<uint32_t> received = ReceivedIfMHz(table, t, r.highBand != 0);
-    if (!received || Distance(*received, *tunerIf) > kFrequencyToleranceMHz) continue;
-    if (Distance(r.symbolRateKsps, t.symbolRateKsps) * 1000 > t.symbolRateKsps * kSymbolRateTolerancePerMille) {
-      continue;
-    }
-    return i;
+    if (!received) continue;
+    const uint32_t apart = Distance(*received, *tunerIf);
+    if (uint64_t{apart} * 1000 > rangeKHz || (nearest && apart >= nearestMHz)) continue;
+    nearest = i;
+    nearestMHz = apart;
   }
-  return std::nullopt;
+  return nearest;
 }
 
 }  // namespace sat

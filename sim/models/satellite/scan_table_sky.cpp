@@ -1,5 +1,6 @@
 #include "scan_table_sky.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "dvb/dvbv5/dvbv5_file.h"
@@ -87,20 +88,32 @@ bool LooksLikeScanTable(const std::string& text) {
 
 ParseResult ParseScanTableSky(const std::string& text) {
   const dvb::dvbv5::TuningFile file = dvb::dvbv5::ParseTuningFile(text);
-  if (!file.ok) return ParseResult{false, {}, file.errorLine, file.error};
+  ParseResult r{false, {}, 0, {}};
+  for (const dvb::dvbv5::EntryFault& f : file.faults) {
+    r.skipped.push_back({f.line, f.entry.empty() ? f.error : "entry [" + f.entry + "]: " + f.error});
+  }
   // Program numbers 10 n + 2 stay within 16 bits.
   if (file.entries.size() > 6553) return ParseResult{false, {}, file.entries[6553].line, "more than 6553 entries"};
-  SatelliteTable table;
-  table.lnb[0] = LnbType::Universal;
-  table.lnb[1] = LnbType::CBand;
-  for (const dvb::dvbv5::TuningEntry& e : file.entries) {
+  r.table.lnb[0] = LnbType::Universal;
+  r.table.lnb[1] = LnbType::CBand;
+  for (size_t i = 0; i < file.entries.size(); ++i) {
+    const dvb::dvbv5::TuningEntry& e = file.entries[i];
     try {
-      table.transponders.push_back(FromEntry(e, static_cast<uint16_t>(table.transponders.size() + 1)));
+      r.table.transponders.push_back(FromEntry(e, static_cast<uint16_t>(i + 1)));
     } catch (const EntryError& error) {
-      return ParseResult{false, {}, e.line, "entry [" + e.name + "]: " + error.what};
+      r.skipped.push_back({e.line, "entry [" + e.name + "]: " + error.what});
     }
   }
-  return ParseResult{true, std::move(table), 0, {}};
+  std::stable_sort(r.skipped.begin(), r.skipped.end(),
+                   [](const SkippedEntry& a, const SkippedEntry& b) { return a.line < b.line; });
+  if (r.table.transponders.empty()) {
+    r.errorLine = r.skipped.empty() ? 1 : r.skipped.front().line;
+    r.error = r.skipped.empty() ? "no entry" : "no entry the simulator can send; the first: " + r.skipped.front().error;
+    r.table = {};
+    return r;
+  }
+  r.ok = true;
+  return r;
 }
 
 }  // namespace sat

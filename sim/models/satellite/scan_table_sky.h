@@ -22,8 +22,11 @@ constexpr uint32_t kScanSkyBitRateKbps = 2000;
 // True when the text's first line other than a comment or a blank one opens an entry ("[").
 bool LooksLikeScanTable(const std::string& text);
 
-// The sky, read by the dvbv5 file reader of common/; an entry the simulator cannot send (a
-// frequency or symbol rate out of its range, a terrestrial system) is named by its "[" line.
+// The sky, read entry by entry by the dvbv5 file reader of common/, as a scan reads the list.
+// An entry the simulator cannot send (a frequency or symbol rate out of its range, a
+// terrestrial system, a malformed line) is skipped and named by its line; the n-th whole entry
+// of the list is the n-th transponder all the same, so its programs are 10 n + 1 and 10 n + 2
+// whatever was skipped before it. Only a list with no entry it can send is refused.
 ParseResult ParseScanTableSky(const std::string& text);
 
 }  // namespace sat

@@ -70,11 +70,18 @@ struct SatelliteTable {
   std::vector<Transponder> transponders;
 };
 
+// An entry of a dvbv5 scan table the sky leaves out, the rest of the sky being there.
+struct SkippedEntry {
+  int line;           // 1-based, of its "[" line or of the line that spoiled it
+  std::string error;  // "entry [NAME]: " and why
+};
+
 struct ParseResult {
   bool ok;
   SatelliteTable table;
   int errorLine;      // 1-based; 0 when ok
   std::string error;  // what is wrong on that line
+  std::vector<SkippedEntry> skipped = {};  // in file order; only a scan table's entries are skipped
 };
 
 // Our own table format, or a dvbv5 scan table (a text whose first entry is a "[...]" line),

@@ -27,7 +27,7 @@ Türkşat
 Ελληνικά ✓'
 
 table <<'TABLE'
-scan: each table's names read as UTF-8	0	^  service 701: "Télé Monde" \(Trell World\)|^  service 702: "Первый канал"|^  service 703: "ΕΡΤ Ελλάδα"|^  service 704: "Türkşat"|^  service 705: "Łódź TV"|^  service 706: "中文台"|^  service 707: "東方衛視"|^  service 708: "Ελληνικά ✓"|^scan: 1 of 1 transponders locked, 8 services written to	scan "$(W world.conf)" --port 2 -o "$(W world-channels.conf)"
+scan: each table's names read as UTF-8	0	^  service 701: "Télé Monde" \(Trell World\)|^  service 702: "Первый канал"|^  service 703: "ΕΡΤ Ελλάδα"|^  service 704: "Türkşat"|^  service 705: "Łódź TV"|^  service 706: "中文台"|^  service 707: "東方衛視"|^  service 708: "Ελληνικά ✓"|^scan: 1 entry: 1 tuned, 1 locked \(1 with every table\); 8 services written to	scan "$(W world.conf)" --port 2 -o "$(W world-channels.conf)"
 scan --json: the names as JSON strings	0	"services":\[\{"name":"Télé Monde",.*\{"name":"Первый канал",.*\{"name":"東方衛視",	scan "$(W world.conf)" --port 2 --json -o "$(W world-channels2.conf)"
 TABLE
 

@@ -25,7 +25,7 @@ for name in 'Каналы' '频道' 'Télé'; do
   table <<TABLE
 $name: tune by name from a channel file in a folder so named	0	^channel: $name Un \(service 101\)$|: locked after	tune '$name Un' -c '$(W "$name/$name.conf")' -v
 $name: capture into a file so named, the path shown as typed	0	^written: .*\\\\$name\\\\$name\.ts$	capture 'Trell One' -c '$(W "$name/$name.conf")' -o '$(W "$name/$name.ts")' --packets 200
-$name: scan of a list so named into a channel file so named	0	^scan: 1 of 1 transponders locked, 2 services written to .*\\\\$name\\\\$name-out\.conf$	scan '$(W "$name/$name-list.conf")' -o '$(W "$name/$name-out.conf")'
+$name: scan of a list so named into a channel file so named	0	^scan: 1 entry: 1 tuned, 1 locked \(1 with every table\); 2 services written to .*\\\\$name\\\\$name-out\.conf$	scan '$(W "$name/$name-list.conf")' -o '$(W "$name/$name-out.conf")'
 TABLE
   for made in "$name.ts" "$name-out.conf"; do
     [ -s "$work/$name/$made" ] || { failures=$((failures + 1)); echo "FAIL $name/$made was not written"; }

@@ -41,4 +41,39 @@ inline DWORD WaitFromAnotherThread(const char* name) {
 }
 inline bool NamedMutexIsFree(const char* name) { return WaitFromAnotherThread(name) == WAIT_OBJECT_0; }
 
+// Another user of a named mutex (another process, a stuck delivery): a thread of its own takes
+// it, and holds it from the constructor's return until LetGo or the end of the scope.
+class HeldElsewhere {
+ public:
+  explicit HeldElsewhere(const char* name)
+      : taken_(CreateEventA(nullptr, TRUE, FALSE, nullptr)), letGo_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
+    holder_ = std::thread([this, name] {
+      HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, name);
+      {
+        MutexHold hold(mutex);
+        SetEvent(taken_);
+        WaitForSingleObject(letGo_, INFINITE);
+      }
+      CloseHandle(mutex);
+    });
+    WaitForSingleObject(taken_, INFINITE);
+  }
+  ~HeldElsewhere() {
+    LetGo();
+    CloseHandle(taken_);
+    CloseHandle(letGo_);
+  }
+  HeldElsewhere(const HeldElsewhere&) = delete;
+  HeldElsewhere& operator=(const HeldElsewhere&) = delete;
+  void LetGo() {
+    SetEvent(letGo_);
+    if (holder_.joinable()) holder_.join();
+  }
+
+ private:
+  HANDLE taken_;
+  HANDLE letGo_;
+  std::thread holder_;
+};
+
 }  // namespace simtest
