@@ -9,51 +9,22 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include "dvb/psi/ids.h"
 #include "dvb/ts/packet.h"
+#include "generated_stream.h"
 #include "tools/stream/pid_filter.h"
 #include "tools/stream/stream_map.h"
-#include "transponder_table.h"
-#include "ts_generator.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr size_t kPacket = 188;
+using bench::kPacket;
+using bench::RoundNanoseconds;
 constexpr size_t kPackets = 20000;
 
-// A transponder of `programs` programs, as a stream of `packets` packets.
-std::vector<uint8_t> Stream(int programs, size_t packets) {
-  sat::Transponder t{};
-  t.frequencyMHz = 11778;
-  t.symbolRateKsps = 27500;
-  t.port = 1;
-  t.bitRateKbps = 38000;
-  for (int n = 1; n <= programs; ++n) {
-    const uint16_t base = static_cast<uint16_t>(0x100 + n * 4);
-    t.programs.push_back({static_cast<uint16_t>(n), base, static_cast<uint16_t>(base + 1),
-                          static_cast<uint16_t>(base + 2), "Programme " + std::to_string(n), "Trell"});
-  }
-  sat::SatelliteTable sky;
-  sky.transponders.push_back(t);
-  sat::TsGenerator gen(t, sky);
-  std::vector<uint8_t> stream(packets * kPacket);
-  for (size_t i = 0; i < packets; ++i) gen.NextPacket(&stream[i * kPacket]);
-  return stream;
-}
-
-template <typename Work>
-double RoundNanoseconds(Work&& work) {
-  const Clock::time_point t0 = Clock::now();
-  work();
-  benchmark::ClobberMemory();
-  return std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
-}
+std::vector<uint8_t> Stream(int programs, size_t packets) { return bench::GeneratedStream(programs, packets); }
 
 // By PID, what a capture of `program` keeps: its PIDs as the stream's tables name them, and the
 // PAT and SDT rebuilt for it.

@@ -5,46 +5,18 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
-#include <string>
 #include <vector>
 
 #include "dvb/analysis/analyser.h"
-#include "transponder_table.h"
-#include "ts_generator.h"
+#include "generated_stream.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr size_t kPacket = 188;
+using bench::kPacket;
+using bench::RoundNanoseconds;
 constexpr size_t kPackets = 20000;
 
-std::vector<uint8_t> Stream(int programs) {
-  sat::Transponder t{};
-  t.frequencyMHz = 11778;
-  t.symbolRateKsps = 27500;
-  t.port = 1;
-  t.bitRateKbps = 38000;
-  for (int n = 1; n <= programs; ++n) {
-    const uint16_t base = static_cast<uint16_t>(0x100 + n * 4);
-    t.programs.push_back({static_cast<uint16_t>(n), base, static_cast<uint16_t>(base + 1),
-                          static_cast<uint16_t>(base + 2), "Programme " + std::to_string(n), "Trell"});
-  }
-  sat::SatelliteTable sky;
-  sky.transponders.push_back(t);
-  sat::TsGenerator gen(t, sky);
-  std::vector<uint8_t> stream(kPackets * kPacket);
-  for (size_t i = 0; i < kPackets; ++i) gen.NextPacket(&stream[i * kPacket]);
-  return stream;
-}
-
-template <typename Work>
-double RoundNanoseconds(Work&& work) {
-  const Clock::time_point t0 = Clock::now();
-  work();
-  benchmark::ClobberMemory();
-  return std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
-}
+std::vector<uint8_t> Stream(int programs) { return bench::GeneratedStream(programs, kPackets); }
 
 void AnalyseAgainstCopy(benchmark::State& state) {
   const std::vector<uint8_t> stream = Stream(static_cast<int>(state.range(0)));
