@@ -127,6 +127,14 @@ void Analyser::BadSync() {
   }
 }
 
+void Analyser::SyncLost() {
+  badSyncRun_ = kSyncLostAfter;
+  goodSyncRun_ = 0;
+  if (!synced_) return;
+  synced_ = false;
+  Raise(Check::kTsSyncLoss);
+}
+
 void Analyser::GoodSync() {
   if (badSyncRun_ == 1 && synced_) Raise(Check::kSyncByteError);
   badSyncRun_ = 0;
@@ -158,7 +166,7 @@ void Analyser::OnPcr(PidState& s, uint16_t pid, const uint8_t* packet) {
   s.pcrSeen = true;
   s.lastPcr = pcr;
   s.lastPcrIndex = current_;
-  if (!restart && clockMeasured_) {
+  if (!restart && clockMeasured_ && options_.pcrAccuracy) {
     const double error = static_cast<double>(PcrStep(s.goodPcr, pcr)) - Ticks(current_ - s.goodPcrIndex);
     if (std::fabs(error) > static_cast<double>(kPcrAccuracy)) {
       Raise(Check::kPcrAccuracyError, pid);

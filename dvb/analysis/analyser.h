@@ -25,6 +25,9 @@ namespace dvb::analysis {
 struct Options {
   uint64_t bitRate = 38000000;             // bit/s, for a stream without PCRs
   uint64_t pidInterval = kDefaultPidInterval;  // PID_error's, in 27 MHz ticks
+  // PCR_accuracy_error is judged only on a stream whose packets come at its own rate: not on
+  // one with packets left out (a capture without its null packets, a program cut out).
+  bool pcrAccuracy = true;
 };
 
 class Analyser {
@@ -32,6 +35,9 @@ class Analyser {
   explicit Analyser(const Options& options = Options());
 
   void Add(const uint8_t* packet);
+  // The packets have slipped out of line (stream_feed.h): sync is lost here, and found again
+  // after kSyncFoundAfter right sync bytes.
+  void SyncLost();
   // The stream has ended: the intervals still open are judged.
   void Finish();
   Report Result() const;

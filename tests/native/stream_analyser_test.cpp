@@ -2,12 +2,14 @@
 // fault planted, the check for that fault finds it once, at its PIDs, and no other finds anything.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "dvb/analysis/analyser.h"
+#include "dvb/analysis/stream_feed.h"
 #include "dvb/psi/ids.h"
 #include "dvb/psi/section_writer.h"
 #include "dvb/tables/pat.h"
@@ -350,4 +352,96 @@ TEST(StreamAnalyser, ContinuityAllowsOneRepeat) {
   }
 }
 
+// The stream as bytes through the feed, in chunks of the size given (0: at once).
+dvb::analysis::Report AnalyseBytes(const Stream& s, size_t chunk, uint64_t* leftOver = nullptr) {
+  dvb::analysis::Analyser a(TestOptions());
+  dvb::analysis::StreamFeed feed(&a);
+  const size_t step = chunk == 0 ? s.size() : chunk;
+  for (size_t i = 0; i < s.size(); i += step) feed.Add(&s[i], std::min(step, s.size() - i));
+  feed.Finish();
+  if (leftOver) *leftOver = feed.leftOver();
+  return a.Result();
+}
+
+void Insert(Stream& s, size_t at, const Stream& bytes) {
+  s.insert(s.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin(), bytes.end());
+}
+void Erase(Stream& s, size_t at) { s.erase(s.begin() + static_cast<std::ptrdiff_t>(at)); }
+// Bytes of no stream, with no sync byte a packet apart.
+Stream Noise(size_t n) {
+  Stream bytes(n);
+  for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 1);
+  return bytes;
+}
+
+// A stream that slips out of line loses sync once and is found again a few packets on: the
+// packets after the slip are read as they are, so no other check finds anything, however the
+// bytes come in. The packet a byte was lost from is read with the next one's first byte.
+TEST(StreamAnalyser, AStreamThatSlipsIsFoundAgain) {
+  struct Case {
+    const char* name;
+    std::function<void(Stream&)> slip;
+    Check check;
+  } cases[] = {
+      {"a byte lost in a null packet", [](Stream& s) { Erase(s, Find(s, PacketAt(1.5), OfPid(dvb::ts::kNullPid)) * kPacket + 100); },
+       Check::kTsSyncLoss},
+      {"a byte lost in a video packet",
+       [](Stream& s) {
+         Erase(s, Find(s, PacketAt(1.5), [](const uint8_t* p) {
+           return dvb::ts::Pid(p) == kVideoPid && !dvb::ts::PacketView(p).unitStart() && !HasPcr(p);
+         }) * kPacket + 150);
+       },
+       Check::kTsSyncLoss},
+      {"a byte added", [](Stream& s) { Insert(s, Find(s, PacketAt(1.5), OfPid(dvb::ts::kNullPid)) * kPacket + 100, {0x00}); },
+       Check::kTsSyncLoss},
+      {"100 bytes of no stream between packets", [](Stream& s) { Insert(s, PacketAt(1.5) * kPacket, Noise(100)); },
+       Check::kTsSyncLoss},
+      {"two sync bytes wrong in line", Faults()[0].plant, Check::kTsSyncLoss},
+      {"one sync byte wrong: a packet in line", Faults()[1].plant, Check::kSyncByteError},
+  };
+  const Stream clean = Generated();
+  for (const Case& c : cases) {
+    Stream s = clean;
+    c.slip(s);
+    for (size_t chunk : {size_t{0}, size_t{61}, size_t{1}}) {
+      SCOPED_TRACE(std::string(c.name) + ", chunks of " + std::to_string(chunk));
+      const dvb::analysis::Report r = AnalyseBytes(s, chunk);
+      for (Check check : dvb::analysis::kAllChecks) {
+        EXPECT_EQ(r.of(check).count, check == c.check ? 1u : 0u) << dvb::analysis::NameOf(check);
+      }
+      // Two packets' worth of wrong sync bytes pass as two packets' time.
+      EXPECT_EQ(r.packets, Packets(clean));
+      EXPECT_NEAR(static_cast<double>(r.of(c.check).firstTicks) / dvb::analysis::kClockHz, 1.5, 0.1);
+    }
+  }
+}
+
+// What is in no packet at the end is left over: a cut last packet, or bytes never in line.
+TEST(StreamAnalyser, TheFeedLeavesOverWhatIsInNoPacket) {
+  const struct {
+    const char* name;
+    size_t cut;    // bytes of the last packet kept
+    size_t noise;  // bytes of no stream after it
+    uint64_t leftOver;
+    uint64_t losses;
+  } cases[] = {
+      {"whole packets", 0, 0, 0, 0},
+      {"the last packet cut", 100, 0, 100, 0},
+      {"a stream that turns to noise", 0, 3000, 3000, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Stream s = Generated();
+    const size_t packets = Packets(s);
+    if (c.cut != 0) s.resize(s.size() - kPacket + c.cut);
+    Insert(s, s.size(), Noise(c.noise));
+    uint64_t leftOver = 0;
+    const dvb::analysis::Report r = AnalyseBytes(s, 61, &leftOver);
+    EXPECT_EQ(leftOver, c.leftOver);
+    EXPECT_EQ(r.packets, packets - (c.cut != 0 ? 1 : 0));
+    EXPECT_EQ(r.of(Check::kTsSyncLoss).count, c.losses);
+  }
+}
+
 }  // namespace
+

@@ -4,7 +4,6 @@
 #include <io.h>
 #include <stdio.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <nlohmann/json.hpp>
@@ -15,7 +14,9 @@
 #include "common/files.h"
 #include "commands.h"
 #include "dvb/analysis/analyser.h"
+#include "dvb/analysis/stream_feed.h"
 #include "dvb/ts/packet.h"
+#include "tools/analysis/analysis_report.h"
 
 namespace trellhost {
 namespace {
@@ -40,7 +41,7 @@ std::string PidList(const std::vector<uint16_t>& pids) {
 }
 
 // The packets of the file, or of standard input for "-"; false when it cannot be read.
-bool Feed(const std::string& input, dvb::analysis::Analyser* analyser, size_t* leftOver) {
+bool Feed(const std::string& input, dvb::analysis::Analyser* analyser, uint64_t* leftOver) {
   FILE* in = stdin;
   if (input == "-") {
     if (_setmode(_fileno(stdin), _O_BINARY) == -1) return false;
@@ -49,47 +50,14 @@ bool Feed(const std::string& input, dvb::analysis::Analyser* analyser, size_t* l
     if (in == nullptr) return false;
   }
   std::vector<uint8_t> buffer(dvb::ts::kPacketSize * 1024);
-  size_t held = 0;
+  dvb::analysis::StreamFeed feed(analyser);
   size_t got = 0;
-  while ((got = fread(buffer.data() + held, 1, buffer.size() - held, in)) > 0) {
-    held += got;
-    size_t at = 0;
-    for (; at + dvb::ts::kPacketSize <= held; at += dvb::ts::kPacketSize) analyser->Add(&buffer[at]);
-    std::copy(buffer.begin() + static_cast<std::ptrdiff_t>(at), buffer.begin() + static_cast<std::ptrdiff_t>(held),
-              buffer.begin());
-    held -= at;
-  }
+  while ((got = fread(buffer.data(), 1, buffer.size(), in)) > 0) feed.Add(buffer.data(), got);
   const bool failed = ferror(in) != 0;
   if (in != stdin && fclose(in) != 0) return false;
-  *leftOver = held;
+  feed.Finish();
+  *leftOver = feed.leftOver();
   return !failed;
-}
-
-nlohmann::json ReportJson(const std::string& input, const dvb::analysis::Report& r) {
-  nlohmann::json checks = nlohmann::json::array();
-  for (dvb::analysis::Check c : dvb::analysis::kAllChecks) {
-    const dvb::analysis::Finding& f = r.of(c);
-    nlohmann::json j = {{"name", dvb::analysis::NameOf(c)}, {"priority", dvb::analysis::PriorityOf(c)},
-                        {"count", f.count}, {"pids", f.pids}};
-    if (f.count > 0) {
-      j["first_s"] = Seconds(f.firstTicks);
-      j["last_s"] = Seconds(f.lastTicks);
-    }
-    checks.push_back(j);
-  }
-  nlohmann::json pids = nlohmann::json::array();
-  for (const dvb::analysis::PidFigures& p : r.pids) {
-    pids.push_back({{"pid", p.pid}, {"kind", p.kind}, {"packets", p.packets}, {"bit_rate", p.bitRate},
-                    {"continuity_errors", p.continuityErrors}, {"scrambled", p.scrambled}});
-  }
-  nlohmann::json programs = nlohmann::json::array();
-  for (const dvb::analysis::ProgramFigures& p : r.programs) {
-    programs.push_back({{"number", p.number}, {"pmt_pid", p.pmtPid}, {"pcr_pid", p.pcrPid}, {"pids", p.pids},
-                        {"name", p.name}});
-  }
-  return {{"input", input}, {"packets", r.packets}, {"duration_s", Seconds(r.durationTicks)},
-          {"bit_rate", r.bitRate}, {"passes", r.PassesPriority1()}, {"checks", checks},
-          {"pids", pids}, {"programs", programs}};
 }
 
 void PrintReport(const Output& out, const std::string& input, const dvb::analysis::Report& r) {
@@ -108,18 +76,7 @@ void PrintReport(const Output& out, const std::string& input, const dvb::analysi
               p.pcrPid, PidList(p.pids).c_str());
     }
   }
-  for (dvb::analysis::Check c : dvb::analysis::kAllChecks) {
-    const dvb::analysis::Finding& found = r.of(c);
-    if (found.count == 0 && !out.Says(1)) continue;
-    fprintf(f, "%d %-34s %llu", dvb::analysis::PriorityOf(c), dvb::analysis::NameOf(c),
-            static_cast<unsigned long long>(found.count));
-    if (found.count > 0) {
-      fprintf(f, "  first %.3f s, last %.3f s", Seconds(found.firstTicks), Seconds(found.lastTicks));
-      if (!found.pids.empty()) fprintf(f, ", PIDs %s", PidList(found.pids).c_str());
-    }
-    fprintf(f, "\n");
-  }
-  fprintf(f, "%s\n", r.PassesPriority1() ? "passes: no first-priority error" : "fails: first-priority errors");
+  fputs(tools::analysis::ChecksText(r, out.Says(1)).c_str(), f);
 }
 
 int Run(AnalyseCommand& cmd) {
@@ -127,19 +84,19 @@ int Run(AnalyseCommand& cmd) {
   options.bitRate = NumberOf(cmd.bitRateKbps) * 1000;
   options.pidInterval = dvb::analysis::Milliseconds(NumberOf(cmd.pidIntervalMs));
   dvb::analysis::Analyser analyser(options);
-  size_t leftOver = 0;
+  uint64_t leftOver = 0;
   if (!Feed(cmd.input, &analyser, &leftOver)) {
     fprintf(stderr, "trellhost: cannot read %s: %s\n", cmd.input == "-" ? "the standard input" : cmd.input.c_str(),
             common::ErrnoText(errno).c_str());
     return kExitUsage;
   }
-  analyser.Finish();
   const dvb::analysis::Report r = analyser.Result();
   if (leftOver > 0 && cmd.out.Says(1)) {
-    fprintf(cmd.out.text, "analyse: the last %zu bytes are no whole packet and were left out\n", leftOver);
+    fprintf(cmd.out.text, "analyse: the last %llu bytes are no whole packet and were left out\n",
+            static_cast<unsigned long long>(leftOver));
   }
   if (cmd.out.json) {
-    printf("%s\n", ReportJson(cmd.input, r).dump().c_str());
+    printf("%s\n", tools::analysis::AnalysisJson(cmd.input, r).dump().c_str());
   } else {
     PrintReport(cmd.out, cmd.input, r);
   }

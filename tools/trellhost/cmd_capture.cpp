@@ -5,19 +5,21 @@
 #include <set>
 #include <vector>
 
+#include "capture_result.h"
 #include "card_session.h"
 #include "cli_options.h"
 #include "commands.h"
 #include "common/program_text.h"
 #include "console.h"
+#include "dvb/analysis/analyser.h"
+#include "dvb/ts/packet.h"
+#include "packet_sink.h"
+#include "stream_output.h"
+#include "tools/capture/stream_watch.h"
 #include "tools/stream/pid_filter.h"
 #include "tools/stream/stream_map.h"
 #include "tools/stream/stream_summary.h"
 #include "tools/stream/ts_stats.h"
-#include "packet_sink.h"
-#include "stream_output.h"
-#include "dvb/ts/packet.h"
-#include "tools/capture/stream_watch.h"
 
 namespace trellhost {
 namespace {
@@ -37,6 +39,7 @@ struct CaptureCommand {
   std::vector<std::string> pids;
   std::vector<std::string> programs;
   bool allPids = false;
+  bool analyse = false;
 };
 
 // What the capture keeps: the PIDs and programs asked for; a channel named by its name alone
@@ -49,11 +52,22 @@ tools::stream::PidFilter MakeFilter(const CaptureCommand& cmd, const Tuning& t) 
   return tools::stream::PidFilter(pids, programs);
 }
 
+// The analyser's view of a capture: the card hands over no null packets, and a kept program is
+// cut out of its multiplex, so the packets' places are no measure of time between PCRs.
+dvb::analysis::Options CaptureAnalysis() {
+  dvb::analysis::Options o;
+  o.pcrAccuracy = false;
+  return o;
+}
+
 struct Recording {
-  explicit Recording(uint32_t stallMs) : watch(stallMs) {}
+  Recording(uint32_t stallMs, bool analyse) : watch(stallMs) {
+    if (analyse) analyser.emplace(CaptureAnalysis());
+  }
   tools::stream::TsStats stats;
   tools::stream::StreamMap map;
   tools::capture::StreamWatch watch;
+  std::optional<dvb::analysis::Analyser> analyser;  // with --analyse: the packets as written
   std::string stopped;
   bool writeFailed = false;
 };
@@ -139,6 +153,9 @@ void Record(PacketSink& sink, CardSession& card, StreamOutput& output, tools::st
     // Counted as written: a failed write counts the whole packets it took.
     const size_t written = wrote ? kept.size() : static_cast<size_t>(output.written() - before) / kPacket * kPacket;
     for (size_t k = 0; k < written; k += kPacket) r->stats.Add(kept.data() + k);
+    if (r->analyser) {
+      for (size_t k = 0; k < written; k += kPacket) r->analyser->Add(kept.data() + k);
+    }
     if (!wrote) {
       r->stopped = output.readerGone() ? "reader closed" : "write failed";
       r->writeFailed = !output.readerGone();
@@ -195,32 +212,24 @@ bool KeepCutShort(StreamOutput& output, const std::string& why, std::string* lin
   return true;
 }
 
-// The summary, what the stream did and where it is kept; the exit code it comes to.
-int Report(const CaptureCommand& cmd, const Recording& r, const StreamOutput& output,
-           const tools::stream::CaptureFacts& facts, const std::string& keptLine) {
+// The summary, what the stream did and where it is kept; the exit code it comes to: the
+// capture's own first, then the analysis's.
+int Report(const CaptureCommand& cmd, const Recording& r, const CaptureResult& result, bool toStdout,
+           const std::string& keptLine) {
   const bool cutShort = !keptLine.empty();
   if (cmd.out.json) {
-    nlohmann::json summary = tools::stream::SummaryJson(facts);
-    summary["written_bytes"] = output.written();
-    summary["kept_as"] = output.toStdout() ? nlohmann::json(nullptr) : nlohmann::json(output.keptAs());
-    summary["gap"] = r.watch.gap();
-    summary["events"] = nlohmann::json::array();
-    for (const tools::capture::StreamEvent& e : r.watch.events()) {
-      summary["events"].push_back({{"at_s", std::round(e.atMs) / 1000}, {"event", e.what}});
-    }
-    common::Print(cmd.out.results, "%s\n", summary.dump().c_str());
+    common::Print(cmd.out.results, "%s\n", CaptureJson(result).dump().c_str());
   } else {
-    common::Puts(tools::stream::SummaryText(facts, cmd.out.verbose).c_str(), cmd.out.text);
-    common::Puts(tools::capture::EventsText(r.watch.events()).c_str(), cmd.out.text);
-    if (!output.toStdout() && !cutShort) common::Print(cmd.out.text, "written: %s\n", cmd.path.c_str());
+    common::Puts(CaptureText(result).c_str(), cmd.out.text);
   }
-  if (cutShort && (!output.toStdout() || r.writeFailed)) common::Print(stderr, "trellhost: %s\n", keptLine.c_str());
+  if (cutShort && (!toStdout || r.writeFailed)) common::Print(stderr, "trellhost: %s\n", keptLine.c_str());
   if (r.writeFailed) return kExitCutShort;
   if (r.watch.gap()) {
     common::Print(stderr, "trellhost: the recording has a gap or ends early: the stream lines above say where\n");
     return kExitGap;
   }
-  return r.stopped == "interrupted" ? kExitInterrupted : kExitOk;
+  if (r.stopped == "interrupted") return kExitInterrupted;
+  return result.analysis && !result.analysis->PassesPriority1() ? kExitStreamErrors : kExitOk;
 }
 
 int Run(CaptureCommand& cmd) {
@@ -271,7 +280,7 @@ int Run(CaptureCommand& cmd) {
   LARGE_INTEGER f;
   QueryPerformanceFrequency(&f);
   const double firstAt = static_cast<double>(sink.firstPacketAt()) * 1000.0 / static_cast<double>(f.QuadPart);
-  Recording r(MillisecondsOf(cmd.stallTimeout));
+  Recording r(MillisecondsOf(cmd.stallTimeout), cmd.analyse);
   const Progress progress = !cmd.out.Says(1) ? Progress::kNone
                             : IsTerminal(stderr) ? Progress::kUpdating
                                                  : Progress::kLines;
@@ -295,9 +304,23 @@ int Run(CaptureCommand& cmd) {
     common::Print(stderr, "trellhost: %s\n", output.error().c_str());
     return kExitOutput;
   }
-  const tools::stream::CaptureFacts facts{&r.stats, &r.map, seconds, firstAt - tunedAt, sink.wrongLengths(), r.stopped,
-                                          cmd.path};
-  return Report(cmd, r, output, facts, cutShort ? keptLine : "");
+  CaptureResult result;
+  result.out = cmd.path;
+  result.seconds = seconds;
+  result.firstPacketMs = firstAt - tunedAt;
+  result.wrongLengths = sink.wrongLengths();
+  result.stopped = r.stopped;
+  result.stream = tools::stream::SummaryOf(r.stats, r.map, seconds);
+  result.events = r.watch.events();
+  result.writtenBytes = output.written();
+  if (!output.toStdout()) result.keptAs = output.keptAs();
+  if (!output.toStdout() && !cutShort) result.written = cmd.path;
+  if (r.analyser) {
+    r.analyser->Finish();
+    result.analysis = r.analyser->Result();
+  }
+  result.verbose = cmd.out.verbose;
+  return Report(cmd, r, result, output.toStdout(), cutShort ? keptLine : "");
 }
 
 }  // namespace
@@ -318,7 +341,12 @@ void AddCapture(CLI::App& app, int* exitCode) {
               "the capture), the card taken over by another of our tools or retuned by another program\n"
               "(a PAT of another transport stream; both end the capture) are told as they happen, in\n"
               "the summary and its JSON (events), and end with exit code 8.\n"
-              "Progress: an updating line on a terminal, else a status line every 5 s; none with -q.\n\n" +
+              "Progress: an updating line on a terminal, else a status line every 5 s; none with -q.\n"
+              "--analyse runs the ETR 290 checks of `analyse` on the packets as they are written and\n"
+              "adds its findings to the summary (JSON: \"analysis\", as `analyse --json`); first-\n"
+              "priority errors end with exit code 10 where the capture itself has none to give.\n"
+              "PCR_accuracy_error is not judged there: without the null packets the card leaves out,\n"
+              "the packets' places are no measure of time.\n\n" +
               ExitCodesText("capture"));
   AddTuneOptions(sub, &cmd.args);
   AddOutputOptions(sub, &cmd.out, true);
@@ -343,6 +371,7 @@ void AddCapture(CLI::App& app, int* exitCode) {
                              ->type_name("N")
                              ->check(NumberIn(1, 0xFFFF));
   sub->add_flag("-P,--all-pids", cmd.allPids, "keep every PID of the transponder")->excludes(pid)->excludes(program);
+  sub->add_flag("--analyse", cmd.analyse, "the ETR 290 checks of the packets written, in the summary");
   sub->callback([exitCode] { *exitCode = Run(cmd); });
 }
 
