@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "transponder_table.h"
-#include "ts_generator.h"
+#include "sim/models/satellite/transponder_table.h"
+#include "sim/models/satellite/ts_generator.h"
 
 namespace bench {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "views/stdcall.h"
+#include "common/views/stdcall.h"
 
 namespace hostview {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "views/stdcall.h"
+#include "common/views/stdcall.h"
 
 namespace i2cview {
 

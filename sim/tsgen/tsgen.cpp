@@ -10,8 +10,8 @@
 
 #include "common/files.h"
 #include "common/program_text.h"
-#include "transponder_table.h"
-#include "ts_generator.h"
+#include "sim/models/satellite/transponder_table.h"
+#include "sim/models/satellite/ts_generator.h"
 #include "dvb/ts/packet.h"
 
 namespace {

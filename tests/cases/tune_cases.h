@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "views/lock_block.h"
+#include "common/views/lock_block.h"
 
 namespace cases {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "core/bit_bang_master.h"
-#include "eeprom.h"
-#include "gpio_bus.h"
-#include "slave_set.h"
+#include "i2c/core/bit_bang_master.h"
+#include "sim/models/bus/eeprom.h"
+#include "sim/models/bus/gpio_bus.h"
+#include "sim/models/bus/slave_set.h"
 
 namespace {
 

@@ -8,14 +8,14 @@
 #include <fstream>
 #include <sstream>
 
-#include "contract/tuner_lock_params.h"
-#include "core/tune_params.h"
-#include "key_script.h"
-#include "lock_rule.h"
-#include "satellite_tuner.h"
-#include "scan_table_sky.h"
-#include "transponder_table.h"
-#include "views/lock_block.h"
+#include "plugin/contract/tuner_lock_params.h"
+#include "plugin/core/tune_params.h"
+#include "sim/models/satellite/key_script.h"
+#include "sim/models/satellite/lock_rule.h"
+#include "sim/models/satellite/satellite_tuner.h"
+#include "sim/models/satellite/scan_table_sky.h"
+#include "sim/models/satellite/transponder_table.h"
+#include "common/views/lock_block.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "eeprom.h"
-#include "gpio_bus.h"
-#include "hardware_i2c.h"
-#include "slave_set.h"
-#include "vcd.h"
+#include "sim/models/bus/eeprom.h"
+#include "sim/models/bus/gpio_bus.h"
+#include "sim/models/bus/hardware_i2c.h"
+#include "sim/models/bus/slave_set.h"
+#include "sim/models/bus/vcd.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "dvb/psi/section_writer.h"
 #include "dvb/tables/pat.h"
 #include "dvb/ts/packet.h"
-#include "transponder_table.h"
-#include "ts_generator.h"
+#include "sim/models/satellite/transponder_table.h"
+#include "sim/models/satellite/ts_generator.h"
 
 namespace {
 

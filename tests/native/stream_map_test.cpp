@@ -19,7 +19,7 @@
 #include "dvb/tables/sdt.h"
 #include "tools/stream/stream_map.h"
 #include "tools/stream/ts_stats.h"
-#include "ts_generator.h"
+#include "sim/models/satellite/ts_generator.h"
 #include "dvb/ts/packet.h"
 
 namespace {

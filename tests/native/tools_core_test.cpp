@@ -16,7 +16,7 @@
 #include "tools/tuning/signal_line.h"
 #include "tools/stream/ts_stats.h"
 #include "tools/tuning/tune_choice.h"
-#include "transponder_table.h"
+#include "sim/models/satellite/transponder_table.h"
 
 namespace {
 

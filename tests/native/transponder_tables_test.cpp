@@ -4,8 +4,8 @@
 
 #include "tools/stream/stream_map.h"
 #include "tools/stream/transponder_tables.h"
-#include "scan_table_sky.h"
-#include "ts_generator.h"
+#include "sim/models/satellite/scan_table_sky.h"
+#include "sim/models/satellite/ts_generator.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "dvb/psi/crc.h"
 #include "dvb/text/dvb_text.h"
 #include "tools/stream/ts_stats.h"
-#include "transponder_table.h"
-#include "transponder_feed.h"
-#include "ts_generator.h"
+#include "sim/models/satellite/transponder_table.h"
+#include "sim/models/satellite/transponder_feed.h"
+#include "sim/models/satellite/ts_generator.h"
 #include "dvb/psi/ids.h"
 #include "dvb/ts/packet.h"
 

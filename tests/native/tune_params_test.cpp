@@ -1,12 +1,12 @@
-#include "core/tune_params.h"
+#include "plugin/core/tune_params.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstring>
 
-#include "cases/tune_cases.h"
-#include "views/lock_block.h"
+#include "tests/cases/tune_cases.h"
+#include "common/views/lock_block.h"
 
 namespace trell {
 namespace {

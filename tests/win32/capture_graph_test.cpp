@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "eventually.h"
-#include "filter_ids.h"
-#include "filter_registry.h"
-#include "host_view.h"
-#include "numbered_stream.h"
-#include "running_objects.h"
-#include "scratch_dir.h"
-#include "sim_drivers.h"
-#include "variant_watch.h"
+#include "tests/win32/support/eventually.h"
+#include "sim/dlls/filters/filter_ids.h"
+#include "tests/win32/support/filter_registry.h"
+#include "tests/win32/support/host_view.h"
+#include "tests/common/numbered_stream.h"
+#include "tests/win32/support/running_objects.h"
+#include "tests/win32/support/scratch_dir.h"
+#include "tests/win32/support/sim_drivers.h"
+#include "tests/win32/support/variant_watch.h"
 
 using host::ThePlugin;
 using simtest::CallNames;

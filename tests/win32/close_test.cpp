@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "eventually.h"
-#include "host_view.h"
-#include "host_window.h"
-#include "key_unregister.h"
-#include "sim_drivers.h"
-#include "watchdog.h"
+#include "tests/win32/support/eventually.h"
+#include "tests/win32/support/host_view.h"
+#include "tests/win32/support/host_window.h"
+#include "tests/win32/support/key_unregister.h"
+#include "tests/win32/support/sim_drivers.h"
+#include "tests/win32/support/watchdog.h"
 
 using simtest::Eventually;
 using simtest::SimDrivers;

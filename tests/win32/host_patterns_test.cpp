@@ -15,14 +15,14 @@
 #include <thread>
 #include <vector>
 
-#include "eventually.h"
-#include "host_view.h"
-#include "host_window.h"
-#include "key_unregister.h"
-#include "mutex_hold.h"
-#include "scratch_dir.h"
-#include "sim_drivers.h"
-#include "watchdog.h"
+#include "tests/win32/support/eventually.h"
+#include "tests/win32/support/host_view.h"
+#include "tests/win32/support/host_window.h"
+#include "tests/win32/support/key_unregister.h"
+#include "tests/win32/support/mutex_hold.h"
+#include "tests/win32/support/scratch_dir.h"
+#include "tests/win32/support/sim_drivers.h"
+#include "tests/win32/support/watchdog.h"
 
 using host::ThePlugin;
 using simtest::Eventually;

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "views/i2c_library.h"
+#include "common/views/i2c_library.h"
 
 namespace {
 

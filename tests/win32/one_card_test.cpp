@@ -9,9 +9,9 @@
 
 #include <string>
 
-#include "scratch_dir.h"
-#include "sim_card.h"
-#include "views/lock_block.h"
+#include "tests/win32/support/scratch_dir.h"
+#include "sim/dlls/card/sim_card.h"
+#include "common/views/lock_block.h"
 #include "dvb/ts/packet.h"
 
 namespace {

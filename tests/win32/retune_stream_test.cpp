@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "dvb/ts/packet.h"
-#include "eventually.h"
-#include "host_view.h"
-#include "scratch_dir.h"
-#include "sim_drivers.h"
-#include "transponder_table.h"
-#include "ts_generator.h"
-#include "tuner_records.h"
+#include "tests/win32/support/eventually.h"
+#include "tests/win32/support/host_view.h"
+#include "tests/win32/support/scratch_dir.h"
+#include "tests/win32/support/sim_drivers.h"
+#include "sim/models/satellite/transponder_table.h"
+#include "sim/models/satellite/ts_generator.h"
+#include "tests/win32/support/tuner_records.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "sim_card.h"
-#include "views/lock_block.h"
+#include "sim/dlls/card/sim_card.h"
+#include "common/views/lock_block.h"
 #include "dvb/psi/ids.h"
 #include "dvb/ts/packet.h"
 

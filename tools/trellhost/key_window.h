@@ -7,7 +7,7 @@
 
 #include <deque>
 
-#include "win32/critical_section.h"
+#include "common/win32/critical_section.h"
 
 namespace trellhost {
 

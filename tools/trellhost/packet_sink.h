@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "win32/critical_section.h"
+#include "common/win32/critical_section.h"
 
 namespace trellhost {
 

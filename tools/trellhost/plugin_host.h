@@ -8,7 +8,7 @@
 #include <string>
 
 #include "key_window.h"
-#include "views/host_contract.h"
+#include "common/views/host_contract.h"
 
 namespace trellhost {
 

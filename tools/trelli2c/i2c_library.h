@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "views/i2c_library.h"
+#include "common/views/i2c_library.h"
 
 namespace trelli2c {
 

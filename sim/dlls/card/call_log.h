@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "win32/critical_section.h"
+#include "common/win32/critical_section.h"
 #include "sim_card.h"
 
 namespace sim {

@@ -7,15 +7,15 @@
 #include <fstream>
 #include <string>
 
-#include "eeprom.h"
+#include "sim/models/bus/eeprom.h"
 #include "card_clock.h"
-#include "win32/critical_section.h"
-#include "gpio_bus.h"
-#include "hardware_i2c.h"
+#include "common/win32/critical_section.h"
+#include "sim/models/bus/gpio_bus.h"
+#include "sim/models/bus/hardware_i2c.h"
 #include "shared_eeprom.h"
 #include "sim_card.h"
-#include "slave_set.h"
-#include "vcd.h"
+#include "sim/models/bus/slave_set.h"
+#include "sim/models/bus/vcd.h"
 
 namespace {
 

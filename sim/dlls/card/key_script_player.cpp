@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/files.h"
-#include "key_script.h"
+#include "sim/models/satellite/key_script.h"
 #include "remote_key_thread.h"
 
 namespace sim {

@@ -10,7 +10,7 @@
 #include <deque>
 #include <stdint.h>
 
-#include "win32/critical_section.h"
+#include "common/win32/critical_section.h"
 
 namespace sim {
 

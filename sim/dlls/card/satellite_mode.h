@@ -8,8 +8,8 @@
 
 #include <stdint.h>
 
-#include "win32/critical_section.h"
-#include "satellite_tuner.h"
+#include "common/win32/critical_section.h"
+#include "sim/models/satellite/satellite_tuner.h"
 #include "shared_record.h"
 
 namespace sim {

@@ -8,7 +8,7 @@
 #include "satellite_mode.h"
 #include "sim_card.h"
 #include "stream_source.h"
-#include "transponder_feed.h"
+#include "sim/models/satellite/transponder_feed.h"
 
 namespace sim {
 namespace {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "eeprom.h"
+#include "sim/models/bus/eeprom.h"
 #include "shared_record.h"
 
 namespace sim {

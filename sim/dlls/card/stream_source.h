@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "pacer.h"
+#include "sim/models/pacing/pacer.h"
 
 namespace sim {
 

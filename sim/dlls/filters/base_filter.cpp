@@ -3,7 +3,7 @@
 #include <wchar.h>
 
 #include "pin_enumerator.h"
-#include "sim_card.h"
+#include "sim/dlls/card/sim_card.h"
 
 namespace simfilters {
 

@@ -9,7 +9,7 @@
 #include <stdint.h>
 
 #include "base_pin.h"
-#include "win32/critical_section.h"
+#include "common/win32/critical_section.h"
 #include "filter_states.h"
 #include "live_count.h"
 

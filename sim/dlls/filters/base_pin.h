@@ -7,7 +7,7 @@
 #include <dshow.h>
 
 #include "com_object.h"
-#include "win32/critical_section.h"
+#include "common/win32/critical_section.h"
 #include "live_count.h"
 
 namespace simfilters {

@@ -1,7 +1,7 @@
 #include "capture_filter.h"
 
 #include "filter_ids.h"
-#include "sim_card.h"
+#include "sim/dlls/card/sim_card.h"
 
 namespace simfilters {
 namespace {

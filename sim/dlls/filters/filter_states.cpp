@@ -1,6 +1,6 @@
 #include "filter_states.h"
 
-#include "sim_card.h"
+#include "sim/dlls/card/sim_card.h"
 
 namespace simfilters {
 

@@ -8,7 +8,7 @@
 #include <windows.h>
 #include <dshow.h>
 
-#include "win32/critical_section.h"
+#include "common/win32/critical_section.h"
 
 namespace simfilters {
 

@@ -1,6 +1,6 @@
 #include "grabber_filter.h"
 
-#include "sim_card.h"
+#include "sim/dlls/card/sim_card.h"
 
 namespace simfilters {
 namespace {

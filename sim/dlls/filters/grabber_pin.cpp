@@ -3,7 +3,7 @@
 #include "base_filter.h"
 #include "media_type.h"
 #include "media_type_enumerator.h"
-#include "sim_card.h"
+#include "sim/dlls/card/sim_card.h"
 
 namespace simfilters {
 namespace {

@@ -8,7 +8,7 @@
 #include <atomic>
 
 #include "base_pin.h"
-#include "win32/critical_section.h"
+#include "common/win32/critical_section.h"
 #include "filter_ids.h"
 
 namespace simfilters {

@@ -3,7 +3,7 @@
 // left nothing behind; the server itself stays loaded while any lives.
 #include <atomic>
 
-#include "sim_card.h"
+#include "sim/dlls/card/sim_card.h"
 
 namespace simfilters {
 

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "transponder_table.h"
-#include "views/lock_block.h"
+#include "common/views/lock_block.h"
 
 namespace sat {
 

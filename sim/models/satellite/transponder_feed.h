@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "pacer.h"
+#include "sim/models/pacing/pacer.h"
 #include "transponder_table.h"
 #include "ts_generator.h"
 

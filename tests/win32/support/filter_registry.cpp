@@ -4,7 +4,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "filter_ids.h"
+#include "sim/dlls/filters/filter_ids.h"
 #include "sim_drivers.h"
 
 namespace simtest {

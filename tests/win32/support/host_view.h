@@ -3,7 +3,7 @@
 // it (views/host_contract.h), never through the plug-in's own headers.
 #include <windows.h>
 
-#include "views/host_contract.h"
+#include "common/views/host_contract.h"
 
 namespace host {
 

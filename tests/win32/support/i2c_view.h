@@ -3,7 +3,7 @@
 // (views/i2c_library.h), never through the library's own headers.
 #include <windows.h>
 
-#include "views/i2c_library.h"
+#include "common/views/i2c_library.h"
 
 namespace client {
 

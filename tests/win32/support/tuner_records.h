@@ -7,8 +7,8 @@
 #include <stdint.h>
 #include <string>
 
-#include "views/host_contract.h"
-#include "views/lock_block.h"
+#include "common/views/host_contract.h"
+#include "common/views/lock_block.h"
 
 namespace simtest {
 
