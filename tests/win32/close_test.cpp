@@ -29,7 +29,7 @@ const char kPlugin[] = "Kavelo_Trell.dll";
 class LoadedPlugin {
  public:
   LoadedPlugin() : module_(LoadLibraryA(kPlugin)) {
-    auto get = reinterpret_cast<hostview::DeviceGetInterfaceFn>(
+    auto get = reinterpret_cast<common::views::host_contract::DeviceGetInterfaceFn>(
         reinterpret_cast<void*>(module_ ? GetProcAddress(module_, "DeviceGetInterface") : nullptr));
     if (get) get(reinterpret_cast<void**>(&ops_));
   }

@@ -151,7 +151,7 @@ Undo Edited(Args... args) {
 
 Undo NamelessDeviceBeforeTheCard() {
   return Edited<simtest::DeviceEntry>(L"{10000000-0000-0000-0000-000000000000}", nullptr,
-                                      simfilters::kOtherCaptureClass);
+                                      sim::filters::kOtherCaptureClass);
 }
 
 Undo Both(Undo a, Undo b) { return Undo(nullptr, [a, b](void*) {}); }

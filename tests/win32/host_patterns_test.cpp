@@ -955,9 +955,9 @@ TEST_P(HostPatternsByUnregister, Row20_AnotherUsersHoldOfTheDeviceMutexIsWaitedO
   uint8_t request[32] = {};
   EXPECT_EQ(Ops().Tune(request, 0), 1);
   EXPECT_EQ(Ops().GetSignal(report, 0), 1);
-  EXPECT_EQ(report[hostview::signal_report::kLocked], 0) << "a reading given up on must say no signal";
-  EXPECT_EQ(report[hostview::signal_report::kQuality], 0);
-  EXPECT_EQ(report[hostview::signal_report::kStrength], 0);
+  EXPECT_EQ(report[common::views::host_contract::signal_report::kLocked], 0) << "a reading given up on must say no signal";
+  EXPECT_EQ(report[common::views::host_contract::signal_report::kQuality], 0);
+  EXPECT_EQ(report[common::views::host_contract::signal_report::kStrength], 0);
   EXPECT_EQ(Ops().CloseDevice(), 0);
   held.LetGo();
   EXPECT_EQ(DriverCalls(), kOneClose) << "the tune or the reading reached the tuner";

@@ -27,7 +27,7 @@ class I2cLibrary {
  private:
   HMODULE module_ = nullptr;
   bool gpio_ = false;
-  i2cview::I2cExports exports_{};
+  common::views::i2c_library::I2cExports exports_{};
 };
 
 }  // namespace trelli2c

@@ -2,7 +2,7 @@
 
 #include "sim/dlls/card/sim_card.h"
 
-namespace simfilters {
+namespace sim::filters {
 namespace {
 
 IUnknown* ReachControl(GrabberFilter* filter) {
@@ -38,4 +38,4 @@ STDMETHODIMP GrabberFilter::SetCallback(GrabberCallback callback) {
   return S_OK;
 }
 
-}  // namespace simfilters
+}  // namespace sim::filters

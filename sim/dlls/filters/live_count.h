@@ -5,7 +5,7 @@
 
 #include "sim/dlls/card/sim_card.h"
 
-namespace simfilters {
+namespace sim::filters {
 
 extern std::atomic<long> serverLocks;
 
@@ -27,4 +27,4 @@ struct LiveCount {
   ServerLock server;
 };
 
-}  // namespace simfilters
+}  // namespace sim::filters

@@ -7,13 +7,13 @@
 
 namespace host {
 
-using hostview::Operations;
-using hostview::PacketSink;
+using common::views::host_contract::Operations;
+using common::views::host_contract::PacketSink;
 
 struct Plugin {
   HMODULE module;
-  hostview::DeviceGetInterfaceInfoFn DeviceGetInterfaceInfo;
-  hostview::DeviceGetInterfaceFn DeviceGetInterface;
+  common::views::host_contract::DeviceGetInterfaceInfoFn DeviceGetInterfaceInfo;
+  common::views::host_contract::DeviceGetInterfaceFn DeviceGetInterface;
   Operations ops;
 };
 

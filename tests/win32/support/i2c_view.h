@@ -7,7 +7,7 @@
 
 namespace client {
 
-using i2cview::I2cExports;
+using common::views::i2c_library::I2cExports;
 
 // Loads I2C.dll for its lifetime (Hal.dll must already be in place); aborts when it cannot.
 class I2cLibrary {
