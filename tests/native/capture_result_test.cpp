@@ -15,14 +15,14 @@
 #include "tools/stream/stream_summary.h"
 #include "tools/stream/ts_stats.h"
 #include "tools/trellhost/capture_result.h"
-#include "ts_generator.h"
+#include "sim/models/satellite/ts_generator.h"
 
 namespace {
 
-sat::Transponder TwoPrograms() {
-  sat::Transponder t{};
+sim::satellite::Transponder TwoPrograms() {
+  sim::satellite::Transponder t{};
   t.frequencyMHz = 11778;
-  t.polarization = sat::Polarization::Vertical;
+  t.polarization = sim::satellite::Polarization::Vertical;
   t.symbolRateKsps = 27500;
   t.port = 1;
   t.bitRateKbps = 4000;
@@ -30,10 +30,10 @@ sat::Transponder TwoPrograms() {
   return t;
 }
 
-const sat::SatelliteTable& Sky() {
-  static const sat::SatelliteTable sky = [] {
-    sat::SatelliteTable s;
-    s.lnb[0] = sat::LnbType::Universal;
+const sim::satellite::SatelliteTable& Sky() {
+  static const sim::satellite::SatelliteTable sky = [] {
+    sim::satellite::SatelliteTable s;
+    s.lnb[0] = sim::satellite::LnbType::Universal;
     s.transponders.push_back(TwoPrograms());
     return s;
   }();
@@ -53,7 +53,7 @@ trellhost::CaptureResult ResultOf(const tools::stream::TsStats& stats, const too
 }
 
 TEST(CaptureResult, EveryPidWithItsKindRateErrorsAndProgram) {
-  sat::TsGenerator gen(TwoPrograms(), Sky());
+  sim::satellite::TsGenerator gen(TwoPrograms(), Sky());
   tools::stream::TsStats stats;
   tools::stream::StreamMap map;
   uint8_t packet[188];
@@ -93,7 +93,7 @@ TEST(CaptureResult, EveryPidWithItsKindRateErrorsAndProgram) {
   // A capture of one PID: the whole stream's tables still say what it is, and only its
   // program is listed.
   tools::stream::TsStats one;
-  sat::TsGenerator again(TwoPrograms(), Sky());
+  sim::satellite::TsGenerator again(TwoPrograms(), Sky());
   for (int i = 0; i < 2000; ++i) {
     again.NextPacket(packet);
     if (dvb::ts::Pid(packet) == 0x111) one.Add(packet);
@@ -108,7 +108,7 @@ TEST(CaptureResult, EveryPidWithItsKindRateErrorsAndProgram) {
 // What the summary says is what was measured: times to the millisecond, and no rate where one
 // packet or a capture too short to time gives nothing to divide.
 TEST(CaptureResult, TellsTimesAsMeasuredAndNoRateWithoutASpan) {
-  sat::TsGenerator gen(TwoPrograms(), Sky());
+  sim::satellite::TsGenerator gen(TwoPrograms(), Sky());
   tools::stream::TsStats stats;
   tools::stream::StreamMap map;
   uint8_t packet[188];
@@ -140,7 +140,7 @@ TEST(CaptureResult, TellsTimesAsMeasuredAndNoRateWithoutASpan) {
 // in text the checks that found something in `analyse`'s words and the verdict; without one,
 // the summary is as it was.
 TEST(CaptureResult, CarriesTheAnalysisAsAnalyseTellsIt) {
-  sat::TsGenerator gen(TwoPrograms(), Sky());
+  sim::satellite::TsGenerator gen(TwoPrograms(), Sky());
   tools::stream::TsStats stats;
   tools::stream::StreamMap map;
   dvb::analysis::Analyser analyser;

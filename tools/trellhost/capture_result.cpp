@@ -1,4 +1,4 @@
-#include "tools/trellhost/capture_result.h"
+#include "capture_result.h"
 
 #include <cmath>
 #include <cstdarg>
