@@ -156,11 +156,13 @@ void Analyser::OnPcr(PidState& s, uint16_t pid, const uint8_t* packet) {
   if (!clockPid_) clockPid_ = pid;
   const bool clock = pid == *clockPid_;
   const bool announced = ts::PacketView(packet).discontinuity();
-  if (s.pcrSeen && Overdue(s.lastPcrIndex, current_, kPcrRepetitionInterval) && !announced) {
-    Raise(Check::kPcrRepetitionError, pid);
-  }
   const int64_t step = s.pcrSeen ? PcrStep(s.lastPcr, pcr) : 0;
   const bool jumped = step < 0 || step > static_cast<int64_t>(kPcrDiscontinuityLimit);
+  // The interval is the PCRs' own, read from their values: the packets' places measure it only
+  // where none were left out (a capture without its null packets). Across a jump, only they can.
+  const bool late = jumped ? Overdue(s.lastPcrIndex, current_, kPcrRepetitionInterval)
+                           : step > static_cast<int64_t>(kPcrRepetitionInterval);
+  if (s.pcrSeen && late && !announced) Raise(Check::kPcrRepetitionError, pid);
   if (s.pcrSeen && jumped && !announced) Raise(Check::kPcrDiscontinuityError, pid);
   const bool restart = !s.pcrSeen || announced || jumped;
   s.pcrSeen = true;

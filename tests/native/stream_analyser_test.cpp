@@ -103,8 +103,7 @@ uint64_t ReadPcr(const uint8_t* at) {
                         (uint64_t{at[3]} << 1) | (at[4] >> 7);
   return base * 300 + (((at[4] & 1u) << 8) | at[5]);
 }
-void ShiftPcr(uint8_t* p, uint64_t ticks) {
-  const uint64_t pcr = ReadPcr(p + 6) + ticks;
+void WritePcr(uint8_t* p, uint64_t pcr) {
   const uint64_t base = pcr / 300;
   const uint64_t ext = pcr % 300;
   p[6] = static_cast<uint8_t>(base >> 25);
@@ -114,6 +113,7 @@ void ShiftPcr(uint8_t* p, uint64_t ticks) {
   p[10] = static_cast<uint8_t>(((base & 1) << 7) | 0x7E | (ext >> 8));
   p[11] = static_cast<uint8_t>(ext);
 }
+void ShiftPcr(uint8_t* p, uint64_t ticks) { WritePcr(p, ReadPcr(p + 6) + ticks); }
 
 dvb::analysis::Options TestOptions() {
   dvb::analysis::Options o;
@@ -235,6 +235,53 @@ TEST(StreamAnalyser, EachFaultTripsItsCheckOnceAndNoOther) {
     }
     EXPECT_EQ(r.of(fault.check).pids, fault.pids);
     EXPECT_EQ(r.PassesPriority1(), dvb::analysis::PriorityOf(fault.check) != 1);
+  }
+}
+
+// A capture: the card hands over no null packets, so the packets' places are no measure of
+// time between PCRs. Judged without PCR accuracy, as a capture is, it passes every check.
+TEST(StreamAnalyser, AStreamWithoutItsNullPacketsPassesWithoutPcrAccuracy) {
+  const Stream generated = Generated();
+  Stream s;
+  for (size_t n = 0; n < Packets(generated); ++n) {
+    const uint8_t* p = &generated[n * kPacket];
+    if (dvb::ts::Pid(p) != dvb::ts::kNullPid) s.insert(s.end(), p, p + kPacket);
+  }
+  ASSERT_LT(Packets(s), Packets(generated) * 9 / 10);
+  dvb::analysis::Options capture = TestOptions();
+  capture.pcrAccuracy = false;
+  const dvb::analysis::Report r = Analyse(s, capture);
+  for (Check c : dvb::analysis::kAllChecks) EXPECT_EQ(r.of(c).count, 0u) << dvb::analysis::NameOf(c);
+}
+
+// PCRs' interval is read from their values: the packets between them tell it only in a stream
+// with none left out. A PID's PCRs every 30 ms, the packets between them 50 and 150 in turn.
+TEST(StreamAnalyser, PcrRepetitionIsThePcrsOwnInterval) {
+  const struct {
+    const char* name;
+    uint64_t lateAt;  // the PCR that comes 60 ms after the one before, 0 for none
+    uint64_t errors;
+  } cases[] = {{"every 30 ms", 0, 0}, {"one 60 ms late", 20, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Stream s;
+    uint8_t pcrCounter = 0, fillCounter = 0;
+    uint64_t pcr = 0;
+    for (uint64_t n = 0; n < 40; ++n) {
+      pcr += Milliseconds(n == c.lateAt && n != 0 ? 60 : 30);
+      s.resize(s.size() + kPacket, 0xFF);
+      uint8_t* p = &s[s.size() - kPacket];
+      dvb::ts::PutHeader(p, kVideoPid, false, pcrCounter++ & 0x0F);
+      p[3] |= 0x20;
+      p[4] = 7;
+      p[5] = 0x10;
+      WritePcr(p, pcr);
+      for (int k = 0; n < 39 && k < (n % 2 == 0 ? 50 : 150); ++k) {
+        s.resize(s.size() + kPacket, 0xFF);
+        dvb::ts::PutHeader(&s[s.size() - kPacket], kAudioPid, false, fillCounter++ & 0x0F);
+      }
+    }
+    EXPECT_EQ(Analyse(s).of(Check::kPcrRepetitionError).count, c.errors);
   }
 }
 

@@ -342,11 +342,11 @@ void AddCapture(CLI::App& app, int* exitCode) {
               "(a PAT of another transport stream; both end the capture) are told as they happen, in\n"
               "the summary and its JSON (events), and end with exit code 8.\n"
               "Progress: an updating line on a terminal, else a status line every 5 s; none with -q.\n"
-              "--analyse runs the ETR 290 checks of `analyse` on the packets as they are written and\n"
-              "adds its findings to the summary (JSON: \"analysis\", as `analyse --json`); first-\n"
-              "priority errors end with exit code 10 where the capture itself has none to give.\n"
-              "PCR_accuracy_error is not judged there: without the null packets the card leaves out,\n"
-              "the packets' places are no measure of time.\n\n" +
+              "--analyse runs analyse's ETR 290 checks on the packets as they are written: their\n"
+              "findings end the summary (in JSON under \"analysis\", the object of analyse --json), and\n"
+              "first-priority errors give exit code 10 unless the capture has a code of its own.\n"
+              "PCR_accuracy_error is not judged: without the null packets the card leaves out, the\n"
+              "packets' places do not keep time.\n\n" +
               ExitCodesText("capture"));
   AddTuneOptions(sub, &cmd.args);
   AddOutputOptions(sub, &cmd.out, true);

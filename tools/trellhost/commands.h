@@ -23,7 +23,7 @@ enum ExitCode {
   kExitCutShort = 7,      // writing the stream failed midway (a full disk): what was written is kept
   kExitGap = 8,           // the stream has a gap: the lock lost, the stream stopped, the card retuned
   kExitInUse = 9,         // another of our tools is using the card, or took it over
-  kExitStreamErrors = 10, // analyse: the stream has first-priority ETR 290 errors
+  kExitStreamErrors = 10, // analyse, capture --analyse: the stream has first-priority ETR 290 errors
   kExitInterrupted = 130, // Ctrl+C, as a shell reports a program ended by SIGINT
 };
 

@@ -30,7 +30,7 @@ constexpr ExitCodeRow kExitCodeTable[] = {
      "capture"},
     {kExitInUse, "another of our tools is using the card, or took it over (--take takes it)",
      "info tune signal capture scan keys"},
-    {kExitStreamErrors, "the stream has first-priority ETR 290 errors", "analyse"},
+    {kExitStreamErrors, "the stream has first-priority ETR 290 errors (capture: with --analyse)", "capture analyse"},
     {kExitInterrupted, "ended by Ctrl+C (a capture or a scan keeps what came until then)", "tune signal capture scan keys"},
 };
 
