@@ -198,9 +198,10 @@ void Analyser::OnPes(PidState& s, uint16_t pid, const uint8_t* p, size_t length)
 
 void Analyser::OnTablePacket(PidState& s, uint16_t pid, const uint8_t* packet) {
   psi::SectionAssembler& assembler = assemblers_[s.assembler - 1u];
-  const size_t failures = assembler.crcFailures();
+  // A section cut short is one whose CRC fails where its announced length is read.
+  const size_t failures = assembler.crcFailures() + assembler.cutShort();
   for (const std::vector<uint8_t>& section : assembler.Add(packet)) OnSection(pid, section);
-  for (size_t n = failures; n < assembler.crcFailures(); ++n) Raise(Check::kCrcError, pid);
+  for (size_t n = failures; n < assembler.crcFailures() + assembler.cutShort(); ++n) Raise(Check::kCrcError, pid);
 }
 
 void Analyser::OnSection(uint16_t pid, const std::vector<uint8_t>& section) {

@@ -48,6 +48,7 @@ SectionRange SectionAssembler::Add(const uint8_t* bytes) {
     } else {
       // The bytes before the pointer end the section the packets before began.
       if (inSection_) Feed(payload, pointer);
+      if (!pending_.empty()) ++cutShort_;
       payload += pointer;
       length -= pointer;
       pending_.clear();

@@ -29,6 +29,9 @@ class SectionAssembler {
   SectionRange Add(const uint8_t* packet);
   // Sections put together whole whose CRC failed, since the first packet.
   size_t crcFailures() const { return crcFailures_; }
+  // Sections the start of the next cut short, since the first packet: read to their announced
+  // length, as a decoder that trusts it does, they fail their CRC.
+  size_t cutShort() const { return cutShort_; }
 
  private:
   void Feed(const uint8_t* data, size_t length);
@@ -46,6 +49,7 @@ class SectionAssembler {
   std::vector<std::vector<uint8_t>> known_;
   size_t nextReplaced_ = 0;
   size_t crcFailures_ = 0;
+  size_t cutShort_ = 0;
 };
 
 }  // namespace dvb::psi
