@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # trellhost capture --analyse end to end under Wine against the simulated satellite: the
 # analysis in the summary, its exit code after the capture's own, and its figures per PID and
-# program beside ffprobe's reading of the same file.
-# Usage: trellhost_capture_analysis.sh PREFIX DEMO_DIR
+# program beside ffprobe's reading of the same file; and analyse of a file that slips.
+# Usage: trellhost_capture_analysis.sh PREFIX DEMO_DIR TSGEN.exe
 set -u
 tool=trellhost.exe
 source "$(dirname "$0")/../cli_check.sh"
+tsgen="$3"
 W() { winpath "$work/$1"; }
 sky="$demo/transponders.txt"
 sed 's/^lock-delay-ms .*/lock-delay-ms 100\nfade 800 1000/' "$sky" >"$work/fades.txt"
@@ -21,6 +22,19 @@ and in JSON, the analysis under its key	10	"analysis":\{"bit_rate":[0-9]+,"check
 without --analyse the summary has none	0	!^analysis:|!PAT_error|!"analysis"	capture $eight --pid 0x701 --seconds 1 --json -q -o "$(W plain.ts)"
 the capture's gap comes first	8	^stream: at [0-9.]+ s, lock lost$|^1 PAT_error +1 |the recording has a gap	TRELL_SIM_SATELLITE="$(W fades.txt)" capture $eight --pid 0x701 --seconds 3 --analyse -o "$(W gap.ts)"
 TABLE
+
+# A generated stream (11778 V, with its null packets) with one byte lost in the middle: the
+# sync is lost once, found again, and nothing else is wrong.
+"$run" "$prefix" "$tsgen" "$(winpath "$sky")" 11778 8000 "$(W generated.ts)" >/dev/null
+python3 - "$work/generated.ts" "$work/slipped.ts" <<'PY'
+import sys
+data = bytearray(open(sys.argv[1], 'rb').read())
+del data[4000 * 188 + 50]
+open(sys.argv[2], 'wb').write(data)
+PY
+check "analyse finds a slipped file's packets again" 10 \
+  '^analyse: .*slipped.ts: 8000 packets|^1 TS_sync_loss +1  first 1\.[0-9]+ s, last 1\.[0-9]+ s$|!^1 [A-Za-z_]+_error +[1-9]|!^2 [A-Za-z_]+ +[1-9]|^fails: ' \
+  -- analyse "$(W slipped.ts)"
 
 # The analysis of the capture as it was written, beside `analyse` of the file it wrote and
 # ffprobe's reading of that file: what both promise must agree.
