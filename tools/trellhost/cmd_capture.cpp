@@ -1,7 +1,7 @@
 // capture: tune, then write the packets the plug-in delivers to a .ts file or the standard
 // output, whole or filtered to programs and PIDs.
 #include <algorithm>
-#include <cmath>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -212,6 +212,27 @@ bool KeepCutShort(StreamOutput& output, const std::string& why, std::string* lin
   return true;
 }
 
+// What the recording came to, the analysis of its packets finished; cut short, the file is
+// not told as written whole.
+CaptureResult ResultOf(const CaptureCommand& cmd, Recording& r, const StreamOutput& output, double seconds,
+                       bool cutShort) {
+  CaptureResult result;
+  result.out = cmd.path;
+  result.seconds = seconds;
+  result.stopped = r.stopped;
+  result.stream = tools::stream::SummaryOf(r.stats, r.map, seconds);
+  result.events = r.watch.events();
+  result.writtenBytes = output.written();
+  if (!output.toStdout()) result.keptAs = output.keptAs();
+  if (!output.toStdout() && !cutShort) result.written = cmd.path;
+  if (r.analyser) {
+    r.analyser->Finish();
+    result.analysis = r.analyser->Result();
+  }
+  result.verbose = cmd.out.verbose;
+  return result;
+}
+
 // The summary, what the stream did and where it is kept; the exit code it comes to: the
 // capture's own first, then the analysis's.
 int Report(const CaptureCommand& cmd, const Recording& r, const CaptureResult& result, bool toStdout,
@@ -304,22 +325,9 @@ int Run(CaptureCommand& cmd) {
     common::Print(stderr, "trellhost: %s\n", output.error().c_str());
     return kExitOutput;
   }
-  CaptureResult result;
-  result.out = cmd.path;
-  result.seconds = seconds;
+  CaptureResult result = ResultOf(cmd, r, output, seconds, cutShort);
   result.firstPacketMs = firstAt - tunedAt;
   result.wrongLengths = sink.wrongLengths();
-  result.stopped = r.stopped;
-  result.stream = tools::stream::SummaryOf(r.stats, r.map, seconds);
-  result.events = r.watch.events();
-  result.writtenBytes = output.written();
-  if (!output.toStdout()) result.keptAs = output.keptAs();
-  if (!output.toStdout() && !cutShort) result.written = cmd.path;
-  if (r.analyser) {
-    r.analyser->Finish();
-    result.analysis = r.analyser->Result();
-  }
-  result.verbose = cmd.out.verbose;
   return Report(cmd, r, result, output.toStdout(), cutShort ? keptLine : "");
 }
 
