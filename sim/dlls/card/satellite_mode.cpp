@@ -8,6 +8,7 @@
 #include "card_clock.h"
 #include "common/files.h"
 #include "module_folder.h"
+#include "recorded_sky.h"
 
 namespace sim {
 namespace {
@@ -38,6 +39,9 @@ SatelliteMode* LoadSatellite() {
   }
   for (const sat::SkippedEntry& e : parsed.skipped) {
     fprintf(stderr, "simcard: %s line %d: %s: skipped\n", path.c_str(), e.line, e.error.c_str());
+  }
+  for (const sat::SkippedEntry& e : sat::OpenRecordings(parsed.table, sat::FolderOf(path))) {
+    fprintf(stderr, "simcard: %s line %d: %s: no signal there\n", path.c_str(), e.line, e.error.c_str());
   }
   return new SatelliteMode(std::move(parsed.table));
 }
