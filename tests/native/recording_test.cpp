@@ -13,20 +13,21 @@
 #include "dvb/analysis/analyser.h"
 #include "dvb/ts/continuity.h"
 #include "dvb/ts/packet.h"
-#include "lock_rule.h"
-#include "recorded_sky.h"
 #include "sim/models/recording/packet_alignment.h"
 #include "sim/models/recording/recording_file.h"
 #include "sim/models/recording/recording_player.h"
 #include "sim/models/recording/stream_rate.h"
-#include "transponder_feed.h"
-#include "transponder_table.h"
-#include "ts_generator.h"
+#include "sim/models/satellite/lock_rule.h"
+#include "sim/models/satellite/recorded_sky.h"
+#include "sim/models/satellite/transponder_feed.h"
+#include "sim/models/satellite/transponder_table.h"
+#include "sim/models/satellite/ts_generator.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace rec = sim::recording;
+namespace sat = sim::satellite;
 using Bytes = std::vector<uint8_t>;
 
 constexpr size_t kPacket = dvb::ts::kPacketSize;

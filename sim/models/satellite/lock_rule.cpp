@@ -2,7 +2,7 @@
 
 #include "recorded_sky.h"
 
-namespace sat {
+namespace sim::satellite {
 namespace {
 
 uint32_t Distance(uint32_t a, uint32_t b) { return a > b ? a - b : b - a; }
@@ -69,4 +69,4 @@ std::optional<size_t> FindLock(const SatelliteTable& table, const LockRequest& r
   return nearest;
 }
 
-}  // namespace sat
+}  // namespace sim::satellite

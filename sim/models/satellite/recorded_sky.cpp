@@ -2,7 +2,7 @@
 
 #include "sim/models/recording/stream_rate.h"
 
-namespace sat {
+namespace sim::satellite {
 namespace {
 
 struct CodeRate {
@@ -46,7 +46,7 @@ std::vector<SkippedEntry> OpenRecordings(SatelliteTable& sky, const std::string&
     if (!t.recording) continue;
     RecordedStream& r = *t.recording;
     const std::string file = Absolute(r.path) ? r.path : skyFolder + r.path;
-    const sim::recording::RecordingCheck check = sim::recording::CheckRecording(file);
+    const recording::RecordingCheck check = recording::CheckRecording(file);
     if (!check.ok) {
       problems.push_back(SkippedEntry{r.line, "recording " + r.path + ": " + check.error});
       continue;
@@ -56,10 +56,10 @@ std::vector<SkippedEntry> OpenRecordings(SatelliteTable& sky, const std::string&
     r.layout = check.layout;
     r.bitsPerSecond = check.layout.pcrBitsPerSecond != 0
                           ? check.layout.pcrBitsPerSecond
-                          : sim::recording::UsefulBitRate(uint64_t{t.symbolRateKsps} * 1000, code.numerator,
+                          : recording::UsefulBitRate(uint64_t{t.symbolRateKsps} * 1000, code.numerator,
                                                           code.denominator);
   }
   return problems;
 }
 
-}  // namespace sat
+}  // namespace sim::satellite

@@ -7,7 +7,7 @@
 
 #include "transponder_table.h"
 
-namespace sat {
+namespace sim::satellite {
 
 // skyFolder: the folder of the sky's file, with its separator ("" for the current folder),
 // which relative paths start from. Returns one entry per recording that cannot be played.
@@ -19,4 +19,4 @@ std::string FolderOf(const std::string& path);
 // True for a tp-file transponder whose file could not be opened: nothing is sent on it.
 bool Dark(const Transponder& t);
 
-}  // namespace sat
+}  // namespace sim::satellite

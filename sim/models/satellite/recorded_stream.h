@@ -6,7 +6,7 @@
 
 #include "sim/models/recording/recording_file.h"
 
-namespace sat {
+namespace sim::satellite {
 
 struct RecordedStream {
   std::string path;  // as the line gives it, from the sky file's folder unless absolute
@@ -14,8 +14,8 @@ struct RecordedStream {
   // Filled when the sky's recordings are opened (recorded_sky.h); a stream that cannot be
   // played leaves `file` empty and its transponder dark.
   std::string file;
-  sim::recording::RecordingLayout layout;
+  recording::RecordingLayout layout;
   uint64_t bitsPerSecond = 0;  // the rate it is sent at: its PCRs', or what its carrier holds
 };
 
-}  // namespace sat
+}  // namespace sim::satellite

@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <cstring>
 
-namespace sat {
+namespace sim::satellite {
 
 void TransponderFeed::Start(const Transponder& locked) {
   generator_.reset();
   player_.reset();
   if (locked.recording) {
-    player_ = std::make_unique<sim::recording::RecordingPlayer>(locked.recording->file, locked.recording->layout);
-    pacer_ = pacing::Pacer(locked.recording->bitsPerSecond);
+    player_ = std::make_unique<recording::RecordingPlayer>(locked.recording->file, locked.recording->layout);
+    pacer_ = sim::pacing::Pacer(locked.recording->bitsPerSecond);
   } else {
     generator_ = std::make_unique<TsGenerator>(locked, sky_);
-    pacer_ = pacing::Pacer(uint64_t{locked.bitRateKbps} * 1000);
+    pacer_ = sim::pacing::Pacer(uint64_t{locked.bitRateKbps} * 1000);
   }
   started_ = true;
   packetUsed_ = dvb::ts::kPacketSize;
@@ -52,4 +52,4 @@ uint32_t TransponderFeed::Read(uint8_t* out, uint32_t wanted, const Transponder*
   return done;
 }
 
-}  // namespace sat
+}  // namespace sim::satellite

@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <memory>
 
-#include "pacer.h"
+#include "sim/models/pacing/pacer.h"
 #include "sim/models/recording/recording_player.h"
 #include "transponder_table.h"
 #include "ts_generator.h"
 
-namespace sat {
+namespace sim::satellite {
 
 enum class Pace : uint8_t { RealTime, Fast };
 
@@ -32,12 +32,12 @@ class TransponderFeed {
   bool NextPacket();
 
   std::unique_ptr<TsGenerator> generator_;
-  std::unique_ptr<sim::recording::RecordingPlayer> player_;
+  std::unique_ptr<recording::RecordingPlayer> player_;
   uint64_t lockNumber_ = 0;
-  pacing::Pacer pacer_;  // from the lock on
+  sim::pacing::Pacer pacer_;  // from the lock on
   bool started_ = false;
   uint8_t packet_[dvb::ts::kPacketSize] = {};
   uint32_t packetUsed_ = dvb::ts::kPacketSize;  // bytes of packet_ already handed out
 };
 
-}  // namespace sat
+}  // namespace sim::satellite

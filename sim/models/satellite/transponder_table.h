@@ -9,7 +9,7 @@
 #include "dvb/text/dvb_text.h"
 #include "recorded_stream.h"
 
-namespace sat {
+namespace sim::satellite {
 
 enum class LnbType : uint8_t { None, Universal, CBand };
 
@@ -97,4 +97,4 @@ std::string DefaultServiceName(uint16_t programNumber);
 // True when this card's DVB-S demodulator can receive the transponder at all.
 bool ReceivableByCard(const Transponder& t);
 
-}  // namespace sat
+}  // namespace sim::satellite
