@@ -63,7 +63,7 @@ step "three seconds of a whole transponder to capture.ts" \
 # from the demo's (the demo folder's sky stays as the other steps know it).
 title "a recording another tool made, played as a transponder of the sky"
 make_recording=(ffmpeg -v error -y -f lavfi -i testsrc=size=352x288:rate=25 -f lavfi -i sine=frequency=440
-  -t 2 -c:v mpeg2video -c:a mp2 -muxrate 2000k -mpegts_service_id 801 -mpegts_transport_stream_id 80
+  -t 2 -c:v mpeg2video -c:a mp2 -muxrate 2000k -mpegts_flags +nit -mpegts_service_id 801 -mpegts_transport_stream_id 80
   -metadata "service_name=Trell Replay" -metadata "service_provider=Trell Archive" -f mpegts recording.ts)
 printf '$ %s\n' "$(shell_words "${make_recording[@]}")"
 (cd "$demo" && "${make_recording[@]}")
@@ -77,7 +77,7 @@ printf %s "$list" >"$demo/recorded-list.conf"
 step "scan it: its services by its own tables" TRELL_SIM_SATELLITE=recorded-sky.txt \
   trellhost.exe scan recorded-list.conf -o recorded-channels.conf
 step "and capture it back" TRELL_SIM_SATELLITE=recorded-sky.txt \
-  trellhost.exe capture "Trell Replay" -c recorded-channels.conf -o replay.ts --seconds 1 -q
+  trellhost.exe capture "Trell Replay" -c recorded-channels.conf -o replay.ts --packets 500 -q
 
 step "one result as JSON" trellhost.exe tune "Trell News" -c channels.conf --json
 # A path relative to the demo folder, as Wine reads Unix paths.
