@@ -31,7 +31,7 @@ std::optional<PcrRate> RateFromPcrs(const uint8_t* packets, size_t count) {
       const uint64_t apart = (*pcr + kPcrWrap - *lastPcr) % kPcrWrap;
       if (apart > 0 && apart <= kLongestPcrGap && !dvb::ts::PacketView(packet).discontinuity()) {
         ticks += apart;
-        bytes += (i - lastIndex) * dvb::ts::kPacketSize;
+        bytes += uint64_t{i - lastIndex} * dvb::ts::kPacketSize;
       }
     }
     lastPcr = pcr;

@@ -130,7 +130,7 @@ void ParseTransmission(const std::string& word, Transponder& t) {
 
 // FREQ POL SR PORT STRENGTH QUALITY, which tp and tp-file lines begin with.
 Transponder ParseCarrier(std::istringstream& words) {
-  Transponder t;
+  Transponder t{};
   t.frequencyMHz = ParseNumber(Next(words), kMinFrequencyMHz, kMaxFrequencyMHz, "frequency");
   const std::string pol = Next(words);
   if (pol == "H") {
