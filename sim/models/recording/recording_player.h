@@ -3,7 +3,6 @@
 // from the first again after its last, the joint stitched (loop_stitch.h).
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
