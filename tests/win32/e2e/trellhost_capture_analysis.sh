@@ -36,6 +36,23 @@ check "analyse finds a slipped file's packets again" 10 \
   '^analyse: .*slipped.ts: 8000 packets|^1 TS_sync_loss +1  first 1\.[0-9]+ s, last 1\.[0-9]+ s$|!^1 [A-Za-z_]+_error +[1-9]|!^2 [A-Za-z_]+ +[1-9]|^fails: ' \
   -- analyse "$(W slipped.ts)"
 
+# A recording with an audio packet lost every half second, played by the sky: the capture's
+# analysis finds the stream's own faults, and says so with exit 10.
+python3 - "$work/generated.ts" "$work/faulty.ts" <<'PY'
+import sys
+data = bytearray(open(sys.argv[1], 'rb').read())
+def pid(n): return ((data[n * 188 + 1] & 0x1F) << 8) | data[n * 188 + 2]
+for start in range(500, 8000, 1330):
+    n = start
+    while pid(n) != 0x102: n += 1
+    data[n * 188:(n + 1) * 188] = bytes([0x47, 0x1F, 0xFF, 0x10]) + b'\xff' * 184
+open(sys.argv[2], 'wb').write(data)
+PY
+printf 'lnb 1 universal\ntp-file 11000 H 27500 1 190 170 faulty.ts\n' >"$work/faulty-sky.txt"
+TRELL_SIM_SATELLITE="$(W faulty-sky.txt)" check "a played stream's own faults found as it is captured" 10 \
+  '^1 Continuity_count_error +[1-9][0-9]*  first [0-9.]+ s, last [0-9.]+ s, PIDs 0x0102$|^fails: first-priority errors$|^written: ' \
+  -- capture --freq 11000 --pol H --sr 27500 --port 1 -P --seconds 2 --analyse -o "$(W faulty-capture.ts)"
+
 # The analysis of the capture as it was written, beside `analyse` of the file it wrote and
 # ffprobe's reading of that file: what both promise must agree.
 (cd "$demo" && "$run" "$prefix" ./$tool capture $eight -P --seconds 2 --analyse --json -q -o "$(W probed.ts)" \
