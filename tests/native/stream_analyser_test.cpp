@@ -399,6 +399,15 @@ TEST(StreamAnalyser, ContinuityAllowsOneRepeat) {
   }
 }
 
+// How the fault table plants the fault its check finds.
+std::function<void(Stream&)> PlantingOf(Check check) {
+  for (const Fault& f : Faults()) {
+    if (f.check == check) return f.plant;
+  }
+  ADD_FAILURE() << "no fault for " << dvb::analysis::NameOf(check);
+  return [](Stream&) {};
+}
+
 // The stream as bytes through the feed, in chunks of the size given (0: at once).
 dvb::analysis::Report AnalyseBytes(const Stream& s, size_t chunk, uint64_t* leftOver = nullptr) {
   dvb::analysis::Analyser a(TestOptions());
@@ -443,8 +452,8 @@ TEST(StreamAnalyser, AStreamThatSlipsIsFoundAgain) {
        Check::kTsSyncLoss},
       {"100 bytes of no stream between packets", [](Stream& s) { Insert(s, PacketAt(1.5) * kPacket, Noise(100)); },
        Check::kTsSyncLoss},
-      {"two sync bytes wrong in line", Faults()[0].plant, Check::kTsSyncLoss},
-      {"one sync byte wrong: a packet in line", Faults()[1].plant, Check::kSyncByteError},
+      {"two sync bytes wrong in line", PlantingOf(Check::kTsSyncLoss), Check::kTsSyncLoss},
+      {"one sync byte wrong: a packet in line", PlantingOf(Check::kSyncByteError), Check::kSyncByteError},
   };
   const Stream clean = Generated();
   for (const Case& c : cases) {
