@@ -66,9 +66,12 @@ void SectionAssembler::Feed(const uint8_t* data, size_t length) {
       inSection_ = false;
       return;
     }
-    // A section whose header lies here whole gets its buffer at once, sized to it.
-    if (pending_.empty() && length >= kSectionHeaderSize) pending_.reserve(SectionSize(data));
-    const size_t want = pending_.size() < kSectionHeaderSize ? kSectionHeaderSize : SectionSize(pending_.data());
+    // A section whose header lies here whole is taken in one piece, into a buffer sized to it.
+    const bool headerHere = pending_.empty() && length >= kSectionHeaderSize;
+    if (headerHere) pending_.reserve(SectionSize(data));
+    const size_t want = headerHere                               ? SectionSize(data)
+                        : pending_.size() < kSectionHeaderSize ? kSectionHeaderSize
+                                                               : SectionSize(pending_.data());
     const size_t take = std::min(length, want - pending_.size());
     pending_.insert(pending_.end(), data, data + take);
     data += take;

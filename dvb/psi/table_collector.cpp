@@ -74,7 +74,8 @@ void TableCollector::Grow() {
 }
 
 void TableCollector::Restart(Gathering& g, size_t count) {
-  g.state.assign(count, Slot::kMissing);
+  g.state.resize(count);
+  for (Slot& slot : g.state) slot = Slot::kMissing;
   if (g.gathered) g.gathered->resize(count);
   g.filled = 0;
   g.changedCount = 0;
