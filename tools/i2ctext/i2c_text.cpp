@@ -8,18 +8,10 @@
 namespace tools::i2ctext {
 
 bool ParseByteArgument(const std::string& text, unsigned long low, unsigned long high, uint8_t* out) {
-  // A leading 0 is octal, as strtol reads it for i2c-tools: "010" is eight.
-  if (text.size() > 1 && text[0] == '0' && text[1] != 'x' && text[1] != 'X') {
-    unsigned long value = 0;
-    for (size_t i = 1; i < text.size(); ++i) {
-      if (text[i] < '0' || text[i] > '7' || value > high) return false;
-      value = value * 8 + static_cast<unsigned long>(text[i] - '0');
-    }
-    if (value < low || value > high) return false;
-    *out = static_cast<uint8_t>(value);
-    return true;
-  }
-  return common::ParseNumberAs(text, low, high, out) == common::NumberStatus::kOk;
+  uint64_t value = 0;
+  if (common::ParseNumberOctalToo(text, low, high, &value) != common::NumberStatus::kOk) return false;
+  *out = static_cast<uint8_t>(value);
+  return true;
 }
 
 bool ParseRegisterRange(const std::string& text, uint8_t* first, uint8_t* last, std::string* error) {
