@@ -36,6 +36,11 @@ NumberStatus ParseNumber(std::string_view text, uint64_t low, uint64_t high, uin
   return ParseDigits(text, 10, low, high, out);
 }
 
+NumberStatus ParseHexDigits(std::string_view text, uint64_t low, uint64_t high, uint64_t* out) {
+  if (text.empty()) return NumberStatus::kEmpty;
+  return ParseDigits(text, 16, low, high, out);
+}
+
 NumberStatus ParseNumberOctalToo(std::string_view text, uint64_t low, uint64_t high, uint64_t* out) {
   if (text.size() > 1 && text[0] == '0' && !IsHex(text)) return ParseDigits(text.substr(1), 8, low, high, out);
   return ParseNumber(text, low, high, out);

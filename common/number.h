@@ -17,6 +17,9 @@ NumberStatus ParseNumber(std::string_view text, uint64_t low, uint64_t high, uin
 // a leading 0 octal ("010" is eight), else decimal; no sign, no blanks, as ParseNumber.
 NumberStatus ParseNumberOctalToo(std::string_view text, uint64_t low, uint64_t high, uint64_t* out);
 
+// Hex digits without 0x, as an EEPROM image writes its bytes ("a0"); no sign, no blanks.
+NumberStatus ParseHexDigits(std::string_view text, uint64_t low, uint64_t high, uint64_t* out);
+
 // The same into a narrower type, for callers whose range fits it.
 template <typename T>
 NumberStatus ParseNumberAs(std::string_view text, uint64_t low, uint64_t high, T* out) {

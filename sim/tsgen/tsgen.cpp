@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/files.h"
+#include "common/number.h"
 #include "common/program_text.h"
 #include "sim/models/satellite/transponder_table.h"
 #include "sim/models/satellite/ts_generator.h"
@@ -34,14 +35,9 @@ int Usage(const char* problem) {
   return 2;
 }
 
-// Whole decimal numbers only: "-1", "12x" and "" are refused, not read as something else.
+// Whole numbers in the tools' one form: "-1", "12x" and "" are refused, not read as something else.
 bool ParseCount(const char* text, unsigned long low, unsigned long high, unsigned long* out) {
-  if (!*text || std::strspn(text, "0123456789") != std::strlen(text)) return false;
-  errno = 0;
-  const unsigned long v = std::strtoul(text, nullptr, 10);
-  if (errno == ERANGE || v < low || v > high) return false;
-  *out = v;
-  return true;
+  return common::ParseNumberAs(text, low, high, out) == common::NumberStatus::kOk;
 }
 
 bool ReadTable(const std::string& path, sim::satellite::SatelliteTable* table) {

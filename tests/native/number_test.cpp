@@ -52,8 +52,8 @@ TEST(Number, ProblemsNameTheValueAndItsRange) {
   EXPECT_EQ(narrow, 255);
 }
 
-// The forms some readers need beside the one: a decimal with places (MHz, seconds), and the
-// octal of i2c-tools' words.
+// The forms some readers need beside the one: a decimal with places (MHz, seconds), the
+// octal of i2c-tools' words, an EEPROM image's bare hex pairs.
 TEST(Number, TheOtherFormsKeepTheSameRules) {
   struct Case {
     const char* form;
@@ -79,11 +79,19 @@ TEST(Number, TheOtherFormsKeepTheSameRules) {
       {"octal too", "08", NumberStatus::kNotANumber, 0},
       {"octal too", "0400", NumberStatus::kOutOfRange, 0},
       {"octal too", "-1", NumberStatus::kNotANumber, 0},
+      {"hex digits", "a0", NumberStatus::kOk, 0xA0},
+      {"hex digits", "FF", NumberStatus::kOk, 255},
+      {"hex digits", "0x1", NumberStatus::kNotANumber, 0},
+      {"hex digits", "g0", NumberStatus::kNotANumber, 0},
+      {"hex digits", "100", NumberStatus::kOutOfRange, 0},
+      {"hex digits", "", NumberStatus::kEmpty, 0},
   };
   for (const Case& c : cases) {
     uint64_t v = 12345;
-    const NumberStatus s = std::string(c.form) == "decimal" ? common::ParseDecimal(c.text, 3, 0, 600000000000ull, &v)
-                                                            : common::ParseNumberOctalToo(c.text, 0, 255, &v);
+    const std::string form = c.form;
+    const NumberStatus s = form == "decimal"     ? common::ParseDecimal(c.text, 3, 0, 600000000000ull, &v)
+                           : form == "octal too" ? common::ParseNumberOctalToo(c.text, 0, 255, &v)
+                                                 : common::ParseHexDigits(c.text, 0, 255, &v);
     EXPECT_EQ(s, c.status) << c.form << " '" << c.text << "'";
     EXPECT_EQ(v, c.status == NumberStatus::kOk ? c.value : 12345u) << c.form << " '" << c.text << "'";
   }

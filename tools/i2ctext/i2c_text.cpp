@@ -126,19 +126,17 @@ bool ParseEepromImage(const std::string& text, uint8_t bytes[256], std::string* 
       continue;
     }
     if (std::isspace(static_cast<unsigned char>(c))) continue;
-    const bool pair = i + 1 < text.size() && std::isxdigit(static_cast<unsigned char>(c)) &&
-                      std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
-                      (i + 2 == text.size() || std::isspace(static_cast<unsigned char>(text[i + 2])));
-    if (!pair) {
-      *error = "line " + std::to_string(line) + ": " + QuotedWord(text.substr(i, text.find_first_of(" \t\r\n", i) - i)) +
-               " is not a byte as two hex digits";
+    const std::string word = text.substr(i, text.find_first_of(" \t\r\n", i) - i);
+    uint64_t byte = 0;
+    if (word.size() != 2 || common::ParseHexDigits(word, 0, 255, &byte) != common::NumberStatus::kOk) {
+      *error = "line " + std::to_string(line) + ": " + QuotedWord(word) + " is not a byte as two hex digits";
       return false;
     }
     if (count == 256) {
       *error = "line " + std::to_string(line) + ": more than 256 bytes";
       return false;
     }
-    bytes[count++] = static_cast<uint8_t>(std::stoul(text.substr(i, 2), nullptr, 16));
+    bytes[count++] = static_cast<uint8_t>(byte);
     ++i;
   }
   if (count != 256) {
