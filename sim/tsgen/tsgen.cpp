@@ -47,8 +47,8 @@ bool ReadTable(const std::string& path, sim::satellite::SatelliteTable* table) {
     return false;
   }
   sim::satellite::ParseResult parsed = sim::satellite::ParseSatelliteTable(text);
-  if (!parsed.ok) {
-    std::fprintf(stderr, "tsgen: %s line %d: %s\n", path.c_str(), parsed.errorLine, parsed.error.c_str());
+  if (parsed.fault) {
+    std::fprintf(stderr, "tsgen: %s line %d: %s\n", path.c_str(), parsed.fault->line, parsed.fault->text.c_str());
     return false;
   }
   *table = std::move(parsed.table);

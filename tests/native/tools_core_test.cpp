@@ -566,7 +566,7 @@ TEST(ScanList, ReadsADvbv5TableAndMarksWhatTheCardCannotReceiveAndRepeats) {
   };
   for (const Case& c : cases) {
     const tools::tuning::ScanList list = tools::tuning::ReadScanList(c.text, tools::tuning::LnbPreset::k11250, 4);
-    EXPECT_TRUE(list.faults.empty()) << c.what << ": line " << list.faults[0].line << ": " << list.faults[0].error;
+    EXPECT_TRUE(list.faults.empty()) << c.what << ": line " << list.faults[0].fault.line << ": " << list.faults[0].fault.text;
     EXPECT_EQ(list.wrongLnb, "") << c.what;
     ASSERT_EQ(list.entries.size(), c.want.size()) << c.what;
     for (size_t i = 0; i < c.want.size(); ++i) {
@@ -637,7 +637,7 @@ std::string FileText(const std::string& path) {
 // sky, on its port and through that port's LNB, and marks what the sky never locks on.
 TEST(ScanList, TheDemosListIsTheSimulatedSatellite) {
   const sim::satellite::ParseResult sky = sim::satellite::ParseSatelliteTable(FileText(TRELL_SOURCE_DIR "/sim/data/transponders.txt"));
-  ASSERT_TRUE(sky.ok) << sky.error;
+  ASSERT_FALSE(sky.fault) << sky.fault->text;
   const tools::tuning::ScanList list =
       tools::tuning::ReadScanList(FileText(TRELL_SOURCE_DIR "/sim/data/scan_list.conf"), tools::tuning::LnbPreset::kUniversal, 0);
   ASSERT_TRUE(list.faults.empty());

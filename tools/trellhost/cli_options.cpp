@@ -77,8 +77,8 @@ bool FromChannel(const TuneArgs& a, Tuning* t) {
   const dvb::dvbv5::TuningEntry* e = tools::tuning::FindChannel(file.entries, a.channel, &error);
   // One bad entry spoils only itself: the one asked for tunes, and the others are named.
   for (const dvb::dvbv5::EntryFault& f : file.faults) {
-    common::Print(stderr, "trellhost: %s%s line %d: %s%s\n", e ? "warning: " : "", a.channels.c_str(), f.line,
-                  f.error.c_str(), f.entry.empty() ? "" : (" (entry [" + f.entry + "] left out)").c_str());
+    common::Print(stderr, "trellhost: %s%s line %d: %s%s\n", e ? "warning: " : "", a.channels.c_str(), f.fault.line,
+                  f.fault.text.c_str(), f.entry.empty() ? "" : (" (entry [" + f.entry + "] left out)").c_str());
   }
   if (!e) {
     if (file.entries.empty() && !file.faults.empty()) return false;

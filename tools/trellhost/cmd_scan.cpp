@@ -51,7 +51,7 @@ bool ReadCandidates(const ScanCommand& cmd, std::vector<Candidate>* out, size_t*
   }
   tools::tuning::ScanList list = tools::tuning::ReadScanList(text, cmd.lnb, cmd.port);
   for (const dvb::dvbv5::EntryFault& f : list.faults) {
-    common::Print(stderr, "trellhost: warning: %s line %d: %s%s\n", cmd.list.c_str(), f.line, f.error.c_str(),
+    common::Print(stderr, "trellhost: warning: %s line %d: %s%s\n", cmd.list.c_str(), f.fault.line, f.fault.text.c_str(),
             f.entry.empty() ? "" : (" (entry [" + f.entry + "] passed over)").c_str());
   }
   if (list.entries.empty()) {
@@ -85,7 +85,7 @@ OldFile ReadOldFile(const std::string& path) {
   if (file.faults.empty()) return old;
   old.writeTo = path + ".new";
   common::Print(stderr, "trellhost: warning: %s line %d: %s: the file is left as it is, the scan goes to %s\n", path.c_str(),
-          file.faults.front().line, file.faults.front().error.c_str(), old.writeTo.c_str());
+          file.faults.front().fault.line, file.faults.front().fault.text.c_str(), old.writeTo.c_str());
   return old;
 }
 
