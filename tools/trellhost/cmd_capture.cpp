@@ -17,6 +17,7 @@
 #include "tools/stream/ts_stats.h"
 #include "packet_sink.h"
 #include "stream_output.h"
+#include "tune_result.h"
 #include "dvb/ts/packet.h"
 #include "tools/capture/stream_watch.h"
 
@@ -251,9 +252,11 @@ int Run(CaptureCommand& cmd) {
   card.host().ops().SetPacketCallback(&PacketSink::OnPacket);
   const double tunedAt = NowMs();
   const TuneOutcome o = card.Tune(t);
-  Output tuneOut = cmd.out;
-  tuneOut.json = false;
-  if (cmd.out.Says(1) || !o.locked) ReportTune(tuneOut, t, o);
+  // The tune's lines in prose also with --json: the capture's summary is the JSON result.
+  if (cmd.out.Says(1) || !o.locked) {
+    common::Puts(TuneText(MakeTuneResult(t, o), !cmd.out.Says(1)), cmd.out.text);
+    fflush(cmd.out.text);
+  }
   if (o.interrupted) return kExitInterrupted;
   if (!o.locked) {
     common::Print(stderr, "trellhost: no lock: nothing captured, %s not written\n", cmd.path.c_str());

@@ -5,6 +5,7 @@
 #include "common/program_text.h"
 #include "console.h"
 #include "signal_text.h"
+#include "tune_result.h"
 
 namespace trellhost {
 namespace {
@@ -14,7 +15,7 @@ struct SignalCommand {
   Output out;
   bool watch = false;
   uint64_t count = 0;  // 0: until Ctrl+C
-  uint32_t intervalMs = 500;
+  std::optional<uint32_t> intervalMs;  // 500 when not given
 };
 
 void PrintReading(const SignalCommand& cmd, const Signal& s, double sinceMs, bool live) {
@@ -32,7 +33,7 @@ void PrintReading(const SignalCommand& cmd, const Signal& s, double sinceMs, boo
 
 int Watch(SignalCommand& cmd, CardSession& card) {
   const uint64_t count = cmd.count;
-  const DWORD interval = cmd.intervalMs;
+  const DWORD interval = cmd.intervalMs.value_or(500);
   const bool live = !cmd.out.json && IsTerminal(stdout);
   const double start = NowMs();
   bool lastLocked = false;
@@ -71,9 +72,10 @@ int Run(SignalCommand& cmd) {
   if (opened != kExitOk) return opened;
   const TuneOutcome o = card.Tune(t);
   if (cmd.out.json) {
-    common::Print(stdout, "%s\n", TuneJson(t, o).dump().c_str());
+    common::Print(stdout, "%s\n", TuneJson(MakeTuneResult(t, o)).dump().c_str());
   } else if (cmd.out.Says(1)) {
-    ReportTune(cmd.out, t, o);
+    common::Puts(TuneText(MakeTuneResult(t, o)), cmd.out.text);
+    fflush(cmd.out.text);
   }
   if (o.interrupted) return kExitInterrupted;
   if (!cmd.watch) {
