@@ -12,7 +12,7 @@ CLI::Validator Kind(Read read, const std::string& description) {
   return CLI::Validator(
       [read](std::string& text) -> std::string {
         std::string value;
-        const std::string problem = read(text, &value);
+        std::string problem = read(text, &value);
         if (problem.empty()) text = value;
         return problem;
       },
@@ -62,7 +62,7 @@ CLI::Validator SymbolRateKsps() {
   return Kind(
       [](const std::string& text, std::string* value) {
         uint32_t ksps = 0;
-        const std::string problem = tuning::SymbolRateFromText(text, &ksps);
+        std::string problem = tuning::SymbolRateFromText(text, &ksps);
         *value = std::to_string(ksps);
         return problem;
       },
@@ -73,7 +73,7 @@ CLI::Validator PolarizationWord() {
   return Kind(
       [](const std::string& text, std::string* value) {
         tuning::Polarization p = tuning::Polarization::kVertical;
-        const std::string problem = tuning::PolarizationFromText(text, &p);
+        std::string problem = tuning::PolarizationFromText(text, &p);
         *value = std::to_string(static_cast<int>(p));
         return problem;
       },
@@ -84,7 +84,7 @@ CLI::Validator LnbWord() {
   return Kind(
       [](const std::string& text, std::string* value) {
         tuning::LnbPreset preset = tuning::LnbPreset::kUniversal;
-        const std::string problem = tuning::LnbFromText(text, &preset);
+        std::string problem = tuning::LnbFromText(text, &preset);
         *value = std::to_string(static_cast<int>(preset));
         return problem;
       },

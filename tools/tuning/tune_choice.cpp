@@ -125,7 +125,8 @@ std::string ChoiceFromOptions(const TuneOptions& o, TuneChoice* out) {
   c.symbolRate = *o.symbolRateKsps * 1000;
   c.lnb = o.lnb.value_or(LnbPreset::kUniversal);
   c.port = o.port.value_or(0);
-  const std::string outside = OutsideLnb(*o.frequencyKHz, c.lnb, FrequencyUnit::kMHz, "--freq " + common::DecimalText(*o.frequencyKHz, 3) + " MHz");
+  const std::string given = "--freq " + common::DecimalText(*o.frequencyKHz, 3) + " MHz";
+  std::string outside = OutsideLnb(*o.frequencyKHz, c.lnb, FrequencyUnit::kMHz, given);
   if (!outside.empty()) return outside;
   c.frequencyKHz = static_cast<uint32_t>(*o.frequencyKHz);
   *out = c;
