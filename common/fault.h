@@ -6,7 +6,7 @@
 namespace common {
 
 struct Fault {
-  int line = 0;      // 1-based
+  int line = 0;      // 1-based; 0 when it is the whole file's (not found, empty)
   std::string text;  // what is wrong there
 };
 

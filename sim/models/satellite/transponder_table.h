@@ -8,6 +8,7 @@
 
 #include "common/fault.h"
 #include "dvb/text/dvb_text.h"
+#include "recorded_stream.h"
 
 namespace sim::satellite {
 
@@ -45,6 +46,7 @@ struct Transponder {
   DeliverySystem system = DeliverySystem::DvbS;
   Modulation modulation = Modulation::Qpsk;
   InnerFec fec = InnerFec::Auto;
+  std::optional<RecordedStream> recording;  // a tp-file line: no programs, the file's own tables
 };
 
 constexpr int kPorts = 4;
