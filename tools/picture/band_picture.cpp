@@ -22,7 +22,10 @@ constexpr double kPanelGap = 36;
 constexpr double kBarWidth = 12;
 constexpr double kUnknownHeight = 0.3;
 constexpr double kNewPanelGapMHz = 1500;
-constexpr const char* kNoLockColour = "#6b6b6b";
+constexpr double kMarginMHz = 100;
+constexpr double kLeastPanelWidth = 150;
+constexpr double kPixelsPerTick = 90;
+constexpr const char* kNoLockColour = "#5a6b7d";  // not a grey, which text edges are
 constexpr const char* kHatchColour = "#3a6fb0";
 constexpr const char* kRepeatColour = "#c026d3";
 
@@ -44,31 +47,21 @@ std::vector<Panel> PanelsFor(std::vector<double> frequencies) {
     }
   }
   if (spans.empty()) spans.push_back({10700, 12750});
-  std::vector<Panel> panels;
+  // Each panel as wide as its share of the spectrum shown, but wide enough to read.
   double total = 0;
-  for (auto& [low, high] : spans) {
-    panels.push_back({AxisOver(low - 100, high + 100, 8), 0, 0});
-    total += panels.back().axis.high - panels.back().axis.low;
-  }
-  const double room = kWidth - kLeft - kRight - kPanelGap * static_cast<double>(panels.size() - 1);
-  const double least = 150;
+  for (auto& [low, high] : spans) total += high - low + 2 * kMarginMHz;
+  const double room = kWidth - kLeft - kRight - kPanelGap * static_cast<double>(spans.size() - 1);
+  std::vector<double> widths;
+  for (auto& [low, high] : spans) widths.push_back(std::max(kLeastPanelWidth, room * (high - low + 2 * kMarginMHz) / total));
+  double over = -room;
+  for (double w : widths) over += w;
+  if (over > 0) *std::max_element(widths.begin(), widths.end()) -= over;
+  std::vector<Panel> panels;
   double x = kLeft;
-  for (Panel& p : panels) {
-    const double share = (p.axis.high - p.axis.low) / total;
-    p.width = std::max(least, room * share);
-    p.x = x;
-    x += p.width + kPanelGap;
-  }
-  // Widened panels take their room from the widest.
-  const double over = x - kPanelGap - (kWidth - kRight);
-  if (over > 0) {
-    auto widest = std::max_element(panels.begin(), panels.end(), [](const Panel& a, const Panel& b) { return a.width < b.width; });
-    widest->width -= over;
-    double at = kLeft;
-    for (Panel& p : panels) {
-      p.x = at;
-      at += p.width + kPanelGap;
-    }
+  for (size_t i = 0; i < spans.size(); ++i) {
+    const int ticks = std::max(2, static_cast<int>(widths[i] / kPixelsPerTick));
+    panels.push_back({AxisOver(spans[i].first - kMarginMHz, spans[i].second + kMarginMHz, ticks), x, widths[i]});
+    x += widths[i] + kPanelGap;
   }
   return panels;
 }

@@ -65,6 +65,8 @@ void Line(SvgWriter& svg, const RatePicture& p, const RateLine& line, const Axis
   for (size_t i = 0; i < line.mbps.size(); ++i) {
     const double from = static_cast<double>(i) * p.stepSeconds;
     const double to = std::min(p.durationSeconds, from + p.stepSeconds);
+    // A last step much shorter than the others holds too few packets to say a rate.
+    if (i > 0 && to - from < p.stepSeconds / 2) break;
     const double at = y.At(line.mbps[i], bottom, -kPlotHeight);
     points += Number(x.At(from, kLeft, kPlotWidth)) + "," + Number(at) + " " + Number(x.At(to, kLeft, kPlotWidth)) + "," +
               Number(at) + " ";
@@ -73,12 +75,19 @@ void Line(SvgWriter& svg, const RatePicture& p, const RateLine& line, const Axis
                        {"stroke-linejoin", "round"}});
 }
 
+// Sync losses first and wider, so a continuity error they bring at once leaves them seen.
 void Moments(SvgWriter& svg, const RatePicture& p, const Axis& x) {
+  constexpr MomentKind kOrder[kMomentKinds] = {MomentKind::kSyncLoss, MomentKind::kPcr, MomentKind::kContinuity};
+  constexpr double kStroke[kMomentKinds] = {2, 2, 6};  // by kind
   svg.Open("g", {{"class", "moments"}});
-  for (const RateMoment& m : p.moments) {
-    const double at = x.At(m.seconds, kLeft, kPlotWidth);
-    svg.Add("line", {{"x1", at}, {"y1", kTop}, {"x2", at}, {"y2", kTop + kPlotHeight}, {"stroke", kMomentColours[static_cast<int>(m.kind)]},
-                     {"stroke-width", 2.0}});
+  for (MomentKind kind : kOrder) {
+    const int k = static_cast<int>(kind);
+    for (const RateMoment& m : p.moments) {
+      if (m.kind != kind) continue;
+      const double at = x.At(m.seconds, kLeft, kPlotWidth);
+      svg.Add("line", {{"x1", at}, {"y1", kTop}, {"x2", at}, {"y2", kTop + kPlotHeight}, {"stroke", kMomentColours[k]},
+                       {"stroke-width", kStroke[k]}});
+    }
   }
   svg.Close();
 }
