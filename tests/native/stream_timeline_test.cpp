@@ -8,8 +8,8 @@
 #include "dvb/analysis/analyser.h"
 #include "dvb/analysis/timeline.h"
 #include "dvb/ts/packet.h"
-#include "transponder_table.h"
-#include "ts_generator.h"
+#include "sim/models/satellite/transponder_table.h"
+#include "sim/models/satellite/ts_generator.h"
 
 namespace {
 
@@ -49,15 +49,15 @@ TEST(StreamTimeline, LongStreamsKeepFewStepsAndEveryPacket) {
 }
 
 TEST(StreamTimeline, AFaultIsMarkedWhenItCame) {
-  sat::Transponder t{};
+  sim::satellite::Transponder t{};
   t.frequencyMHz = 11778;
   t.symbolRateKsps = 27500;
   t.port = 1;
   t.bitRateKbps = 2000;
   t.programs.push_back({1, 0x100, 0x101, 0x102, "Trell Eins", "Trell"});
-  sat::SatelliteTable sky;
+  sim::satellite::SatelliteTable sky;
   sky.transponders.push_back(t);
-  sat::TsGenerator gen(t, sky);
+  sim::satellite::TsGenerator gen(t, sky);
   const double perSecond = 2000 * 1000.0 / (dvb::ts::kPacketSize * 8);
   std::vector<uint8_t> s(static_cast<size_t>(3 * perSecond) * dvb::ts::kPacketSize);
   for (size_t i = 0; i < s.size(); i += dvb::ts::kPacketSize) gen.NextPacket(&s[i]);
