@@ -109,7 +109,9 @@ void AddAnalyse(CLI::App& app, int* exitCode) {
   CLI::App* sub = app.add_subcommand("analyse", "the ETR 290 checks over a recorded stream: FILE, or - for a pipe");
   sub->footer("Time within the stream comes from its PCRs; --bitrate is used until they come, or\n"
               "throughout a stream without any. --pid-interval is how long a PID a PMT names may be\n"
-              "absent before it is a PID_error.\n\n" +
+              "absent before it is a PID_error. --svg draws the bit rate of each PID (the ten\n"
+              "busiest) over stream time, with each continuity error, PCR fault and sync loss\n"
+              "marked where it came.\n\n" +
               ExitCodesText("analyse"));
   sub->add_option("input", cmd.input, "the stream: a .ts file, or - for standard input")->required();
   sub->add_option("--bitrate", cmd.bitRateKbps, "kbit/s of a stream without PCRs (default 38000)")

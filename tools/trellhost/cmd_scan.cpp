@@ -376,7 +376,11 @@ void AddScan(CLI::App& app, int* exitCode) {
       "Over an existing channel file the fresh services replace those of each transponder read to\n"
       "the end, and the old ones of every other stay (Ctrl+C, no lock, tables cut short); a scan\n"
       "that finds no service leaves it as it was, and one with a malformed entry is left as it is,\n"
-      "the scan going to FILE.new. On a terminal one line shows the entry being scanned.\n\n" +
+      "the scan going to FILE.new. On a terminal one line shows the entry being scanned.\n"
+      "--svg draws the band as scanned: each entry a bar at its frequency in a row for its\n"
+      "polarization, as tall as its strength and coloured by its quality; one that did not lock\n"
+      "an outline, one not receivable hatched, a repeat framed; the satellite named by the NIT's\n"
+      "network name (else by the list's file name) and the date in a corner.\n\n" +
       ExitCodesText("scan"));
   sub->add_option("list", cmd.list, "the transponder list")->type_name("LIST")->required();
   sub->add_option("-o,--output", cmd.outPath, "channel file to write (default dvb_channel.conf, as dvbv5-scan)")
