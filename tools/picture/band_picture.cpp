@@ -108,10 +108,13 @@ void FrequencyAxis(SvgWriter& svg, const std::vector<Panel>& panels) {
   const double base = RowBase(1);
   for (const Panel& p : panels) {
     svg.Open("g", {{"class", "axis"}});
-    for (double t : p.axis.ticks) {
+    for (size_t i = 0; i < p.axis.ticks.size(); ++i) {
+      const double t = p.axis.ticks[i];
       const double x = p.axis.At(t, p.x, p.width);
+      // A panel's end labels lean inwards, clear of the next panel's.
+      const char* anchor = i == 0 ? "start" : i + 1 == p.axis.ticks.size() ? "end" : "middle";
       svg.Add("line", {{"x1", x}, {"y1", base}, {"x2", x}, {"y2", base + 6}, {"stroke", "#333"}});
-      svg.AddText({{"class", "tick"}, {"x", x}, {"y", base + 20}, {"font-size", 12.0}, {"text-anchor", "middle"}, {"fill", "#333"}},
+      svg.AddText({{"class", "tick"}, {"x", x}, {"y", base + 20}, {"font-size", 12.0}, {"text-anchor", anchor}, {"fill", "#333"}},
                   Number(t));
     }
     svg.Close();

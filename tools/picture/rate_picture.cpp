@@ -15,7 +15,8 @@ namespace {
 constexpr double kWidth = 960;
 constexpr double kLeft = 64;
 constexpr double kPlotWidth = 620;
-constexpr double kTop = 70;
+constexpr double kTop = 80;
+constexpr double kStripHeight = 10;  // the moments' ticks, above the chart
 constexpr double kPlotHeight = 320;
 constexpr double kLegendX = kLeft + kPlotWidth + 24;
 constexpr double kHeight = kTop + kPlotHeight + 60;
@@ -75,18 +76,24 @@ void Line(SvgWriter& svg, const RatePicture& p, const RateLine& line, const Axis
                        {"stroke-linejoin", "round"}});
 }
 
-// Sync losses first and wider, so a continuity error they bring at once leaves them seen.
-void Moments(SvgWriter& svg, const RatePicture& p, const Axis& x) {
+// Each moment a faint line across the chart, behind the rates, and a solid tick in a strip
+// above it: many faults hide no line. Sync losses first and wider, so a continuity error they
+// bring at once leaves them seen; one tick a pixel for each kind.
+void Moments(SvgWriter& svg, const RatePicture& p, const Axis& x, bool across) {
   constexpr MomentKind kOrder[kMomentKinds] = {MomentKind::kSyncLoss, MomentKind::kPcr, MomentKind::kContinuity};
   constexpr double kStroke[kMomentKinds] = {2, 2, 6};  // by kind
-  svg.Open("g", {{"class", "moments"}});
+  svg.Open("g", {{"class", across ? "moment-lines" : "moments"}, {"opacity", across ? 0.35 : 1.0}});
   for (MomentKind kind : kOrder) {
     const int k = static_cast<int>(kind);
+    double last = -1;
     for (const RateMoment& m : p.moments) {
-      if (m.kind != kind) continue;
       const double at = x.At(m.seconds, kLeft, kPlotWidth);
-      svg.Add("line", {{"x1", at}, {"y1", kTop}, {"x2", at}, {"y2", kTop + kPlotHeight}, {"stroke", kMomentColours[k]},
-                       {"stroke-width", kStroke[k]}});
+      if (m.kind != kind || (last >= 0 && at - last < 1)) continue;
+      last = at;
+      const double from = across ? kTop : kTop - kStripHeight - 2;
+      const double to = across ? kTop + kPlotHeight : kTop - 2;
+      svg.Add("line", {{"x1", at}, {"y1", from}, {"x2", at}, {"y2", to}, {"stroke", kMomentColours[k]},
+                       {"stroke-width", across ? 1.0 : kStroke[k]}});
     }
   }
   svg.Close();
@@ -122,8 +129,9 @@ std::string RateSvg(const RatePicture& p) {
   svg.AddText({{"class", "title"}, {"x", 16.0}, {"y", 28.0}, {"font-size", 17.0}, {"font-weight", "bold"}, {"fill", "#111"}}, p.title);
   svg.AddText({{"x", 16.0}, {"y", 48.0}, {"font-size", 12.0}, {"fill", "#444"}}, p.note);
   Axes(svg, x, y);
+  Moments(svg, p, x, true);
   for (size_t i = 0; i < p.lines.size(); ++i) Line(svg, p, p.lines[i], x, y, kLineColours[i % kLineColours.size()]);
-  Moments(svg, p, x);
+  Moments(svg, p, x, false);
   Legend(svg, p);
   return svg.Document();
 }

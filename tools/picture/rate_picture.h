@@ -26,7 +26,7 @@ struct RatePicture {
   double stepSeconds = 0.1;
   double durationSeconds = 0;
   std::vector<RateLine> lines;
-  std::vector<RateMoment> moments;
+  std::vector<RateMoment> moments;  // in stream order
 };
 
 std::string RateSvg(const RatePicture& picture);

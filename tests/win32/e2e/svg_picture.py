@@ -134,7 +134,7 @@ def rates(args):
     ticks = [(float(t.get('x')), float(t.text)) for t in x_axis.iter(NS + 'text')]
     (x0, s0), (x1, s1) = ticks[0], ticks[-1]
     plot = [r for r in root.iter(NS + 'rect') if r.get('stroke') == '#333'][0]
-    top, bottom = float(plot.get('y')), float(plot.get('y')) + float(plot.get('height'))
+    top = float(plot.get('y'))
     lines = len(list(root.iter(NS + 'polyline')))
     print('x axis %g to %g s; %d lines' % (s0, s1, lines))
     if not (s0 == 0 and s1 >= args.duration and s1 < 2 * args.duration + 1):
@@ -144,7 +144,8 @@ def rates(args):
     seconds_at = lambda x: s0 + (x - x0) * (s1 - s0) / (x1 - x0)
     drawn = {}
     for kind, colour in MOMENTS.items():
-        drawn[kind] = [seconds_at((a + b) / 2) for a, b in column_runs(rows, x0, x1, top + 2, bottom - 2, [colour])]
+        # The ticks' strip above the chart, where each moment is drawn solid.
+        drawn[kind] = [seconds_at((a + b) / 2) for a, b in column_runs(rows, x0, x1, top - 10, top - 3, [colour])]
         print('%s marks at %s s' % (kind, ', '.join('%.3f' % s for s in drawn[kind]) or 'none'))
     for want in args.moment:
         kind, at = want.split('@')
