@@ -62,8 +62,11 @@ void Analyser::Add(const uint8_t* packet) {
   const ts::PacketView view(packet);
   const uint16_t pid = view.pid();
   PidState& s = pids_[pid];
+  if (timeline_.StepEnds(current_)) {
+    timeline_.NextStep(current_, ticksPerPacket_, [this](uint16_t p) { return pids_[p].packets; });
+  }
+  if (s.timelineSlot == 0) s.timelineSlot = timeline_.Open(pid);
   ++s.packets;
-  timeline_.Count(&s.timelineSlot, pid, Ticks(current_));
   if (view.transportError()) Raise(Check::kTransportError, pid);
   const bool scrambled = (packet[3] & 0xC0) != 0;
   if (scrambled) OnScrambled(s, pid);
@@ -287,7 +290,7 @@ Report Analyser::Result() const {
   const double rate = kBitsPerPacket * static_cast<double>(kClockHz) / ticksPerPacket_;
   r.bitRate = static_cast<uint64_t>(rate);
   r.findings = findings_;
-  r.timeline = timeline_.Result();
+  r.timeline = timeline_.Result([this](uint16_t p) { return pids_[p].packets; });
   for (size_t i = 0; i < kPids; ++i) {
     const PidState& s = pids_[i];
     if (s.packets == 0 && !s.referenced) continue;

@@ -49,6 +49,7 @@ class Analyser {
     bool pmt = false;         // the PAT names it
     bool referenced = false;  // a PMT names it
     uint16_t assembler = 0;   // 1 + its place in assemblers_, 0 for none
+    uint16_t timelineSlot = 0;  // 1 + its place in timeline_, 0 until its first packet
     uint64_t lastPmt = 0;     // packet index of its last PMT section
     bool pcrSeen = false;
     uint64_t lastPcr = 0;
@@ -58,7 +59,6 @@ class Analyser {
     bool ptsSeen = false;
     uint64_t lastPtsIndex = 0;
     const char* kind = "";
-    uint16_t timelineSlot = 0;  // its place in timeline_, 0 until its first packet
   };
 
   double Ticks(uint64_t packets) const { return static_cast<double>(packets) * ticksPerPacket_; }

@@ -5,6 +5,7 @@
 // seconds' and a picture of it has a few hundred points at most.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "dvb/analysis/checks.h"
@@ -34,27 +35,31 @@ struct Timeline {
   uint64_t momentsLeftOut = 0;   // past kMostMoments
 };
 
+// The steps are cut from each PID's running count of packets, which its reader keeps anyway:
+// between two steps' ends a packet costs one integer comparison here.
 class TimelineRecorder {
  public:
-  // A packet of the PID at stream time `ticks`; *slot is the PID's place here, 0 until it
-  // has one. Cheap: one comparison and one count for all but a step's first packet.
-  void Count(uint16_t* slot, uint16_t pid, double ticks) {
-    if (ticks >= stepEnd_) NextStep(ticks);
-    if (*slot == 0) *slot = Open(pid);
-    ++pids_[*slot - 1u].packets[steps_ - 1];
-  }
+  using PacketsSoFar = std::function<uint64_t(uint16_t pid)>;
+
+  // Whether packet `index` of the stream is past the step under way, at the last rate known.
+  bool StepEnds(uint64_t index) const { return index >= stepEndIndex_; }
+  // Packet `index` is past the step's end: the steps up to its time are closed with each
+  // PID's packets so far (not counting this one), each packet lasting ticksPerPacket.
+  void NextStep(uint64_t index, double ticksPerPacket, const PacketsSoFar& packetsSoFar);
+  // A PID's first packet; its slot (from 1), which the reader keeps.
+  uint16_t Open(uint16_t pid);
   void Mark(uint64_t ticks, Check check, uint16_t pid);
-  Timeline Result() const;
+  Timeline Result(const PacketsSoFar& packetsSoFar) const;
 
  private:
-  void NextStep(double ticks);
   void Halve();
-  uint16_t Open(uint16_t pid);
 
   uint64_t stepTicks_ = kFirstStepTicks;
-  double stepEnd_ = -1;  // the first packet opens the first step
+  double stepEnd_ = -1;        // in ticks; the first packet opens the first step
+  uint64_t stepEndIndex_ = 0;  // the packet where stepEnd_ falls at the last rate known
   size_t steps_ = 0;
-  std::vector<PidSteps> pids_;  // in the order the PIDs came
+  std::vector<PidSteps> pids_;      // by slot, the step under way not in them
+  std::vector<uint64_t> counted_;   // by slot, the PID's packets when the step under way began
   std::vector<Moment> moments_;
   uint64_t momentsLeftOut_ = 0;
 };

@@ -26,15 +26,17 @@ TEST(StreamTimeline, LongStreamsKeepFewStepsAndEveryPacket) {
   } cases[] = {{3, 100}, {40, 100}, {41, 200}, {100, 400}, {3600, 12800}};
   for (const auto& c : cases) {
     dvb::analysis::TimelineRecorder r;
-    uint16_t a = 0;
-    uint16_t b = 0;
+    uint64_t a = 0;  // each PID's packets so far, as its reader counts them
+    uint64_t b = 0;
+    const auto soFar = [&](uint16_t pid) { return pid == 0x100 ? a : b; };
     const uint64_t packets = static_cast<uint64_t>(c.seconds * 100);
+    const double ticksPerPacket = static_cast<double>(Milliseconds(10));
     for (uint64_t n = 0; n < packets; ++n) {
-      const double ticks = static_cast<double>(n * Milliseconds(10));
-      r.Count(&a, 0x100, ticks);
-      if (n % 5 == 0) r.Count(&b, 0x200, ticks);
+      if (r.StepEnds(n)) r.NextStep(n, ticksPerPacket, soFar);
+      if (a++ == 0) r.Open(0x100);
+      if (n % 5 == 0 && b++ == 0) r.Open(0x200);
     }
-    const dvb::analysis::Timeline t = r.Result();
+    const dvb::analysis::Timeline t = r.Result(soFar);
     SCOPED_TRACE(c.seconds);
     EXPECT_EQ(t.stepTicks, Milliseconds(c.stepMs));
     EXPECT_LE(t.steps, dvb::analysis::kMostSteps);
