@@ -52,6 +52,7 @@ std::vector<Panel> PanelsFor(std::vector<double> frequencies) {
   for (auto& [low, high] : spans) total += high - low + 2 * kMarginMHz;
   const double room = kWidth - kLeft - kRight - kPanelGap * static_cast<double>(spans.size() - 1);
   std::vector<double> widths;
+  widths.reserve(spans.size());
   for (auto& [low, high] : spans) widths.push_back(std::max(kLeastPanelWidth, room * (high - low + 2 * kMarginMHz) / total));
   double over = -room;
   for (double w : widths) over += w;

@@ -1,13 +1,11 @@
 #include "analyse_result.h"
 
-#include <stdarg.h>
 #include <stdio.h>
 
 #include <algorithm>
 #include <numeric>
 #include <vector>
 
-#include "common/program_text.h"
 #include "dvb/ts/packet.h"
 #include "tools/picture/rate_picture.h"
 
@@ -21,19 +19,15 @@ constexpr size_t kMostLines = 10;
 
 double Seconds(uint64_t ticks) { return static_cast<double>(ticks) / dvb::analysis::kClockHz; }
 
-std::string Formatted(const char* format, ...) __attribute__((format(COMMON_PRINTF_FORMAT, 1, 2)));
-std::string Formatted(const char* format, ...) {
-  char line[1024];
-  va_list args;
-  va_start(args, format);
-  vsnprintf(line, sizeof line, format, args);
-  va_end(args);
-  return line;
+std::string Hex(uint16_t value) {
+  char text[8];
+  snprintf(text, sizeof text, "0x%04X", value);
+  return text;
 }
 
 std::string PidList(const std::vector<uint16_t>& pids) {
   std::string text;
-  for (uint16_t p : pids) text += (text.empty() ? "" : " ") + Formatted("0x%04X", p);
+  for (uint16_t p : pids) text += (text.empty() ? "" : " ") + Hex(p);
   return text;
 }
 
@@ -42,10 +36,13 @@ std::string FindingsText(const dvb::analysis::Report& r, const Output& out) {
   for (Check c : dvb::analysis::kAllChecks) {
     const dvb::analysis::Finding& found = r.of(c);
     if (found.count == 0 && !out.Says(1)) continue;
-    text += Formatted("%d %-34s %llu", dvb::analysis::PriorityOf(c), dvb::analysis::NameOf(c),
-                      static_cast<unsigned long long>(found.count));
+    char line[160];
+    snprintf(line, sizeof line, "%d %-34s %llu", dvb::analysis::PriorityOf(c), dvb::analysis::NameOf(c),
+             static_cast<unsigned long long>(found.count));
+    text += line;
     if (found.count > 0) {
-      text += Formatted("  first %.3f s, last %.3f s", Seconds(found.firstTicks), Seconds(found.lastTicks));
+      snprintf(line, sizeof line, "  first %.3f s, last %.3f s", Seconds(found.firstTicks), Seconds(found.lastTicks));
+      text += line;
       if (!found.pids.empty()) text += ", PIDs " + PidList(found.pids);
     }
     text += "\n";
@@ -59,7 +56,7 @@ std::string LineLabel(const dvb::analysis::Report& r, uint16_t pid) {
   for (const dvb::analysis::PidFigures& p : r.pids) {
     if (p.pid == pid) kind = p.kind;
   }
-  std::string label = Formatted("0x%04X", pid) + (kind.empty() ? "" : " " + kind);
+  std::string label = Hex(pid) + (kind.empty() ? "" : " " + kind);
   for (const dvb::analysis::ProgramFigures& p : r.programs) {
     const bool of = p.pmtPid == pid || std::find(p.pids.begin(), p.pids.end(), pid) != p.pids.end();
     if (of) return label + ", " + (p.name.empty() ? "program " + std::to_string(p.number) : p.name);
@@ -100,19 +97,21 @@ std::string InputName(const std::string& input) {
 
 std::string AnalyseText(const AnalyseResult& result, const Output& out) {
   const dvb::analysis::Report& r = result.report;
-  std::string text = Formatted("analyse: %s: %llu packets, %.3f s at %.1f kbit/s\n", result.input.c_str(),
-                               static_cast<unsigned long long>(r.packets), Seconds(r.durationTicks),
-                               static_cast<double>(r.bitRate) / 1000);
+  char line[160];
+  snprintf(line, sizeof line, ": %llu packets, %.3f s at %.1f kbit/s\n", static_cast<unsigned long long>(r.packets),
+           Seconds(r.durationTicks), static_cast<double>(r.bitRate) / 1000);
+  std::string text = "analyse: " + result.input + line;
   if (out.Says(1)) {
     text += "  PID     kind    packets     kbit/s  cc errors  scrambled\n";
     for (const dvb::analysis::PidFigures& p : r.pids) {
-      text += Formatted("  0x%04X  %-6s %8llu %10.1f %10llu  %s\n", p.pid, p.kind.c_str(), static_cast<unsigned long long>(p.packets),
-                        static_cast<double>(p.bitRate) / 1000, static_cast<unsigned long long>(p.continuityErrors),
-                        p.scrambled ? "yes" : "no");
+      snprintf(line, sizeof line, "  0x%04X  %-6s %8llu %10.1f %10llu  %s\n", p.pid, p.kind.c_str(),
+               static_cast<unsigned long long>(p.packets), static_cast<double>(p.bitRate) / 1000,
+               static_cast<unsigned long long>(p.continuityErrors), p.scrambled ? "yes" : "no");
+      text += line;
     }
     for (const dvb::analysis::ProgramFigures& p : r.programs) {
-      text += "program " + std::to_string(p.number) + ": \"" + p.name + "\", " +
-              Formatted("PMT 0x%04X, PCR 0x%04X, PIDs ", p.pmtPid, p.pcrPid) + PidList(p.pids) + "\n";
+      text += "program " + std::to_string(p.number) + ": \"" + p.name + "\", PMT " + Hex(p.pmtPid) + ", PCR " + Hex(p.pcrPid) +
+              ", PIDs " + PidList(p.pids) + "\n";
     }
   }
   text += FindingsText(r, out);
@@ -153,9 +152,9 @@ std::string AnalyseSvg(const AnalyseResult& result) {
   tools::picture::RatePicture picture;
   picture.durationSeconds = Seconds(r.durationTicks);
   picture.stepSeconds = Seconds(t.stepTicks);
-  picture.title = InputName(result.input) + Formatted(": %.1f s at %.2f Mbit/s, %s", picture.durationSeconds,
-                                                      static_cast<double>(r.bitRate) / 1e6,
-                                                      r.PassesPriority1() ? "passes" : "first-priority errors");
+  char line[160];
+  snprintf(line, sizeof line, ": %.1f s at %.2f Mbit/s, ", picture.durationSeconds, static_cast<double>(r.bitRate) / 1e6);
+  picture.title = InputName(result.input) + line + (r.PassesPriority1() ? "passes" : "first-priority errors");
   std::vector<const dvb::analysis::PidSteps*> busiest;
   for (const dvb::analysis::PidSteps& p : t.pids) busiest.push_back(&p);
   std::stable_sort(busiest.begin(), busiest.end(), [](const dvb::analysis::PidSteps* a, const dvb::analysis::PidSteps* b) {
@@ -170,9 +169,11 @@ std::string AnalyseSvg(const AnalyseResult& result) {
     tools::picture::MomentKind kind;
     if (MomentKindOf(m.check, &kind)) picture.moments.push_back({Seconds(m.ticks), kind});
   }
-  picture.note = Formatted("bit rate per PID in steps of %g ms", picture.stepSeconds * 1000);
-  if (t.pids.size() > busiest.size()) picture.note += Formatted("; the %zu busiest of %zu PIDs", busiest.size(), t.pids.size());
-  if (t.momentsLeftOut > 0) picture.note += Formatted("; the first %zu faults marked", t.moments.size());
+  picture.note = "bit rate per PID in steps of " + std::to_string(t.stepTicks / dvb::analysis::Milliseconds(1)) + " ms";
+  if (t.pids.size() > busiest.size()) {
+    picture.note += "; the " + std::to_string(busiest.size()) + " busiest of " + std::to_string(t.pids.size()) + " PIDs";
+  }
+  if (t.momentsLeftOut > 0) picture.note += "; the first " + std::to_string(t.moments.size()) + " faults marked";
   return tools::picture::RateSvg(picture);
 }
 

@@ -258,7 +258,7 @@ std::string UtcNow() {
   struct tm utc {};
   if (gmtime_s(&utc, &now) != 0) return "";
   char text[32];
-  strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", &utc);
+  if (strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", &utc) == 0) return "";
   return text;
 }
 
