@@ -67,7 +67,7 @@ drawn "the kinds: 2 locked, 1 not locked, DVB-S2 hatched, the repeat framed" "$w
   --locked 2 --no-lock 1 --not-receivable 1 --repeats 1 --within 10971 11919
 drawn "the demo's sky: C and Ku band, 7 locked, DVB-S2 hatched" "$work/небо.svg" band \
   --locked 7 --no-lock 0 --not-receivable 1 --repeats 0 --within 3840 12603
-if grep -q '>Trell Sat (the NIT&apos;s network name)<\|>Trell Sat (the NIT'"'"'s network name)<' "$work/kinds.svg" &&
+if grep -qF ">Trell Sat (the NIT's network name)<" "$work/kinds.svg" &&
   grep -Eq '>scanned [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2} UTC<' "$work/kinds.svg"; then
   echo "ok   the satellite's name from the NIT and the date in the corner"
 else
