@@ -24,8 +24,8 @@ namespace {
 struct AnalyseCommand {
   Output out;
   std::string input;
-  std::string bitRateKbps = "38000";
-  std::string pidIntervalMs = "5000";
+  uint64_t bitRateKbps = 38000;
+  uint64_t pidIntervalMs = 5000;
   std::string svgPath;  // the rates' picture, when asked for
 };
 
@@ -57,8 +57,8 @@ bool Feed(const std::string& input, dvb::analysis::Analyser* analyser, size_t* l
 
 int Run(AnalyseCommand& cmd) {
   dvb::analysis::Options options;
-  options.bitRate = NumberOf(cmd.bitRateKbps) * 1000;
-  options.pidInterval = dvb::analysis::Milliseconds(NumberOf(cmd.pidIntervalMs));
+  options.bitRate = cmd.bitRateKbps * 1000;
+  options.pidInterval = dvb::analysis::Milliseconds(cmd.pidIntervalMs);
   dvb::analysis::Analyser analyser(options);
   // Refused before a byte is read, as a capture's output is before the card is opened.
   common::ReplacingFile picture;
@@ -116,10 +116,10 @@ void AddAnalyse(CLI::App& app, int* exitCode) {
   sub->add_option("input", cmd.input, "the stream: a .ts file, or - for standard input")->required();
   sub->add_option("--bitrate", cmd.bitRateKbps, "kbit/s of a stream without PCRs (default 38000)")
       ->type_name("KBPS")
-      ->check(NumberIn(1, 1000000, "kbit/s"));
+      ->transform(NumberIn(1, 1000000, "kbit/s"));
   sub->add_option("--pid-interval", cmd.pidIntervalMs, "ms a referenced PID may be absent (default 5000)")
       ->type_name("MS")
-      ->check(NumberIn(1, 3600000, "ms"));
+      ->transform(NumberIn(1, 3600000, "ms"));
   sub->add_option("--svg", cmd.svgPath, "also draw each PID's bit rate over time, with the faults marked, as an SVG picture in FILE")
       ->type_name("FILE");
   AddOutput(sub, &cmd.out);

@@ -5,6 +5,7 @@
 #include "common/program_text.h"
 #include "console.h"
 #include "signal_text.h"
+#include "tune_result.h"
 
 namespace trellhost {
 namespace {
@@ -13,8 +14,8 @@ struct SignalCommand {
   TuneArgs args;
   Output out;
   bool watch = false;
-  std::string count;
-  std::string interval = "500";
+  uint64_t count = 0;  // 0: until Ctrl+C
+  std::optional<uint32_t> intervalMs;  // 500 when not given
 };
 
 void PrintReading(const SignalCommand& cmd, const Signal& s, double sinceMs, bool live) {
@@ -31,8 +32,8 @@ void PrintReading(const SignalCommand& cmd, const Signal& s, double sinceMs, boo
 }
 
 int Watch(SignalCommand& cmd, CardSession& card) {
-  const uint64_t count = cmd.count.empty() ? 0 : NumberOf(cmd.count);
-  const DWORD interval = static_cast<DWORD>(NumberOf(cmd.interval));
+  const uint64_t count = cmd.count;
+  const DWORD interval = cmd.intervalMs.value_or(500);
   const bool live = !cmd.out.json && IsTerminal(stdout);
   const double start = NowMs();
   bool lastLocked = false;
@@ -57,9 +58,7 @@ int Watch(SignalCommand& cmd, CardSession& card) {
 }
 
 int Run(SignalCommand& cmd) {
-  const bool tuning = !cmd.args.channel.empty() || !cmd.args.freq.empty() || !cmd.args.pol.empty() ||
-                      !cmd.args.sr.empty();
-  if (!tuning) {
+  if (!cmd.args.Given()) {
     // A card opened afresh is tuned nowhere: its signal would always read "no lock".
     common::Print(stderr,
                   "trellhost: signal needs a transponder to tune: each run opens the card afresh, untuned\n"
@@ -73,9 +72,10 @@ int Run(SignalCommand& cmd) {
   if (opened != kExitOk) return opened;
   const TuneOutcome o = card.Tune(t);
   if (cmd.out.json) {
-    common::Print(stdout, "%s\n", TuneJson(t, o).dump().c_str());
+    common::Print(stdout, "%s\n", TuneJson(MakeTuneResult(t, o)).dump().c_str());
   } else if (cmd.out.Says(1)) {
-    ReportTune(cmd.out, t, o);
+    common::Puts(TuneText(MakeTuneResult(t, o)), cmd.out.text);
+    fflush(cmd.out.text);
   }
   if (o.interrupted) return kExitInterrupted;
   if (!cmd.watch) {
@@ -98,10 +98,10 @@ void AddSignal(CLI::App& app, int* exitCode) {
   AddTuneOptions(sub, &cmd.args);
   AddOutputOptions(sub, &cmd.out, true);
   CLI::Option* watch = sub->add_flag("-w,--watch", cmd.watch, "keep reading");
-  sub->add_option("--count", cmd.count, "stop after N readings")->type_name("N")->check(NumberIn(1, 1000000))->needs(watch);
-  sub->add_option("--interval", cmd.interval, "ms between readings (default 500)")
+  sub->add_option("--count", cmd.count, "stop after N readings")->type_name("N")->transform(NumberIn(1, 1000000))->needs(watch);
+  sub->add_option("--interval", cmd.intervalMs, "ms between readings (default 500)")
       ->type_name("MS")
-      ->check(NumberIn(10, 60000, "ms"))
+      ->transform(NumberIn(10, 60000, "ms"))
       ->needs(watch);
   sub->callback([exitCode] { *exitCode = Run(cmd); });
 }

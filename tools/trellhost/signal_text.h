@@ -10,6 +10,8 @@
 
 namespace trellhost {
 
+// "signal: locked, quality 180, strength 78%" or "signal: no lock".
+std::string SignalText(const Signal& signal);
 void PrintSignal(FILE* out, const Signal& signal);
 std::string SignalLine(const Signal& signal);
 nlohmann::json SignalJson(const Signal& signal);
