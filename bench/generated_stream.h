@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "transponder_table.h"
-#include "ts_generator.h"
+#include "sim/models/satellite/transponder_table.h"
+#include "sim/models/satellite/ts_generator.h"
 
 namespace bench {
 
 constexpr size_t kPacket = 188;
 
 inline std::vector<uint8_t> GeneratedStream(int programs, size_t packets) {
-  sat::Transponder t{};
+  sim::satellite::Transponder t{};
   t.frequencyMHz = 11778;
   t.symbolRateKsps = 27500;
   t.port = 1;
@@ -27,9 +27,9 @@ inline std::vector<uint8_t> GeneratedStream(int programs, size_t packets) {
     t.programs.push_back({static_cast<uint16_t>(n), base, static_cast<uint16_t>(base + 1),
                           static_cast<uint16_t>(base + 2), "Programme " + std::to_string(n), "Trell"});
   }
-  sat::SatelliteTable sky;
+  sim::satellite::SatelliteTable sky;
   sky.transponders.push_back(t);
-  sat::TsGenerator gen(t, sky);
+  sim::satellite::TsGenerator gen(t, sky);
   std::vector<uint8_t> stream(packets * kPacket);
   for (size_t i = 0; i < packets; ++i) gen.NextPacket(&stream[i * kPacket]);
   return stream;

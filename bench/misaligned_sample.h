@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/ts_packet.h"
+#include "plugin/core/ts_packet.h"
 
 namespace bench {
 

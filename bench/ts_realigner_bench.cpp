@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/ts_realigner.h"
+#include "plugin/core/ts_realigner.h"
 #include "misaligned_sample.h"
 
 namespace {

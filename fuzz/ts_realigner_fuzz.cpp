@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/ts_realigner.h"
+#include "plugin/core/ts_realigner.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "named_mutex.h"
+#include "dllshared/named_mutex.h"
 
 namespace i2c {
 namespace {

@@ -1,6 +1,6 @@
 // Transfers bit-banged over the driver's GPIO lines 13 (SDA) and 14 (SCL).
 #include "bus_lock.h"
-#include "core/bit_bang_master.h"
+#include "i2c/core/bit_bang_master.h"
 #include "exports.h"
 #include "hal_buses.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The two roads onto the bus, bound to the driver's ordinals.
-#include "core/gpio_lines.h"
-#include "core/hardware_transfer.h"
+#include "i2c/core/gpio_lines.h"
+#include "i2c/core/hardware_transfer.h"
 
 namespace i2c {
 

@@ -1,6 +1,6 @@
 // Transfers through the driver's hardware I2C, each attempt after a 500-microsecond wait.
 #include "bus_lock.h"
-#include "core/address_byte.h"
+#include "i2c/core/address_byte.h"
 #include "exports.h"
 #include "hal_buses.h"
 #include "qpc_wait.h"

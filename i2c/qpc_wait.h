@@ -2,7 +2,7 @@
 // The system's high-resolution performance counter, for the core's busy-waits.
 #include <windows.h>
 
-#include "core/microsecond_wait.h"
+#include "i2c/core/microsecond_wait.h"
 
 namespace i2c {
 

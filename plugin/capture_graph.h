@@ -4,7 +4,7 @@
 #include <windows.h>
 #include <dshow.h>
 
-#include "contract/test_filter.h"
+#include "plugin/contract/test_filter.h"
 
 namespace trell {
 

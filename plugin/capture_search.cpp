@@ -1,7 +1,7 @@
 // Finding the card's capture filter among the video input devices, and a free pin.
 #include "capture_graph.h"
 
-#include "core/graph_names.h"
+#include "plugin/core/graph_names.h"
 #include "log.h"
 
 namespace trell {

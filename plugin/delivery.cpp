@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "core/ts_realigner.h"
+#include "plugin/core/ts_realigner.h"
 #include "device_state.h"
 #include "host_wait.h"
 #include "log.h"

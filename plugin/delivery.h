@@ -10,7 +10,7 @@
 // for two graphs.
 #include <cstdint>
 
-#include "contract/test_filter.h"
+#include "plugin/contract/test_filter.h"
 
 namespace trell {
 

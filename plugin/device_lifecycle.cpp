@@ -8,7 +8,7 @@
 #include "host_wait.h"
 #include "lifecycle_lock.h"
 #include "log.h"
-#include "named_mutex.h"
+#include "dllshared/named_mutex.h"
 #include "operations.h"
 #include "remote_keys.h"
 #include "wait_bounds.h"

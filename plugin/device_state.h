@@ -8,9 +8,9 @@
 #include <atomic>
 #include <cstdint>
 
-#include "contract/driver_api.h"
-#include "contract/host_records.h"
-#include "contract/tuner_lock_params.h"
+#include "plugin/contract/driver_api.h"
+#include "plugin/contract/host_records.h"
+#include "plugin/contract/tuner_lock_params.h"
 #include "host_wait.h"
 
 namespace trell {

@@ -1,6 +1,6 @@
 // SendDiseqc: committed-switch commands choose the port the next tune sends; nothing else
 // of the message is acted on, and the bus is driven by the tuner library, not here.
-#include "core/diseqc_decode.h"
+#include "plugin/core/diseqc_decode.h"
 #include "device_state.h"
 #include "operations.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "core/graph_names.h"
+#include "plugin/core/graph_names.h"
 
 namespace trell {
 

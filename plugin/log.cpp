@@ -4,7 +4,7 @@
 
 #include <cstdarg>
 
-#include "core/log_line.h"
+#include "plugin/core/log_line.h"
 
 namespace trell {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "contract/host_records.h"
+#include "plugin/contract/host_records.h"
 
 namespace trell {
 

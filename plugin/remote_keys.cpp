@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "core/remote_key_table.h"
+#include "plugin/core/remote_key_table.h"
 #include "device_state.h"
 
 namespace trell {

@@ -6,7 +6,7 @@
 // for a callback that returns at once.
 #include <cstdint>
 
-#include "contract/calling_convention.h"
+#include "plugin/contract/calling_convention.h"
 
 namespace trell {
 

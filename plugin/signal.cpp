@@ -1,5 +1,5 @@
 // GetSignal: lock, quality and strength in percent, read only while the tuner is locked.
-#include "core/signal_scale.h"
+#include "plugin/core/signal_scale.h"
 #include "device_state.h"
 #include "log.h"
 #include "operations.h"

@@ -1,5 +1,5 @@
 // Tune: the host's request becomes the tuner library's lock block; lock is asked 300 ms on.
-#include "core/tune_params.h"
+#include "plugin/core/tune_params.h"
 #include "device_state.h"
 #include "log.h"
 #include "operations.h"

@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "i2c_view.h"
-#include "qpc_wait.h"
-#include "sim_card.h"
-#include "sim_drivers.h"
+#include "tests/win32/support/i2c_view.h"
+#include "i2c/qpc_wait.h"
+#include "sim/dlls/card/sim_card.h"
+#include "tests/win32/support/sim_drivers.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <cstring>
 #include <vector>
 
-#include "core/ts_packet.h"
-#include "misaligned_sample.h"
-#include "device_state.h"
-#include "delivery.h"
+#include "plugin/core/ts_packet.h"
+#include "bench/misaligned_sample.h"
+#include "plugin/device_state.h"
+#include "plugin/delivery.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "views/stdcall.h"
+#include "common/views/stdcall.h"
 
-namespace hostview {
+namespace common::views::host_contract {
 
 constexpr const char kPluginFile[] = "Kavelo_Trell.dll";
 
@@ -86,4 +86,4 @@ constexpr std::size_t kData = 8;
 // The window message carrying a remote-control host command in lParam.
 constexpr uint32_t kRemoteKeyMessage = 0x543;
 
-}  // namespace hostview
+}  // namespace common::views::host_contract

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "views/stdcall.h"
+#include "common/views/stdcall.h"
 
-namespace i2cview {
+namespace common::views::i2c_library {
 
 constexpr const char kLibraryFile[] = "I2C.dll";
 
@@ -53,4 +53,4 @@ const char* BindI2cExports(Lookup lookup, I2cExports* out) {
 constexpr uint32_t WriteAddress(int address) { return static_cast<uint32_t>(address << 1); }
 constexpr uint32_t ReadAddress(int address) { return static_cast<uint32_t>((address << 1) | 1); }
 
-}  // namespace i2cview
+}  // namespace common::views::i2c_library

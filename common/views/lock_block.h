@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace lockview {
+namespace common::views::lock_block {
 
 constexpr std::size_t kSize = 32;
 
@@ -67,4 +67,4 @@ inline void WriteLockFields(const LockFields& f, uint8_t* block) {
   block[offset::kPolarity] = f.polarity;
 }
 
-}  // namespace lockview
+}  // namespace common::views::lock_block

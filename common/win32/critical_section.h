@@ -3,7 +3,7 @@
 // scopes below, so that every way out of a held region leaves it.
 #include <windows.h>
 
-namespace winsync {
+namespace common::win32 {
 
 class CriticalSection {
  public:
@@ -43,4 +43,4 @@ class SectionLetGo {
   CriticalSection& section_;
 };
 
-}  // namespace winsync
+}  // namespace common::win32

@@ -2,8 +2,8 @@
 // What the plug-in calls in the card's driver libraries Hal and TunerS, bound by name.
 #include <cstdint>
 
-#include "contract/calling_convention.h"
-#include "contract/tuner_lock_params.h"
+#include "plugin/contract/calling_convention.h"
+#include "plugin/contract/tuner_lock_params.h"
 
 namespace trell {
 

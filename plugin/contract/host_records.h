@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "contract/calling_convention.h"
+#include "plugin/contract/calling_convention.h"
 
 namespace trell {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "contract/calling_convention.h"
+#include "plugin/contract/calling_convention.h"
 
 namespace trell {
 

@@ -1,4 +1,4 @@
-#include "core/graph_names.h"
+#include "plugin/core/graph_names.h"
 
 namespace trell {
 

@@ -1,4 +1,4 @@
-#include "core/log_line.h"
+#include "plugin/core/log_line.h"
 
 #include <cstdio>
 #include <cstring>

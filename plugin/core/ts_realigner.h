@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/ts_packet.h"
+#include "plugin/core/ts_packet.h"
 
 namespace trell {
 

@@ -1,8 +1,8 @@
-#include "core/tune_params.h"
+#include "plugin/core/tune_params.h"
 
 #include <cstring>
 
-#include "contract/host_records.h"
+#include "plugin/contract/host_records.h"
 
 namespace trell {
 namespace {

@@ -3,7 +3,7 @@
 // band, polarity and DiSEqC port.
 #include <cstdint>
 
-#include "contract/tuner_lock_params.h"
+#include "plugin/contract/tuner_lock_params.h"
 
 namespace trell {
 

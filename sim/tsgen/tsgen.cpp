@@ -10,8 +10,8 @@
 
 #include "common/files.h"
 #include "common/program_text.h"
-#include "transponder_table.h"
-#include "ts_generator.h"
+#include "sim/models/satellite/transponder_table.h"
+#include "sim/models/satellite/ts_generator.h"
 #include "dvb/ts/packet.h"
 
 namespace {
@@ -44,13 +44,13 @@ bool ParseCount(const char* text, unsigned long low, unsigned long high, unsigne
   return true;
 }
 
-bool ReadTable(const std::string& path, sat::SatelliteTable* table) {
+bool ReadTable(const std::string& path, sim::satellite::SatelliteTable* table) {
   std::string text;
   if (!common::ReadWholeFile(path, &text)) {
     std::fprintf(stderr, "tsgen: cannot read %s\n", path.c_str());
     return false;
   }
-  sat::ParseResult parsed = sat::ParseSatelliteTable(text);
+  sim::satellite::ParseResult parsed = sim::satellite::ParseSatelliteTable(text);
   if (!parsed.ok) {
     std::fprintf(stderr, "tsgen: %s line %d: %s\n", path.c_str(), parsed.errorLine, parsed.error.c_str());
     return false;
@@ -60,14 +60,14 @@ bool ReadTable(const std::string& path, sat::SatelliteTable* table) {
 }
 
 // Writes packet by packet and stops at the first failed write (a full disk, a closed pipe).
-int Write(const sat::Transponder& t, const sat::SatelliteTable& sky, unsigned long packets, bool noNull,
+int Write(const sim::satellite::Transponder& t, const sim::satellite::SatelliteTable& sky, unsigned long packets, bool noNull,
           const std::string& path) {
   FILE* out = common::OpenFile(path, "wb");
   if (!out) {
     std::fprintf(stderr, "tsgen: cannot create %s: %s\n", path.c_str(), LastError());
     return 1;
   }
-  sat::TsGenerator generator(t, sky);
+  sim::satellite::TsGenerator generator(t, sky);
   uint8_t packet[dvb::ts::kPacketSize];
   for (unsigned long written = 0; written < packets;) {
     generator.NextPacket(packet);
@@ -107,15 +107,15 @@ int main(int argc, char** argv) {
   if (words.size() != 4) return Usage("takes TABLE FREQ_MHZ PACKETS OUT.ts");
   unsigned long frequency = 0;
   unsigned long packets = 0;
-  if (!ParseCount(words[1].c_str(), sat::kMinFrequencyMHz, sat::kMaxFrequencyMHz, &frequency)) {
+  if (!ParseCount(words[1].c_str(), sim::satellite::kMinFrequencyMHz, sim::satellite::kMaxFrequencyMHz, &frequency)) {
     return Usage((std::string("FREQ_MHZ '") + words[1] + "' is not a whole number 3000-13000").c_str());
   }
   if (!ParseCount(words[2].c_str(), 1, kMaxPackets, &packets)) {
     return Usage((std::string("PACKETS '") + words[2] + "' is not a whole number 1-1000000000").c_str());
   }
-  sat::SatelliteTable sky;
+  sim::satellite::SatelliteTable sky;
   if (!ReadTable(words[0], &sky)) return 1;
-  for (const sat::Transponder& t : sky.transponders) {
+  for (const sim::satellite::Transponder& t : sky.transponders) {
     if (t.frequencyMHz == frequency) return Write(t, sky, packets, noNull, words[3]);
   }
   std::fprintf(stderr, "tsgen: no transponder at %lu MHz in %s\n", frequency, words[0].c_str());

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "views/lock_block.h"
+#include "common/views/lock_block.h"
 
 namespace cases {
 
@@ -19,7 +19,7 @@ struct TuneCase {
   const char* name;
   TuneRequestValues request;
   uint8_t port;  // the committed-switch port selected before the tune
-  lockview::LockFields block;
+  common::views::lock_block::LockFields block;
 };
 
 constexpr uint32_t U(int32_t v) { return static_cast<uint32_t>(v); }

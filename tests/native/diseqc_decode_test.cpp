@@ -1,8 +1,8 @@
-#include "core/diseqc_decode.h"
+#include "plugin/core/diseqc_decode.h"
 
 #include <gtest/gtest.h>
 
-#include "cases/diseqc_cases.h"
+#include "tests/cases/diseqc_cases.h"
 
 namespace trell {
 namespace {

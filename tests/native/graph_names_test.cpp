@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/graph_names.h"
+#include "plugin/core/graph_names.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "core/address_byte.h"
-#include "core/hardware_transfer.h"
-#include "core/microsecond_wait.h"
+#include "i2c/core/address_byte.h"
+#include "i2c/core/hardware_transfer.h"
+#include "i2c/core/microsecond_wait.h"
 
 namespace {
 

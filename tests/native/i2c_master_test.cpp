@@ -6,17 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "core/bit_bang_master.h"
-#include "eeprom.h"
-#include "gpio_bus.h"
-#include "slave_set.h"
+#include "i2c/core/bit_bang_master.h"
+#include "sim/models/bus/eeprom.h"
+#include "sim/models/bus/gpio_bus.h"
+#include "sim/models/bus/slave_set.h"
 
 namespace {
 
 // The master's GpioLines bound straight to the bus model.
 class ModelLines final : public i2c::GpioLines {
  public:
-  explicit ModelLines(simbus::GpioBus& bus) : bus_(bus) {}
+  explicit ModelLines(sim::bus::GpioBus& bus) : bus_(bus) {}
   int32_t SetDirection(uint32_t line, uint32_t direction) override { return bus_.SetDirection(line, direction); }
   int32_t Drive(uint32_t line, uint32_t level) override { return bus_.Drive(line, level); }
   int32_t Sample(uint32_t line, uint8_t* level) override { return bus_.Sample(line, level); }
@@ -24,7 +24,7 @@ class ModelLines final : public i2c::GpioLines {
   int32_t ReadRegister(uint32_t reg, uint32_t* value) override { return bus_.ReadRegister(reg, value); }
 
  private:
-  simbus::GpioBus& bus_;
+  sim::bus::GpioBus& bus_;
 };
 
 class MasterOnModel : public ::testing::Test {
@@ -34,9 +34,9 @@ class MasterOnModel : public ::testing::Test {
     EXPECT_EQ(master_.InitLines(), 1);
     bus_.ClearRecords();
   }
-  simbus::SlaveSet slaves_;
-  simbus::Eeprom eeprom_;
-  simbus::GpioBus bus_;
+  sim::bus::SlaveSet slaves_;
+  sim::bus::Eeprom eeprom_;
+  sim::bus::GpioBus bus_;
   ModelLines lines_;
   i2c::BitBangMaster master_;
 };

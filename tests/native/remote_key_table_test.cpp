@@ -1,4 +1,4 @@
-#include "core/remote_key_table.h"
+#include "plugin/core/remote_key_table.h"
 
 #include <gtest/gtest.h>
 

@@ -8,14 +8,14 @@
 #include <fstream>
 #include <sstream>
 
-#include "contract/tuner_lock_params.h"
-#include "core/tune_params.h"
-#include "key_script.h"
-#include "lock_rule.h"
-#include "satellite_tuner.h"
-#include "scan_table_sky.h"
-#include "transponder_table.h"
-#include "views/lock_block.h"
+#include "plugin/contract/tuner_lock_params.h"
+#include "plugin/core/tune_params.h"
+#include "sim/models/satellite/key_script.h"
+#include "sim/models/satellite/lock_rule.h"
+#include "sim/models/satellite/satellite_tuner.h"
+#include "sim/models/satellite/scan_table_sky.h"
+#include "sim/models/satellite/transponder_table.h"
+#include "common/views/lock_block.h"
 
 namespace {
 
@@ -31,8 +31,8 @@ const char kSky[] =
     "tp 12000 H 27500 2 180 160 2000 701:0x700:0x701:0x702 system=DVB-S2 modulation=8PSK fec=2/3\n"
     "tp 12100 V 27500 2 180 160 2000 711:0x710:0x711:0x712 system=DVB-S2\n";
 
-sat::SatelliteTable Sky() {
-  sat::ParseResult r = sat::ParseSatelliteTable(kSky);
+sim::satellite::SatelliteTable Sky() {
+  sim::satellite::ParseResult r = sim::satellite::ParseSatelliteTable(kSky);
   EXPECT_TRUE(r.ok) << r.error;
   return r.table;
 }
@@ -49,7 +49,7 @@ struct Block {
   uint8_t polarity;
 
   void Write(uint8_t* b) const {
-    std::memset(b, 0, lockview::kSize);
+    std::memset(b, 0, common::views::lock_block::kSize);
     uint32_t sw = 0, hi = 0, lo = 0;
     uint8_t ku = 1;
     switch (lnb) {
@@ -57,7 +57,7 @@ struct Block {
       case Lnb::CBand: hi = lo = 5150; ku = 0; break;
       case Lnb::Ku11250: hi = 14350; lo = 11250; break;
     }
-    lockview::WriteLockFields({frequencyMHz, symbolRateKsps, sw, hi, lo, port, ku, highBand, polarity}, b);
+    common::views::lock_block::WriteLockFields({frequencyMHz, symbolRateKsps, sw, hi, lo, port, ku, highBand, polarity}, b);
   }
 };
 
@@ -102,11 +102,11 @@ const LockCase kLockCases[] = {
 };
 
 TEST(LockRule, LocksOnlyWhereFrequencyPolarizationPortAndSymbolRateMeet) {
-  const sat::SatelliteTable sky = Sky();
+  const sim::satellite::SatelliteTable sky = Sky();
   for (const LockCase& c : kLockCases) {
-    uint8_t b[lockview::kSize];
+    uint8_t b[common::views::lock_block::kSize];
     c.block.Write(b);
-    const std::optional<size_t> found = sat::FindLock(sky, sat::ReadLockBlock(b));
+    const std::optional<size_t> found = sim::satellite::FindLock(sky, sim::satellite::ReadLockBlock(b));
     if (c.transponder == kNone) {
       EXPECT_FALSE(found.has_value()) << c.what << ": locked to " << (found ? *found : 0);
     } else {
@@ -131,7 +131,7 @@ const char kCrowdedSky[] =
     "tp 11791 V 27500 1 180 160 1000 801:0x800:0x801:0x802\n";
 
 TEST(LockRule, LocksTheNearestCarrierInRangeWhoseSymbolRateFits) {
-  const sat::ParseResult r = sat::ParseSatelliteTable(kCrowdedSky);
+  const sim::satellite::ParseResult r = sim::satellite::ParseSatelliteTable(kCrowdedSky);
   ASSERT_TRUE(r.ok) << r.error;
   struct Case {
     const char* what;
@@ -158,9 +158,9 @@ TEST(LockRule, LocksTheNearestCarrierInRangeWhoseSymbolRateFits) {
       {"wide, 9 MHz above the highest", 11800, 27500, kNone},
   };
   for (const Case& c : cases) {
-    uint8_t b[lockview::kSize];
+    uint8_t b[common::views::lock_block::kSize];
     Block{c.frequencyMHz, c.symbolRateKsps, Lnb::Universal, 1, 1, V}.Write(b);
-    const std::optional<size_t> found = sat::FindLock(r.table, sat::ReadLockBlock(b));
+    const std::optional<size_t> found = sim::satellite::FindLock(r.table, sim::satellite::ReadLockBlock(b));
     if (c.transponder == kNone) {
       EXPECT_FALSE(found.has_value()) << c.what << ": locked to " << (found ? r.table.transponders[*found].frequencyMHz : 0);
     } else {
@@ -185,24 +185,24 @@ TEST(LockRule, TunerIntermediateFrequencyFollowsPresetAndBand) {
       {{12500, 0, Lnb::Ku11250, 1, 1, H}, std::nullopt},  // 14350 above the frequency
   };
   for (const Case& c : cases) {
-    uint8_t b[lockview::kSize];
+    uint8_t b[common::views::lock_block::kSize];
     c.block.Write(b);
-    EXPECT_EQ(sat::TunerIfMHz(sat::ReadLockBlock(b)), c.ifMHz) << c.block.frequencyMHz;
+    EXPECT_EQ(sim::satellite::TunerIfMHz(sim::satellite::ReadLockBlock(b)), c.ifMHz) << c.block.frequencyMHz;
   }
 }
 
 TEST(SatelliteTuner, LockComesAfterTheDelayAndGoesWithCancelOrANewTune) {
-  sat::SatelliteTable sky = Sky();
+  sim::satellite::SatelliteTable sky = Sky();
   sky.lockDelayMs = 120;
-  sat::SatelliteTuner tuner(sky);
-  uint8_t good[lockview::kSize], bad[lockview::kSize];
+  sim::satellite::SatelliteTuner tuner(sky);
+  uint8_t good[common::views::lock_block::kSize], bad[common::views::lock_block::kSize];
   Block{11778, 27500, Lnb::Universal, 1, 1, V}.Write(good);
   Block{11778, 27500, Lnb::Universal, 1, 1, H}.Write(bad);
 
   EXPECT_FALSE(tuner.Status(0).locked) << "nothing tuned yet";
   tuner.Lock(good, 1000);
   EXPECT_FALSE(tuner.Status(1119).locked);
-  const sat::TunerStatus s = tuner.Status(1120);
+  const sim::satellite::TunerStatus s = tuner.Status(1120);
   EXPECT_TRUE(s.locked);
   EXPECT_EQ(s.strength, 200);
   EXPECT_EQ(s.quality, 180);
@@ -222,11 +222,11 @@ TEST(SatelliteTuner, LockComesAfterTheDelayAndGoesWithCancelOrANewTune) {
 }
 
 TEST(SatelliteTuner, AFadeDropsTheLockAndTheStreamForItsLengthOnceAfterEachLock) {
-  const sat::ParseResult r = sat::ParseSatelliteTable(
+  const sim::satellite::ParseResult r = sim::satellite::ParseSatelliteTable(
       "lnb 1 universal\nlock-delay-ms 100\nfade 2000 500\ntp 11778 V 27500 1 200 180 4000 101:0x100:0x101:0x102\n");
   ASSERT_TRUE(r.ok) << r.error;
-  sat::SatelliteTuner tuner(r.table);
-  uint8_t good[lockview::kSize];
+  sim::satellite::SatelliteTuner tuner(r.table);
+  uint8_t good[common::views::lock_block::kSize];
   Block{11778, 27500, Lnb::Universal, 1, 1, V}.Write(good);
   tuner.Lock(good, 1000);
   struct Moment {
@@ -279,7 +279,7 @@ const BadLine kBadLines[] = {
 TEST(SatelliteTable, RejectsABadLineNamingItsNumberAndWhatIsWrong) {
   for (const BadLine& b : kBadLines) {
     const std::string text = std::string("# sky\nlnb 1 universal\n\n") + b.line + "\n";
-    const sat::ParseResult r = sat::ParseSatelliteTable(text);
+    const sim::satellite::ParseResult r = sim::satellite::ParseSatelliteTable(text);
     EXPECT_FALSE(r.ok) << b.line;
     EXPECT_EQ(r.errorLine, 4) << b.line;
     EXPECT_NE(r.error.find(b.error), std::string::npos) << b.line << " gave: " << r.error;
@@ -308,7 +308,7 @@ TEST(SatelliteTable, RejectsServiceLinesThatNameNoProgramAndOverfullTransponders
       {kOneProgram + "service 101 text=utf-8 " + std::string(65, 'x') + "\n", 2, "service name longer than 64 bytes"},
   };
   for (const Case& c : cases) {
-    const sat::ParseResult r = sat::ParseSatelliteTable(c.text);
+    const sim::satellite::ParseResult r = sim::satellite::ParseSatelliteTable(c.text);
     EXPECT_FALSE(r.ok) << c.text;
     EXPECT_EQ(r.errorLine, c.line) << c.text;
     EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
@@ -319,7 +319,7 @@ TEST(SatelliteTable, RejectsServiceLinesThatNameNoProgramAndOverfullTransponders
       line += (i ? "," : "") + std::to_string(1 + i) + ":" + std::to_string(0x100 + 3 * i) + ":" +
               std::to_string(0x101 + 3 * i) + ":" + std::to_string(0x102 + 3 * i);
     }
-    const sat::ParseResult r = sat::ParseSatelliteTable(line + "\n");
+    const sim::satellite::ParseResult r = sim::satellite::ParseSatelliteTable(line + "\n");
     EXPECT_EQ(r.ok, count == 256) << count;
     if (count == 257) {
       EXPECT_EQ(r.errorLine, 3);
@@ -329,7 +329,7 @@ TEST(SatelliteTable, RejectsServiceLinesThatNameNoProgramAndOverfullTransponders
 }
 
 TEST(SatelliteTable, NamesServicesProvidersAndTheNetwork) {
-  const sat::ParseResult r = sat::ParseSatelliteTable(
+  const sim::satellite::ParseResult r = sim::satellite::ParseSatelliteTable(
       "network   Kavelo  Sky  \n"
       "tp 11778 V 27500 1 200 180 4000 101:0x100:0x101:0x102,102:0x110:0x111:0x112 fec=3/4\n"
       "service 102 Trell Two # the second\n"
@@ -347,17 +347,17 @@ TEST(SatelliteTable, NamesServicesProvidersAndTheNetwork) {
   EXPECT_EQ(tps[0].programs[1].name, "Trell Two");
   EXPECT_EQ(tps[1].programs[0].name, "Trell Three");
   EXPECT_EQ(tps[1].programs[0].provider, "Trell Media");
-  EXPECT_EQ(tps[0].fec, sat::InnerFec::R3_4);
-  EXPECT_TRUE(sat::ReceivableByCard(tps[0]));
-  EXPECT_EQ(tps[1].system, sat::DeliverySystem::DvbS2);
-  EXPECT_EQ(tps[1].modulation, sat::Modulation::Psk8);
-  EXPECT_FALSE(sat::ReceivableByCard(tps[1]));
-  EXPECT_EQ(sat::ParseSatelliteTable("tp 11778 V 27500 1 200 180 4000 101:0x100:0x101:0x102\n").table.networkName,
+  EXPECT_EQ(tps[0].fec, sim::satellite::InnerFec::R3_4);
+  EXPECT_TRUE(sim::satellite::ReceivableByCard(tps[0]));
+  EXPECT_EQ(tps[1].system, sim::satellite::DeliverySystem::DvbS2);
+  EXPECT_EQ(tps[1].modulation, sim::satellite::Modulation::Psk8);
+  EXPECT_FALSE(sim::satellite::ReceivableByCard(tps[1]));
+  EXPECT_EQ(sim::satellite::ParseSatelliteTable("tp 11778 V 27500 1 200 180 4000 101:0x100:0x101:0x102\n").table.networkName,
             "Trell Sat");
 }
 
 TEST(SatelliteTable, ServiceNamesInUtf8AndTheTableTheSdtWritesThemIn) {
-  const sat::ParseResult r = sat::ParseSatelliteTable(
+  const sim::satellite::ParseResult r = sim::satellite::ParseSatelliteTable(
       "tp 11778 V 27500 1 200 180 4000 101:0x100:0x101:0x102,102:0x110:0x111:0x112,103:0x120:0x121:0x122,"
       "104:0x130:0x131:0x132\n"
       "service 101 Télé\n"
@@ -377,17 +377,17 @@ TEST(SatelliteTable, ServiceNamesInUtf8AndTheTableTheSdtWritesThemIn) {
 }
 
 TEST(SatelliteTable, ReadsFieldsCommentsAndWindowsLineEnds) {
-  const sat::ParseResult r = sat::ParseSatelliteTable(
+  const sim::satellite::ParseResult r = sim::satellite::ParseSatelliteTable(
       "lnb 3 c-band\r\nlock-delay-ms 250 # slow demodulator\r\n"
       "tp 3840 H 3000 3 140 120 1500 501:0x500:1281:0x502,502:0x510:0x511:0x512\r\n");
   ASSERT_TRUE(r.ok) << r.error;
-  EXPECT_EQ(r.table.lnb[2], sat::LnbType::CBand);
-  EXPECT_EQ(r.table.lnb[0], sat::LnbType::None);
+  EXPECT_EQ(r.table.lnb[2], sim::satellite::LnbType::CBand);
+  EXPECT_EQ(r.table.lnb[0], sim::satellite::LnbType::None);
   EXPECT_EQ(r.table.lockDelayMs, 250u);
   ASSERT_EQ(r.table.transponders.size(), 1u);
-  const sat::Transponder& t = r.table.transponders[0];
+  const sim::satellite::Transponder& t = r.table.transponders[0];
   EXPECT_EQ(t.frequencyMHz, 3840u);
-  EXPECT_EQ(t.polarization, sat::Polarization::Horizontal);
+  EXPECT_EQ(t.polarization, sim::satellite::Polarization::Horizontal);
   EXPECT_EQ(t.symbolRateKsps, 3000u);
   EXPECT_EQ(t.port, 3);
   EXPECT_EQ(t.strength, 140);
@@ -407,10 +407,10 @@ std::string ShippedTable() {
 }
 
 // The tune request a user would make for a transponder, through the plug-in's mapping.
-trell::TunerLockParams PluginBlock(const sat::Transponder& t, uint8_t port) {
+trell::TunerLockParams PluginBlock(const sim::satellite::Transponder& t, uint8_t port) {
   trell::TuneRequestFields request{};
   request.frequencyKHz = static_cast<int32_t>(t.frequencyMHz * 1000);
-  request.polarity = t.polarization == sat::Polarization::Horizontal ? 0 : 1;
+  request.polarity = t.polarization == sim::satellite::Polarization::Horizontal ? 0 : 1;
   request.symbolRate = static_cast<int32_t>(t.symbolRateKsps * 1000);
   request.lofKHz = t.frequencyMHz < 5000 ? 5150000 : 9750000;
   trell::TunerLockParams block{};
@@ -419,23 +419,23 @@ trell::TunerLockParams PluginBlock(const sat::Transponder& t, uint8_t port) {
 }
 
 TEST(ShippedSatellite, EveryTransponderLocksThroughThePluginMappingAndOnlyOnItsPort) {
-  const sat::ParseResult r = sat::ParseSatelliteTable(ShippedTable());
+  const sim::satellite::ParseResult r = sim::satellite::ParseSatelliteTable(ShippedTable());
   ASSERT_TRUE(r.ok) << "line " << r.errorLine << ": " << r.error;
   bool low = false, high = false, h = false, v = false, cband = false;
   std::set<int> ports;
   for (size_t i = 0; i < r.table.transponders.size(); ++i) {
-    const sat::Transponder& t = r.table.transponders[i];
+    const sim::satellite::Transponder& t = r.table.transponders[i];
     low |= t.frequencyMHz >= 10700 && t.frequencyMHz < 11700;
     high |= t.frequencyMHz >= 11700;
     cband |= t.frequencyMHz < 5000;
-    h |= t.polarization == sat::Polarization::Horizontal;
-    v |= t.polarization == sat::Polarization::Vertical;
+    h |= t.polarization == sim::satellite::Polarization::Horizontal;
+    v |= t.polarization == sim::satellite::Polarization::Vertical;
     ports.insert(t.port);
     for (uint8_t port = 1; port <= 4; ++port) {
       trell::TunerLockParams block = PluginBlock(t, port);
       const std::optional<size_t> found =
-          sat::FindLock(r.table, sat::ReadLockBlock(reinterpret_cast<const uint8_t*>(&block)));
-      if (port == t.port && sat::ReceivableByCard(t)) {
+          sim::satellite::FindLock(r.table, sim::satellite::ReadLockBlock(reinterpret_cast<const uint8_t*>(&block)));
+      if (port == t.port && sim::satellite::ReceivableByCard(t)) {
         ASSERT_TRUE(found.has_value()) << t.frequencyMHz;
         EXPECT_EQ(*found, i) << t.frequencyMHz;
       } else {
@@ -445,7 +445,7 @@ TEST(ShippedSatellite, EveryTransponderLocksThroughThePluginMappingAndOnlyOnItsP
   }
   EXPECT_TRUE(low && high && h && v && cband) << "low/high band, both polarizations and C-band";
   EXPECT_TRUE(std::any_of(r.table.transponders.begin(), r.table.transponders.end(),
-                          [](const sat::Transponder& t) { return !sat::ReceivableByCard(t); }))
+                          [](const sim::satellite::Transponder& t) { return !sim::satellite::ReceivableByCard(t); }))
       << "one the card cannot receive, for the scan to report";
   EXPECT_GE(ports.size(), 3u);
 }
@@ -455,7 +455,7 @@ TEST(ShippedSatellite, EveryTransponderLocksThroughThePluginMappingAndOnlyOnItsP
 namespace {
 
 TEST(KeyScript, ReadsPressesAndNamesABadLine) {
-  const sat::KeyScript good = sat::ParseKeyScript("# remote\n300 0 0x1C  # 1\n\n0 1 92\r\n");
+  const sim::satellite::KeyScript good = sim::satellite::ParseKeyScript("# remote\n300 0 0x1C  # 1\n\n0 1 92\r\n");
   ASSERT_TRUE(good.ok) << good.error;
   ASSERT_EQ(good.presses.size(), 2u);
   EXPECT_EQ(good.presses[0].delayMs, 300u);
@@ -470,7 +470,7 @@ TEST(KeyScript, ReadsPressesAndNamesABadLine) {
   } bad[] = {{"-5 0 1", "delay"}, {"10 2 1", "group"}, {"10 0 256", "key code"},
              {"10 0", "key code"}, {"10 0 1 1", "extra"}, {"soon 0 1", "delay"}};
   for (const Bad& b : bad) {
-    const sat::KeyScript s = sat::ParseKeyScript(std::string("100 0 1\n") + b.line + "\n");
+    const sim::satellite::KeyScript s = sim::satellite::ParseKeyScript(std::string("100 0 1\n") + b.line + "\n");
     EXPECT_FALSE(s.ok) << b.line;
     EXPECT_EQ(s.errorLine, 2) << b.line;
     EXPECT_NE(s.error.find(b.error), std::string::npos) << b.line << ": " << s.error;
@@ -492,26 +492,26 @@ std::string ReadFile(const char* path) {
 TEST(ScanTableSky, HotbirdBecomesASkyWhoseDvbSTransponderLockAndWhoseDvbS2OnesDoNot) {
   const std::string text = ReadFile("/usr/share/dvb/dvb-s/Hotbird-13.0E");
   ASSERT_FALSE(text.empty()) << "dtv-scan-tables is not installed";
-  ASSERT_TRUE(sat::LooksLikeScanTable(text));
-  const sat::ParseResult r = sat::ParseSatelliteTable(text);
+  ASSERT_TRUE(sim::satellite::LooksLikeScanTable(text));
+  const sim::satellite::ParseResult r = sim::satellite::ParseSatelliteTable(text);
   ASSERT_TRUE(r.ok) << "line " << r.errorLine << ": " << r.error;
   ASSERT_EQ(r.table.transponders.size(), 95u);
-  const sat::Transponder& first = r.table.transponders[0];  // 10719000 kHz V 27500000 3/4
+  const sim::satellite::Transponder& first = r.table.transponders[0];  // 10719000 kHz V 27500000 3/4
   EXPECT_EQ(first.frequencyMHz, 10719u);
-  EXPECT_EQ(first.polarization, sat::Polarization::Vertical);
+  EXPECT_EQ(first.polarization, sim::satellite::Polarization::Vertical);
   EXPECT_EQ(first.symbolRateKsps, 27500u);
-  EXPECT_EQ(first.fec, sat::InnerFec::R3_4);
+  EXPECT_EQ(first.fec, sim::satellite::InnerFec::R3_4);
   EXPECT_EQ(first.port, 1);
   ASSERT_EQ(first.programs.size(), 2u);
   EXPECT_EQ(first.programs[0].number, 11);
   EXPECT_EQ(first.programs[1].name, "Service 12");
   size_t receivable = 0;
   for (size_t i = 0; i < r.table.transponders.size(); ++i) {
-    const sat::Transponder& t = r.table.transponders[i];
+    const sim::satellite::Transponder& t = r.table.transponders[i];
     EXPECT_EQ(t.transportStreamId, i + 1);
     trell::TunerLockParams block = PluginBlock(t, 1);
-    const std::optional<size_t> found = sat::FindLock(r.table, sat::ReadLockBlock(reinterpret_cast<const uint8_t*>(&block)));
-    if (sat::ReceivableByCard(t)) {
+    const std::optional<size_t> found = sim::satellite::FindLock(r.table, sim::satellite::ReadLockBlock(reinterpret_cast<const uint8_t*>(&block)));
+    if (sim::satellite::ReceivableByCard(t)) {
       ++receivable;
       ASSERT_TRUE(found.has_value()) << t.frequencyMHz;
       // Two entries a few MHz apart on one polarization would be one transponder to the tuner.
@@ -526,7 +526,7 @@ TEST(ScanTableSky, HotbirdBecomesASkyWhoseDvbSTransponderLockAndWhoseDvbS2OnesDo
 
 // An entry the sky cannot place costs that entry alone; the others keep their numbers.
 TEST(ScanTableSky, AnEntryItCannotPlaceIsSkippedWithItsLineAndTheRestIsThere) {
-  const sat::ParseResult r = sat::ParseSatelliteTable(
+  const sim::satellite::ParseResult r = sim::satellite::ParseSatelliteTable(
       "[first]\nFREQUENCY = 11778000\nPOLARIZATION = VERTICAL\nSYMBOL_RATE = 27500000\n"
       "[in MHz]\nFREQUENCY = 12207\nPOLARIZATION = HORIZONTAL\nSYMBOL_RATE = 27500000\n"
       "[Ka]\nFREQUENCY = 19794000\nPOLARIZATION = VERTICAL\nSYMBOL_RATE = 15000000\n"
@@ -548,7 +548,7 @@ TEST(ScanTableSky, AnEntryItCannotPlaceIsSkippedWithItsLineAndTheRestIsThere) {
     EXPECT_EQ(r.skipped[i].error.rfind(errors[i], 0), 0u) << r.skipped[i].error;
   }
 
-  const sat::ParseResult none = sat::ParseSatelliteTable("[Ka]\nFREQUENCY = 19794000\nPOLARIZATION = VERTICAL\nSYMBOL_RATE = 15000000\n");
+  const sim::satellite::ParseResult none = sim::satellite::ParseSatelliteTable("[Ka]\nFREQUENCY = 19794000\nPOLARIZATION = VERTICAL\nSYMBOL_RATE = 15000000\n");
   EXPECT_FALSE(none.ok) << "a list with nothing to send is no sky";
   EXPECT_NE(none.error.find("FREQUENCY (kHz) 19794000"), std::string::npos) << none.error;
 }
@@ -563,33 +563,33 @@ TEST(ScanTableSky, ListsWithEntriesOutOfRangeGiveTheRestOfTheSky) {
   for (const Case& c : cases) {
     const std::string text = ReadFile((std::string("/usr/share/dvb/dvb-s/") + c.list).c_str());
     ASSERT_FALSE(text.empty()) << c.list << ": dtv-scan-tables is not installed";
-    const sat::ParseResult r = sat::ParseSatelliteTable(text);
+    const sim::satellite::ParseResult r = sim::satellite::ParseSatelliteTable(text);
     ASSERT_TRUE(r.ok) << c.list << " line " << r.errorLine << ": " << r.error;
     EXPECT_GE(r.skipped.size(), 1u) << c.list;
     EXPECT_EQ(r.table.transponders.size() + r.skipped.size(), c.entries) << c.list;
     if (c.skipped) EXPECT_EQ(r.skipped.size(), c.skipped) << c.list;
-    for (const sat::SkippedEntry& e : r.skipped) EXPECT_NE(e.error.find("FREQUENCY (kHz)"), std::string::npos) << e.error;
+    for (const sim::satellite::SkippedEntry& e : r.skipped) EXPECT_NE(e.error.find("FREQUENCY (kHz)"), std::string::npos) << e.error;
   }
 }
 
 TEST(ScanTableSky, ReadsTheFieldsAndNamesTheLineOfABadOne) {
-  const sat::ParseResult good = sat::ParseSatelliteTable(
+  const sim::satellite::ParseResult good = sim::satellite::ParseSatelliteTable(
       "# a satellite\n\n[CHANNEL]\n\tDELIVERY_SYSTEM = DVBS2\n\tFREQUENCY = 3840000\n\tPOLARIZATION = LEFT\n"
       "\tSYMBOL_RATE = 3000000\n\tMODULATION = PSK/8\n\tROLLOFF = AUTO\n[second]\r\n  FREQUENCY=11778499\r\n"
       "  POLARIZATION = RIGHT\r\n  SYMBOL_RATE = 27500500\r\n");
   ASSERT_TRUE(good.ok) << good.errorLine << ": " << good.error;
   ASSERT_EQ(good.table.transponders.size(), 2u);
-  const sat::Transponder& c = good.table.transponders[0];
+  const sim::satellite::Transponder& c = good.table.transponders[0];
   EXPECT_EQ(c.port, 2) << "C band on the C-band LNB";
-  EXPECT_EQ(good.table.lnb[1], sat::LnbType::CBand);
-  EXPECT_EQ(c.polarization, sat::Polarization::Horizontal);
-  EXPECT_EQ(c.system, sat::DeliverySystem::DvbS2);
-  EXPECT_EQ(c.modulation, sat::Modulation::Psk8);
-  const sat::Transponder& ku = good.table.transponders[1];
+  EXPECT_EQ(good.table.lnb[1], sim::satellite::LnbType::CBand);
+  EXPECT_EQ(c.polarization, sim::satellite::Polarization::Horizontal);
+  EXPECT_EQ(c.system, sim::satellite::DeliverySystem::DvbS2);
+  EXPECT_EQ(c.modulation, sim::satellite::Modulation::Psk8);
+  const sim::satellite::Transponder& ku = good.table.transponders[1];
   EXPECT_EQ(ku.frequencyMHz, 11778u) << "kHz rounded to MHz";
   EXPECT_EQ(ku.symbolRateKsps, 27501u);
-  EXPECT_EQ(ku.polarization, sat::Polarization::Vertical);
-  EXPECT_EQ(ku.system, sat::DeliverySystem::DvbS) << "DVB-S unless said";
+  EXPECT_EQ(ku.polarization, sim::satellite::Polarization::Vertical);
+  EXPECT_EQ(ku.system, sim::satellite::DeliverySystem::DvbS) << "DVB-S unless said";
   EXPECT_EQ(ku.programs[0].number, 21);
 
   struct Case {
@@ -611,12 +611,12 @@ TEST(ScanTableSky, ReadsTheFieldsAndNamesTheLineOfABadOne) {
       {"[A]\nFREQUENCY 11778000\n", 2, "not KEY = VALUE"},
   };
   for (const Case& b : bad) {
-    const sat::ParseResult r = sat::ParseSatelliteTable(b.text);
+    const sim::satellite::ParseResult r = sim::satellite::ParseSatelliteTable(b.text);
     EXPECT_FALSE(r.ok) << b.text;
     EXPECT_EQ(r.errorLine, b.line) << b.text;
     EXPECT_NE(r.error.find(b.error), std::string::npos) << b.text << " gave: " << r.error;
   }
-  EXPECT_FALSE(sat::LooksLikeScanTable("# sky\nlnb 1 universal\n[not this]\n"));
+  EXPECT_FALSE(sim::satellite::LooksLikeScanTable("# sky\nlnb 1 universal\n[not this]\n"));
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
-#include "core/signal_scale.h"
+#include "plugin/core/signal_scale.h"
 
 #include <gtest/gtest.h>
 
-#include "cases/signal_cases.h"
+#include "tests/cases/signal_cases.h"
 
 namespace trell {
 namespace {

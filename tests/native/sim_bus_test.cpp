@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "eeprom.h"
-#include "gpio_bus.h"
-#include "hardware_i2c.h"
-#include "slave_set.h"
-#include "vcd.h"
+#include "sim/models/bus/eeprom.h"
+#include "sim/models/bus/gpio_bus.h"
+#include "sim/models/bus/hardware_i2c.h"
+#include "sim/models/bus/slave_set.h"
+#include "sim/models/bus/vcd.h"
 
 namespace {
 
-using simbus::kScl;
-using simbus::kSda;
+using sim::bus::kScl;
+using sim::bus::kSda;
 
 class LineModel : public ::testing::Test {
  protected:
@@ -44,9 +44,9 @@ class LineModel : public ::testing::Test {
     for (const std::string& f : bus_.Faults()) all += f + "\n";
     return all;
   }
-  simbus::SlaveSet slaves_;
-  simbus::Eeprom eeprom_;
-  simbus::GpioBus bus_;
+  sim::bus::SlaveSet slaves_;
+  sim::bus::Eeprom eeprom_;
+  sim::bus::GpioBus bus_;
 };
 
 // Start, then the bits of a byte, each set while SCL is low and clocked.
@@ -121,7 +121,7 @@ TEST_F(LineModel, ScriptedResultsAndDroppedAcknowledges) {
 TEST_F(LineModel, VcdGivesBothSignalsAValueAtTimeZero) {
   Run(kStart + kStop);
   std::ostringstream vcd;
-  simbus::WriteVcd(bus_.History(), vcd);
+  sim::bus::WriteVcd(bus_.History(), vcd);
   const std::string text = vcd.str();
   EXPECT_NE(text.find("$var wire 1 c SCL $end"), std::string::npos);
   EXPECT_NE(text.find("$var wire 1 d SDA $end"), std::string::npos);
@@ -129,10 +129,10 @@ TEST_F(LineModel, VcdGivesBothSignalsAValueAtTimeZero) {
 }
 
 TEST(HardwareModel, FailsAsScriptedThenReachesTheDevice) {
-  simbus::SlaveSet slaves;
-  simbus::Eeprom eeprom(0xA0);
+  sim::bus::SlaveSet slaves;
+  sim::bus::Eeprom eeprom(0xA0);
   slaves.Attach(&eeprom);
-  simbus::HardwareI2c hardware(slaves);
+  sim::bus::HardwareI2c hardware(slaves);
   hardware.FailNext(1);
   uint8_t message[3] = {0x10, 0xAB, 0xCD};
   EXPECT_EQ(hardware.Transfer(0xA0, message, 3, 100), 0);
@@ -144,7 +144,7 @@ TEST(HardwareModel, FailsAsScriptedThenReachesTheDevice) {
   EXPECT_EQ(back[0], 0xFF);
   EXPECT_EQ(hardware.Transfer(0x52, message, 1, 400), 0);
 
-  const std::vector<simbus::TransferRecord>& r = hardware.Records();
+  const std::vector<sim::bus::TransferRecord>& r = hardware.Records();
   ASSERT_EQ(r.size(), 4u);
   EXPECT_EQ(r[0].firstByte, 0x10);
   EXPECT_EQ(r[2].firstByte, -1);

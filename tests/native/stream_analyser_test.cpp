@@ -12,8 +12,8 @@
 #include "dvb/psi/section_writer.h"
 #include "dvb/tables/pat.h"
 #include "dvb/ts/packet.h"
-#include "transponder_table.h"
-#include "ts_generator.h"
+#include "sim/models/satellite/transponder_table.h"
+#include "sim/models/satellite/ts_generator.h"
 
 namespace {
 
@@ -30,8 +30,8 @@ constexpr double kPacketsPerSecond = kBitRateKbps * 1000.0 / (kPacket * 8);
 
 size_t PacketAt(double seconds) { return static_cast<size_t>(seconds * kPacketsPerSecond); }
 
-sat::Transponder OneProgram() {
-  sat::Transponder t{};
+sim::satellite::Transponder OneProgram() {
+  sim::satellite::Transponder t{};
   t.frequencyMHz = 11778;
   t.symbolRateKsps = 27500;
   t.port = 1;
@@ -42,10 +42,10 @@ sat::Transponder OneProgram() {
 
 // Three seconds of the one program's stream.
 Stream Generated() {
-  const sat::Transponder t = OneProgram();
-  sat::SatelliteTable sky;
+  const sim::satellite::Transponder t = OneProgram();
+  sim::satellite::SatelliteTable sky;
   sky.transponders.push_back(t);
-  sat::TsGenerator gen(t, sky);
+  sim::satellite::TsGenerator gen(t, sky);
   Stream s(PacketAt(3.0) * kPacket);
   for (size_t i = 0; i < s.size(); i += kPacket) gen.NextPacket(&s[i]);
   return s;

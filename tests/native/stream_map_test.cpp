@@ -19,7 +19,7 @@
 #include "dvb/tables/sdt.h"
 #include "tools/stream/stream_map.h"
 #include "tools/stream/ts_stats.h"
-#include "ts_generator.h"
+#include "sim/models/satellite/ts_generator.h"
 #include "dvb/ts/packet.h"
 
 namespace {
@@ -230,10 +230,10 @@ TEST(Psi, SdtNamesServicesInUtf8AndNitNamesTheNetwork) {
   EXPECT_FALSE(nit->transports[0].dvbS2);
 }
 
-sat::Transponder TwoPrograms() {
-  sat::Transponder t{};
+sim::satellite::Transponder TwoPrograms() {
+  sim::satellite::Transponder t{};
   t.frequencyMHz = 11778;
-  t.polarization = sat::Polarization::Vertical;
+  t.polarization = sim::satellite::Polarization::Vertical;
   t.symbolRateKsps = 27500;
   t.port = 1;
   t.bitRateKbps = 4000;
@@ -242,10 +242,10 @@ sat::Transponder TwoPrograms() {
 }
 
 // The sky the generated transponder belongs to, which its NIT lists.
-const sat::SatelliteTable& Sky() {
-  static const sat::SatelliteTable sky = [] {
-    sat::SatelliteTable s;
-    s.lnb[0] = sat::LnbType::Universal;
+const sim::satellite::SatelliteTable& Sky() {
+  static const sim::satellite::SatelliteTable sky = [] {
+    sim::satellite::SatelliteTable s;
+    s.lnb[0] = sim::satellite::LnbType::Universal;
     s.transponders.push_back(TwoPrograms());
     return s;
   }();
@@ -253,7 +253,7 @@ const sat::SatelliteTable& Sky() {
 }
 
 TEST(StreamMap, LearnsProgramsAndTheKindOfEveryPidFromTheGeneratedStream) {
-  sat::TsGenerator gen(TwoPrograms(), Sky());
+  sim::satellite::TsGenerator gen(TwoPrograms(), Sky());
   tools::stream::StreamMap map;
   uint8_t packet[188];
   for (int i = 0; i < 400 && !map.programsKnown(); ++i) {
@@ -287,7 +287,7 @@ TEST(StreamMap, LearnsProgramsAndTheKindOfEveryPidFromTheGeneratedStream) {
 }
 
 TEST(StreamMap, NamesProgramsWhetherTheSdtComesBeforeOrAfterThePat) {
-  sat::TsGenerator gen(TwoPrograms(), Sky());
+  sim::satellite::TsGenerator gen(TwoPrograms(), Sky());
   std::vector<std::vector<uint8_t>> stream;
   uint8_t packet[188];
   for (int i = 0; i < 400; ++i) {
@@ -307,11 +307,11 @@ TEST(StreamMap, NamesProgramsWhetherTheSdtComesBeforeOrAfterThePat) {
   }
 }
 
-std::vector<std::vector<uint8_t>> Generated(const sat::Transponder& t, int packets) {
-  sat::SatelliteTable sky;
-  sky.lnb[0] = sat::LnbType::Universal;
+std::vector<std::vector<uint8_t>> Generated(const sim::satellite::Transponder& t, int packets) {
+  sim::satellite::SatelliteTable sky;
+  sky.lnb[0] = sim::satellite::LnbType::Universal;
   sky.transponders.push_back(t);
-  sat::TsGenerator gen(t, sky);
+  sim::satellite::TsGenerator gen(t, sky);
   std::vector<std::vector<uint8_t>> stream;
   uint8_t packet[188];
   for (int i = 0; i < packets; ++i) {
@@ -323,7 +323,7 @@ std::vector<std::vector<uint8_t>> Generated(const sat::Transponder& t, int packe
 
 TEST(StreamMap, A256ProgramTransponderIsReadWhole) {
   // The PAT takes two sections and the SDT several: every program, every name.
-  sat::Transponder big = TwoPrograms();
+  sim::satellite::Transponder big = TwoPrograms();
   big.bitRateKbps = 38000;
   big.programs.clear();
   for (uint16_t n = 1; n <= 256; ++n) {
@@ -331,9 +331,9 @@ TEST(StreamMap, A256ProgramTransponderIsReadWhole) {
     big.programs.push_back({n, base, static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 2),
                             "Programme " + std::to_string(n), "Trell"});
   }
-  sat::SatelliteTable sky;
+  sim::satellite::SatelliteTable sky;
   sky.transponders.push_back(big);
-  sat::TsGenerator gen(big, sky);
+  sim::satellite::TsGenerator gen(big, sky);
   tools::stream::StreamMap map;
   uint8_t packet[188];
   for (int i = 0; i < 200000 && !(map.programsKnown() && map.sdtSeen() && map.nit()); ++i) {
@@ -348,11 +348,11 @@ TEST(StreamMap, A256ProgramTransponderIsReadWhole) {
 TEST(StreamMap, TakesTheTablesOfOneTransportStreamOnly) {
   // Packets of the transponder tuned before come first, then the new one's: nothing of the
   // old one is left, and an SDT of another transport stream names nothing.
-  sat::Transponder before = TwoPrograms();
+  sim::satellite::Transponder before = TwoPrograms();
   before.transportStreamId = 72;
   // Program 101 is on both, its PMT the same byte for byte.
   before.programs = {{721, 0x200, 0x201, 0x202, "Old One", "Trell"}, {101, 0x100, 0x101, 0x102, "Trell One", "Trell"}};
-  sat::Transponder after = TwoPrograms();
+  sim::satellite::Transponder after = TwoPrograms();
   after.transportStreamId = 73;
   tools::stream::StreamMap map;
   for (const auto& p : Generated(before, 3000)) map.Add(p.data());
@@ -382,7 +382,7 @@ TEST(PidFilter, KeepsWhatWasAskedForAndTheTablesThatDescribeIt) {
       {"a program and a PID", {0x0101}, {102}, {0x0000, 0x0011, 0x0101, 0x0110, 0x0111, 0x0112}},
   };
   for (const Case& c : cases) {
-    sat::TsGenerator gen(TwoPrograms(), Sky());
+    sim::satellite::TsGenerator gen(TwoPrograms(), Sky());
     tools::stream::PidFilter filter(c.pids, c.programs);
     tools::stream::StreamMap map;
     std::set<uint16_t> kept;
@@ -421,7 +421,7 @@ void Capture(tools::stream::PidFilter& filter, const std::vector<std::vector<uin
 
 TEST(PidFilter, AProgramsCaptureListsThatProgramAloneInTablesOfAnySize) {
   // 300 programs: the PAT takes two sections and the SDT many packets in several sections.
-  sat::Transponder big = TwoPrograms();
+  sim::satellite::Transponder big = TwoPrograms();
   big.bitRateKbps = 38000;
   big.programs.clear();
   for (uint16_t n = 1; n <= 300; ++n) {
@@ -529,7 +529,7 @@ TEST(PidFilter, SaysWhenNothingAskedForIsThere) {
 namespace {
 
 TEST(StreamSummary, EveryPidWithItsKindRateErrorsAndProgram) {
-  sat::TsGenerator gen(TwoPrograms(), Sky());
+  sim::satellite::TsGenerator gen(TwoPrograms(), Sky());
   tools::stream::TsStats stats;
   tools::stream::StreamMap map;
   uint8_t packet[188];
@@ -569,7 +569,7 @@ TEST(StreamSummary, EveryPidWithItsKindRateErrorsAndProgram) {
   // A capture of one PID: the whole stream's tables still say what it is, and only its
   // program is listed.
   tools::stream::TsStats one;
-  sat::TsGenerator again(TwoPrograms(), Sky());
+  sim::satellite::TsGenerator again(TwoPrograms(), Sky());
   for (int i = 0; i < 2000; ++i) {
     again.NextPacket(packet);
     if (dvb::ts::Pid(packet) == 0x111) one.Add(packet);
@@ -589,7 +589,7 @@ namespace {
 // What the summary says is what was measured: times to the millisecond, and no rate where one
 // packet or a capture too short to time gives nothing to divide.
 TEST(StreamSummary, TellsTimesAsMeasuredAndNoRateWithoutASpan) {
-  sat::TsGenerator gen(TwoPrograms(), Sky());
+  sim::satellite::TsGenerator gen(TwoPrograms(), Sky());
   tools::stream::TsStats stats;
   tools::stream::StreamMap map;
   uint8_t packet[188];

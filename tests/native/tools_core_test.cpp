@@ -16,7 +16,7 @@
 #include "tools/tuning/signal_line.h"
 #include "tools/stream/ts_stats.h"
 #include "tools/tuning/tune_choice.h"
-#include "transponder_table.h"
+#include "sim/models/satellite/transponder_table.h"
 
 namespace {
 
@@ -613,23 +613,23 @@ std::string FileText(const std::string& path) {
 // The demo scans its satellite through a dvbv5 list: the list names every transponder of the
 // sky, on its port and through that port's LNB, and marks what the sky never locks on.
 TEST(ScanList, TheDemosListIsTheSimulatedSatellite) {
-  const sat::ParseResult sky = sat::ParseSatelliteTable(FileText(TRELL_SOURCE_DIR "/sim/data/transponders.txt"));
+  const sim::satellite::ParseResult sky = sim::satellite::ParseSatelliteTable(FileText(TRELL_SOURCE_DIR "/sim/data/transponders.txt"));
   ASSERT_TRUE(sky.ok) << sky.error;
   const tools::tuning::ScanList list =
       tools::tuning::ReadScanList(FileText(TRELL_SOURCE_DIR "/sim/data/scan_list.conf"), tools::tuning::LnbPreset::kUniversal, 0);
   ASSERT_TRUE(list.faults.empty());
   ASSERT_EQ(list.entries.size(), sky.table.transponders.size());
   for (size_t i = 0; i < list.entries.size(); ++i) {
-    const sat::Transponder& t = sky.table.transponders[i];
+    const sim::satellite::Transponder& t = sky.table.transponders[i];
     const tools::tuning::ScanEntry& e = list.entries[i];
     SCOPED_TRACE(e.label);
     EXPECT_EQ(e.choice.frequencyKHz, t.frequencyMHz * 1000);
-    EXPECT_EQ(e.choice.horizontal, t.polarization == sat::Polarization::Horizontal);
+    EXPECT_EQ(e.choice.horizontal, t.polarization == sim::satellite::Polarization::Horizontal);
     EXPECT_EQ(e.choice.symbolRate, t.symbolRateKsps * 1000);
-    EXPECT_EQ(e.skipped.empty(), sat::ReceivableByCard(t));
+    EXPECT_EQ(e.skipped.empty(), sim::satellite::ReceivableByCard(t));
     if (!e.skipped.empty()) continue;  // never tuned
     EXPECT_EQ(e.choice.port, t.port);
-    EXPECT_EQ(e.choice.lnb == tools::tuning::LnbPreset::kCBand, sky.table.lnb[t.port - 1] == sat::LnbType::CBand);
+    EXPECT_EQ(e.choice.lnb == tools::tuning::LnbPreset::kCBand, sky.table.lnb[t.port - 1] == sim::satellite::LnbType::CBand);
   }
 }
 

@@ -4,8 +4,8 @@
 
 #include "tools/stream/stream_map.h"
 #include "tools/stream/transponder_tables.h"
-#include "scan_table_sky.h"
-#include "ts_generator.h"
+#include "sim/models/satellite/scan_table_sky.h"
+#include "sim/models/satellite/ts_generator.h"
 
 namespace {
 
@@ -16,8 +16,8 @@ const char kList[] =
     "[C]\nFREQUENCY = 11778000\nPOLARIZATION = VERTICAL\nSYMBOL_RATE = 27500000\n"
     "[D]\nFREQUENCY = 11817000\nPOLARIZATION = VERTICAL\nSYMBOL_RATE = 27500000\n";
 
-tools::stream::StreamMap TablesOf(const sat::SatelliteTable& sky, size_t transponder) {
-  sat::TsGenerator gen(sky.transponders[transponder], sky);
+tools::stream::StreamMap TablesOf(const sim::satellite::SatelliteTable& sky, size_t transponder) {
+  sim::satellite::TsGenerator gen(sky.transponders[transponder], sky);
   tools::stream::StreamMap map;
   uint8_t packet[188];
   for (int i = 0; i < 20000 && !(map.sdt() && map.nit()); ++i) {
@@ -28,7 +28,7 @@ tools::stream::StreamMap TablesOf(const sat::SatelliteTable& sky, size_t transpo
 }
 
 TEST(TransponderTables, TheNitPlacesTheStreamWithinTheTunedCarriersHalfWidth) {
-  const sat::ParseResult sky = sat::ParseScanTableSky(kList);
+  const sim::satellite::ParseResult sky = sim::satellite::ParseScanTableSky(kList);
   ASSERT_TRUE(sky.ok) << sky.error;
   struct Case {
     const char* what;
@@ -57,7 +57,7 @@ TEST(TransponderTables, TheNitPlacesTheStreamWithinTheTunedCarriersHalfWidth) {
     EXPECT_EQ(t.otherTransponder.empty(), c.ours) << c.what << ": " << t.otherTransponder;
     EXPECT_EQ(t.complete, c.ours) << c.what;
     EXPECT_EQ(t.placedKHz, sky.table.transponders[c.stream].frequencyMHz * 1000) << c.what;
-    EXPECT_EQ(t.originalNetworkId, std::optional<uint16_t>(sat::kNetworkId)) << c.what;
+    EXPECT_EQ(t.originalNetworkId, std::optional<uint16_t>(sim::satellite::kNetworkId)) << c.what;
   }
 }
 

@@ -15,19 +15,19 @@
 #include "dvb/psi/crc.h"
 #include "dvb/text/dvb_text.h"
 #include "tools/stream/ts_stats.h"
-#include "transponder_table.h"
-#include "transponder_feed.h"
-#include "ts_generator.h"
+#include "sim/models/satellite/transponder_table.h"
+#include "sim/models/satellite/transponder_feed.h"
+#include "sim/models/satellite/ts_generator.h"
 #include "dvb/psi/ids.h"
 #include "dvb/ts/packet.h"
 
 namespace {
 
-sat::SatelliteTable ShippedSky() {
+sim::satellite::SatelliteTable ShippedSky() {
   std::ifstream in(TRELL_SOURCE_DIR "/sim/data/transponders.txt", std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
-  sat::ParseResult r = sat::ParseSatelliteTable(s.str());
+  sim::satellite::ParseResult r = sim::satellite::ParseSatelliteTable(s.str());
   EXPECT_TRUE(r.ok) << r.error;
   return r.table;
 }
@@ -89,13 +89,13 @@ struct Seen {
   std::vector<std::vector<uint8_t>> Last(uint16_t pid) { return LastTable(tables[pid].sections); }
 };
 
-bool IsTablePid(const sat::Transponder& t, uint16_t pid) {
+bool IsTablePid(const sim::satellite::Transponder& t, uint16_t pid) {
   if (pid == dvb::psi::kPatPid || pid == dvb::psi::kNitPid || pid == dvb::psi::kSdtPid) return true;
-  return std::any_of(t.programs.begin(), t.programs.end(), [&](const sat::Program& p) { return p.pmtPid == pid; });
+  return std::any_of(t.programs.begin(), t.programs.end(), [&](const sim::satellite::Program& p) { return p.pmtPid == pid; });
 }
 
-Seen Generate(const sat::Transponder& t, const sat::SatelliteTable& sky, uint64_t packets) {
-  sat::TsGenerator g(t, sky);
+Seen Generate(const sim::satellite::Transponder& t, const sim::satellite::SatelliteTable& sky, uint64_t packets) {
+  sim::satellite::TsGenerator g(t, sky);
   Seen seen;
   uint8_t p[188];
   for (uint64_t n = 0; n < packets; ++n) {
@@ -113,13 +113,13 @@ Seen Generate(const sat::Transponder& t, const sat::SatelliteTable& sky, uint64_
   return seen;
 }
 
-uint64_t PacketsFor(const sat::Transponder& t, double seconds) {
+uint64_t PacketsFor(const sim::satellite::Transponder& t, double seconds) {
   return static_cast<uint64_t>(t.bitRateKbps * 1000.0 * seconds / (188 * 8));
 }
 
 TEST(TsGenerator, EveryShippedStreamIsWellFormedAtItsBitRate) {
-  const sat::SatelliteTable sky = ShippedSky();
-  for (const sat::Transponder& t : sky.transponders) {
+  const sim::satellite::SatelliteTable sky = ShippedSky();
+  for (const sim::satellite::Transponder& t : sky.transponders) {
     SCOPED_TRACE(t.frequencyMHz);
     const uint64_t packets = PacketsFor(t, 3.0);
     Seen seen = Generate(t, sky, packets);
@@ -127,7 +127,7 @@ TEST(TsGenerator, EveryShippedStreamIsWellFormedAtItsBitRate) {
     EXPECT_EQ(seen.stats.continuityErrors(), 0u);
 
     std::set<uint16_t> expected = {dvb::psi::kPatPid, dvb::psi::kNitPid, dvb::psi::kSdtPid, dvb::ts::kNullPid};
-    for (const sat::Program& p : t.programs) expected.insert({p.pmtPid, p.videoPid, p.audioPid});
+    for (const sim::satellite::Program& p : t.programs) expected.insert({p.pmtPid, p.videoPid, p.audioPid});
     std::set<uint16_t> pids;
     for (const auto& [pid, count] : seen.stats.pidCounts()) pids.insert(pid);
     EXPECT_EQ(pids, expected);
@@ -140,7 +140,7 @@ TEST(TsGenerator, EveryShippedStreamIsWellFormedAtItsBitRate) {
     // PAT every 100 ms; it lists every program with its PMT PID.
     ASSERT_GE(seen.patTimes.size(), 30u);
     for (size_t i = 1; i < seen.patTimes.size(); ++i) {
-      EXPECT_LE(seen.patTimes[i] - seen.patTimes[i - 1], sat::kClockHz / 10 + sat::kClockHz / 100);
+      EXPECT_LE(seen.patTimes[i] - seen.patTimes[i - 1], sim::satellite::kClockHz / 10 + sim::satellite::kClockHz / 100);
     }
     // The PAT names the NIT's PID (program 0), then every program with its PMT PID.
     const std::vector<std::vector<uint8_t>> pat = seen.Last(dvb::psi::kPatPid);
@@ -155,7 +155,7 @@ TEST(TsGenerator, EveryShippedStreamIsWellFormedAtItsBitRate) {
       EXPECT_EQ(U16(entry + 2) & 0x1FFF, t.programs[i].pmtPid);
     }
 
-    for (const sat::Program& p : t.programs) {
+    for (const sim::satellite::Program& p : t.programs) {
       // PMT: PCR on the video PID, MPEG-2 video then MPEG-1 audio.
       const std::vector<std::vector<uint8_t>> pmts = seen.Last(p.pmtPid);
       ASSERT_EQ(pmts.size(), 1u);
@@ -173,7 +173,7 @@ TEST(TsGenerator, EveryShippedStreamIsWellFormedAtItsBitRate) {
       ASSERT_GE(pcr.size(), 2u * 75);
       for (size_t i = 0; i < pcr.size(); i += 2) {
         EXPECT_EQ(pcr[i + 1], pcr[i]);
-        if (i >= 2) EXPECT_LE(pcr[i] - pcr[i - 2], int64_t{sat::kClockHz} * 40 / 1000);
+        if (i >= 2) EXPECT_LE(pcr[i] - pcr[i - 2], int64_t{sim::satellite::kClockHz} * 40 / 1000);
       }
     }
     EXPECT_TRUE(seen.pcrs.size() == t.programs.size()) << "PCRs only on the video PIDs";
@@ -181,8 +181,8 @@ TEST(TsGenerator, EveryShippedStreamIsWellFormedAtItsBitRate) {
 }
 
 TEST(TsGenerator, SameTransponderGivesTheSameBytes) {
-  const sat::SatelliteTable sky = ShippedSky();
-  sat::TsGenerator a(sky.transponders.at(0), sky), b(sky.transponders.at(0), sky);
+  const sim::satellite::SatelliteTable sky = ShippedSky();
+  sim::satellite::TsGenerator a(sky.transponders.at(0), sky), b(sky.transponders.at(0), sky);
   uint8_t pa[188], pb[188];
   for (int n = 0; n < 20000; ++n) {
     a.NextPacket(pa);
@@ -210,8 +210,8 @@ std::string Text(const std::vector<uint8_t>& v, size_t at) {
 // What a scanner reads of each shipped transponder: from the SDT its services' names and
 // provider, from the NIT the network's name and every transponder with its tuning.
 TEST(TsGenerator, SdtNamesTheServicesAndNitListsTheWholeSky) {
-  const sat::SatelliteTable sky = ShippedSky();
-  for (const sat::Transponder& t : sky.transponders) {
+  const sim::satellite::SatelliteTable sky = ShippedSky();
+  for (const sim::satellite::Transponder& t : sky.transponders) {
     SCOPED_TRACE(t.frequencyMHz);
     Seen seen = Generate(t, sky, PacketsFor(t, 1.2));
     const std::vector<std::vector<uint8_t>> sdt = seen.Last(dvb::psi::kSdtPid);
@@ -219,9 +219,9 @@ TEST(TsGenerator, SdtNamesTheServicesAndNitListsTheWholeSky) {
     const std::vector<uint8_t>& s = sdt[0];
     EXPECT_EQ(s[0], 0x42) << "SDT of the actual transport stream";
     EXPECT_EQ(U16(&s[3]), t.transportStreamId);
-    EXPECT_EQ(U16(&s[8]), sat::kNetworkId);
+    EXPECT_EQ(U16(&s[8]), sim::satellite::kNetworkId);
     size_t at = 11;
-    for (const sat::Program& p : t.programs) {
+    for (const sim::satellite::Program& p : t.programs) {
       ASSERT_LT(at + 5, s.size() - 4);
       EXPECT_EQ(U16(&s[at]), p.number);
       EXPECT_EQ(s[at + 3] >> 5, 4) << "running";
@@ -240,16 +240,16 @@ TEST(TsGenerator, SdtNamesTheServicesAndNitListsTheWholeSky) {
     ASSERT_EQ(nit.size(), 1u);
     const std::vector<uint8_t>& n = nit[0];
     EXPECT_EQ(n[0], 0x40);
-    EXPECT_EQ(U16(&n[3]), sat::kNetworkId);
+    EXPECT_EQ(U16(&n[3]), sim::satellite::kNetworkId);
     ASSERT_EQ(n[10], 0x40) << "network name descriptor";
     EXPECT_EQ(Text(n, 11), sky.networkName);
     at = 10 + Low12(&n[8]);
     const size_t loopEnd = at + 2 + Low12(&n[at]);
     EXPECT_EQ(loopEnd, n.size() - 4);
     at += 2;
-    for (const sat::Transponder& listed : sky.transponders) {
+    for (const sim::satellite::Transponder& listed : sky.transponders) {
       EXPECT_EQ(U16(&n[at]), listed.transportStreamId);
-      EXPECT_EQ(U16(&n[at + 2]), sat::kNetworkId);
+      EXPECT_EQ(U16(&n[at + 2]), sim::satellite::kNetworkId);
       const uint8_t* d = &n[at + 6];
       ASSERT_EQ(d[0], 0x43) << "satellite delivery system descriptor";
       char bcd[40];
@@ -258,8 +258,8 @@ TEST(TsGenerator, SdtNamesTheServicesAndNitListsTheWholeSky) {
       char want[40];
       std::snprintf(want, sizeof want, "%08u %07u", listed.frequencyMHz * 100, listed.symbolRateKsps * 10);
       EXPECT_EQ(std::string(bcd), want) << "frequency in 10 kHz, symbol rate in 100 symbol/s";
-      EXPECT_EQ((d[8] >> 5) & 3, listed.polarization == sat::Polarization::Horizontal ? 0 : 1);
-      EXPECT_EQ(d[8] & 0x07, sat::ReceivableByCard(listed) ? 0x01 : 0x06) << "DVB-S QPSK, or DVB-S2 8PSK";
+      EXPECT_EQ((d[8] >> 5) & 3, listed.polarization == sim::satellite::Polarization::Horizontal ? 0 : 1);
+      EXPECT_EQ(d[8] & 0x07, sim::satellite::ReceivableByCard(listed) ? 0x01 : 0x06) << "DVB-S QPSK, or DVB-S2 8PSK";
       const uint8_t* services = d + 13;
       ASSERT_EQ(services[0], 0x41);
       ASSERT_EQ(services[1], 3 * listed.programs.size());
@@ -281,9 +281,9 @@ TEST(TsGenerator, ManyProgramsSpreadOverPacketsAndSections) {
     line += program;
   }
   line += "\nservice 1255 A name of the longest length a service gets: 64 characters, here\n";
-  const sat::ParseResult r = sat::ParseSatelliteTable(line);
+  const sim::satellite::ParseResult r = sim::satellite::ParseSatelliteTable(line);
   ASSERT_TRUE(r.ok) << r.error;
-  const sat::Transponder& t = r.table.transponders[0];
+  const sim::satellite::Transponder& t = r.table.transponders[0];
   Seen seen = Generate(t, r.table, 60000);
   EXPECT_EQ(seen.stats.continuityErrors(), 0u);
 
@@ -307,7 +307,7 @@ TEST(TsGenerator, ManyProgramsSpreadOverPacketsAndSections) {
     }
   }
   std::vector<uint16_t> all;
-  for (const sat::Program& p : t.programs) all.push_back(p.number);
+  for (const sim::satellite::Program& p : t.programs) all.push_back(p.number);
   EXPECT_EQ(inPat, all);
   EXPECT_EQ(inSdt, all);
   EXPECT_EQ(longest, "A name of the longest length a service gets: 64 characters, here");
@@ -320,7 +320,7 @@ TEST(TsGenerator, ManyProgramsSpreadOverPacketsAndSections) {
 TEST(TsGenerator, NitOfALargeSkySpreadsOverSections) {
   std::string text = "lnb 1 universal\n";
   for (int i = 0; i < 120; ++i) text += "tp " + std::to_string(10700 + 8 * i) + " H 27500 1 200 180 2000 101:0x100:0x101:0x102\n";
-  const sat::ParseResult r = sat::ParseSatelliteTable(text);
+  const sim::satellite::ParseResult r = sim::satellite::ParseSatelliteTable(text);
   ASSERT_TRUE(r.ok) << r.error;
   Seen seen = Generate(r.table.transponders[7], r.table, 20000);
   std::vector<uint16_t> listed;
@@ -335,8 +335,8 @@ TEST(TsGenerator, NitOfALargeSkySpreadsOverSections) {
   for (size_t i = 0; i < listed.size(); ++i) EXPECT_EQ(listed[i], i + 1);
 }
 
-void WriteStream(const sat::Transponder& t, const sat::SatelliteTable& sky, const std::string& path, double seconds) {
-  sat::TsGenerator g(t, sky);
+void WriteStream(const sim::satellite::Transponder& t, const sim::satellite::SatelliteTable& sky, const std::string& path, double seconds) {
+  sim::satellite::TsGenerator g(t, sky);
   std::ofstream out(path, std::ios::binary);
   uint8_t p[188];
   for (uint64_t n = PacketsFor(t, seconds); n > 0; --n) {
@@ -346,8 +346,8 @@ void WriteStream(const sat::Transponder& t, const sat::SatelliteTable& sky, cons
 }
 
 TEST(TsGenerator, FfprobeFindsEveryProgramWithItsNameAndFfmpegDecodesIt) {
-  const sat::SatelliteTable sky = ShippedSky();
-  const sat::Transponder& t = sky.transponders.at(0);
+  const sim::satellite::SatelliteTable sky = ShippedSky();
+  const sim::satellite::Transponder& t = sky.transponders.at(0);
   ASSERT_EQ(t.programs.size(), 2u);
   const std::string path = testing::TempDir() + "generated.ts";
   WriteStream(t, sky, path, 2.0);
@@ -409,8 +409,8 @@ TEST(Tsgen, RefusesBadArgumentsAndStopsAtTheFirstWriteError) {
 namespace {
 
 // The generator's bytes from a lock on, for comparison.
-std::vector<uint8_t> Reference(const sat::Transponder& t, const sat::SatelliteTable& sky, size_t bytes) {
-  sat::TsGenerator g(t, sky);
+std::vector<uint8_t> Reference(const sim::satellite::Transponder& t, const sim::satellite::SatelliteTable& sky, size_t bytes) {
+  sim::satellite::TsGenerator g(t, sky);
   std::vector<uint8_t> v((bytes + 187) / 188 * 188);
   for (size_t i = 0; i < v.size(); i += 188) g.NextPacket(v.data() + i);
   v.resize(bytes);
@@ -418,9 +418,9 @@ std::vector<uint8_t> Reference(const sat::Transponder& t, const sat::SatelliteTa
 }
 
 TEST(TransponderFeed, NothingUnlockedThenTheStreamFromItsFirstPacketAtItsBitRate) {
-  const sat::SatelliteTable sky = ShippedSky();
-  const sat::Transponder& t = sky.transponders.at(0);  // 4000 kbit/s: 500 bytes per ms
-  sat::TransponderFeed feed(sky, sat::Pace::RealTime);
+  const sim::satellite::SatelliteTable sky = ShippedSky();
+  const sim::satellite::Transponder& t = sky.transponders.at(0);  // 4000 kbit/s: 500 bytes per ms
+  sim::satellite::TransponderFeed feed(sky, sim::satellite::Pace::RealTime);
   std::vector<uint8_t> got;
   uint8_t buffer[70000];
   EXPECT_EQ(feed.Read(buffer, sizeof buffer, nullptr, 0, 0), 0u) << "unlocked";
@@ -441,9 +441,9 @@ TEST(TransponderFeed, NothingUnlockedThenTheStreamFromItsFirstPacketAtItsBitRate
 }
 
 TEST(TransponderFeed, EachLockStartsTheStreamAfreshAndUnlockStopsIt) {
-  const sat::SatelliteTable sky = ShippedSky();
-  const std::vector<sat::Transponder>& all = sky.transponders;
-  sat::TransponderFeed feed(sky, sat::Pace::Fast);
+  const sim::satellite::SatelliteTable sky = ShippedSky();
+  const std::vector<sim::satellite::Transponder>& all = sky.transponders;
+  sim::satellite::TransponderFeed feed(sky, sim::satellite::Pace::Fast);
   std::vector<uint8_t> buffer(10000);
   ASSERT_EQ(feed.Read(buffer.data(), 10000, &all[0], 1, 0), 10000u) << "fast: all that is asked";
   EXPECT_EQ(buffer, Reference(all[0], sky, 10000));

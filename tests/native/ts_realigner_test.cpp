@@ -1,4 +1,4 @@
-#include "core/ts_realigner.h"
+#include "plugin/core/ts_realigner.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "numbered_stream.h"
+#include "tests/common/numbered_stream.h"
 
 namespace trell {
 namespace {

@@ -1,27 +1,27 @@
-#include "core/tune_params.h"
+#include "plugin/core/tune_params.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstring>
 
-#include "cases/tune_cases.h"
-#include "views/lock_block.h"
+#include "tests/cases/tune_cases.h"
+#include "common/views/lock_block.h"
 
 namespace trell {
 namespace {
 
 // The lock block as the tuner library reads it: little-endian bytes at fixed offsets.
-using ExpectedBlock = lockview::LockFields;
+using ExpectedBlock = common::views::lock_block::LockFields;
 
 // reserved1 and the last two bytes are never written: they keep the filler.
 void ExpectBlock(const TunerLockParams& params, const ExpectedBlock& e, uint8_t filler) {
-  uint8_t want[lockview::kSize];
+  uint8_t want[common::views::lock_block::kSize];
   std::memset(want, filler, sizeof want);
-  lockview::WriteLockFields(e, want);
-  uint8_t got[lockview::kSize];
+  common::views::lock_block::WriteLockFields(e, want);
+  uint8_t got[common::views::lock_block::kSize];
   std::memcpy(got, &params, sizeof got);
-  for (size_t i = 0; i < lockview::kSize; ++i) EXPECT_EQ(got[i], want[i]) << "block byte " << i;
+  for (size_t i = 0; i < common::views::lock_block::kSize; ++i) EXPECT_EQ(got[i], want[i]) << "block byte " << i;
 }
 
 TEST(TuneParams, RequestBecomesTheLockBlock) {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "device_state.h"
-#include "numbered_stream.h"
-#include "delivery.h"
+#include "plugin/device_state.h"
+#include "tests/common/numbered_stream.h"
+#include "plugin/delivery.h"
 
 namespace {
 

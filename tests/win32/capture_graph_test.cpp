@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "eventually.h"
-#include "filter_ids.h"
-#include "filter_registry.h"
-#include "host_view.h"
-#include "numbered_stream.h"
-#include "running_objects.h"
-#include "scratch_dir.h"
-#include "sim_drivers.h"
-#include "variant_watch.h"
+#include "tests/win32/support/eventually.h"
+#include "sim/dlls/filters/filter_ids.h"
+#include "tests/win32/support/filter_registry.h"
+#include "tests/win32/support/host_view.h"
+#include "tests/common/numbered_stream.h"
+#include "tests/win32/support/running_objects.h"
+#include "tests/win32/support/scratch_dir.h"
+#include "tests/win32/support/sim_drivers.h"
+#include "tests/win32/support/variant_watch.h"
 
 using host::ThePlugin;
 using simtest::CallNames;
@@ -156,7 +156,7 @@ TEST_F(CaptureGraphTest, TheFirstDeviceWithTheWholeExactNameIsBound) {
     SimCard_ResetFilterCounts();
     std::vector<std::unique_ptr<simtest::DeviceEntry>> entries;
     for (const auto& other : listing.others) {
-      entries.emplace_back(new simtest::DeviceEntry(other.first, other.second, simfilters::kOtherCaptureClass));
+      entries.emplace_back(new simtest::DeviceEntry(other.first, other.second, sim::filters::kOtherCaptureClass));
     }
     ASSERT_EQ(Ops().OpenDevice(0, nullptr), 0);
     EXPECT_EQ(SimCard_CaptureFiltersMade(SIM_CAPTURE_CARD), listing.cardsMade);
@@ -197,20 +197,20 @@ TEST_F(CaptureGraphTest, EachFailedBuildLogsItsLinesFailsTheOpenAndLeavesNothing
        [] {
          auto card = std::make_shared<simtest::CardUnlisted>();
          auto a = std::make_shared<simtest::DeviceEntry>(kBeforeCard, L"DM1105 AVSTREAM CAPTURE",
-                                                         simfilters::kOtherCaptureClass);
+                                                         sim::filters::kOtherCaptureClass);
          auto b = std::make_shared<simtest::DeviceEntry>(kAfterCard, L"DM1105 AVStream Capture  ",
-                                                         simfilters::kOtherCaptureClass);
+                                                         sim::filters::kOtherCaptureClass);
          return std::shared_ptr<void>(nullptr, [card, a, b](void*) {});
        },
        {kNotFound}},
       {"a nameless device before the card",
-       [] { return Edited<simtest::DeviceEntry>(kBeforeCard, nullptr, simfilters::kOtherCaptureClass); },
+       [] { return Edited<simtest::DeviceEntry>(kBeforeCard, nullptr, sim::filters::kOtherCaptureClass); },
        {"Unable to access Veltra DVB PCI Rev3.0 capture device!", kNotFound}},
       {"another named device, then a nameless one, then the card",
        [] {
          auto named = std::make_shared<simtest::DeviceEntry>(kBeforeCard, L"USB Video Device",
-                                                             simfilters::kOtherCaptureClass);
-         auto nameless = std::make_shared<simtest::DeviceEntry>(kAlsoBeforeCard, nullptr, simfilters::kOtherCaptureClass);
+                                                             sim::filters::kOtherCaptureClass);
+         auto nameless = std::make_shared<simtest::DeviceEntry>(kAlsoBeforeCard, nullptr, sim::filters::kOtherCaptureClass);
          return std::shared_ptr<void>(nullptr, [named, nameless](void*) {});
        },
        {"Unable to access Veltra DVB PCI Rev3.0 capture device!", kNotFound}},

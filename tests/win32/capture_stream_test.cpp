@@ -11,13 +11,13 @@
 #include <thread>
 #include <vector>
 
-#include "eventually.h"
-#include "host_view.h"
-#include "host_window.h"
-#include "mutex_hold.h"
-#include "numbered_stream.h"
-#include "sim_drivers.h"
-#include "watchdog.h"
+#include "tests/win32/support/eventually.h"
+#include "tests/win32/support/host_view.h"
+#include "tests/win32/support/host_window.h"
+#include "tests/win32/support/mutex_hold.h"
+#include "tests/common/numbered_stream.h"
+#include "tests/win32/support/sim_drivers.h"
+#include "tests/win32/support/watchdog.h"
 
 using host::ThePlugin;
 using simtest::Eventually;

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "eventually.h"
-#include "host_view.h"
-#include "host_window.h"
-#include "key_unregister.h"
-#include "sim_drivers.h"
-#include "watchdog.h"
+#include "tests/win32/support/eventually.h"
+#include "tests/win32/support/host_view.h"
+#include "tests/win32/support/host_window.h"
+#include "tests/win32/support/key_unregister.h"
+#include "tests/win32/support/sim_drivers.h"
+#include "tests/win32/support/watchdog.h"
 
 using simtest::Eventually;
 using simtest::SimDrivers;
@@ -29,7 +29,7 @@ const char kPlugin[] = "Kavelo_Trell.dll";
 class LoadedPlugin {
  public:
   LoadedPlugin() : module_(LoadLibraryA(kPlugin)) {
-    auto get = reinterpret_cast<hostview::DeviceGetInterfaceFn>(
+    auto get = reinterpret_cast<common::views::host_contract::DeviceGetInterfaceFn>(
         reinterpret_cast<void*>(module_ ? GetProcAddress(module_, "DeviceGetInterface") : nullptr));
     if (get) get(reinterpret_cast<void**>(&ops_));
   }

@@ -9,11 +9,11 @@
 
 #include <functional>
 
-#include "host_view.h"
-#include "i2c_view.h"
-#include "process_usage.h"
-#include "sim_drivers.h"
-#include "soak.h"
+#include "tests/win32/support/host_view.h"
+#include "tests/win32/support/i2c_view.h"
+#include "tests/win32/support/process_usage.h"
+#include "tests/win32/support/sim_drivers.h"
+#include "tests/win32/support/soak.h"
 
 using host::ThePlugin;
 

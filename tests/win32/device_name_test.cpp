@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "capture_graph.h"
-#include "variant_watch.h"
+#include "plugin/capture_graph.h"
+#include "tests/win32/support/variant_watch.h"
 
 using simtest::VariantWatch;
 using trell::NameCheck;

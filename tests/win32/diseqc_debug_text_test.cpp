@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "debug_output.h"
-#include "sim_drivers.h"
+#include "tests/win32/support/debug_output.h"
+#include "tests/win32/support/sim_drivers.h"
 
 namespace {
 

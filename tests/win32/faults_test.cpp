@@ -17,18 +17,18 @@
 #include <thread>
 #include <vector>
 
-#include "abandoned_mutex.h"
-#include "eventually.h"
-#include "filter_ids.h"
-#include "filter_registry.h"
-#include "host_view.h"
-#include "i2c_view.h"
-#include "mutex_hold.h"
-#include "numbered_stream.h"
-#include "running_objects.h"
-#include "scratch_dir.h"
-#include "sim_drivers.h"
-#include "tuner_records.h"
+#include "tests/win32/support/abandoned_mutex.h"
+#include "tests/win32/support/eventually.h"
+#include "sim/dlls/filters/filter_ids.h"
+#include "tests/win32/support/filter_registry.h"
+#include "tests/win32/support/host_view.h"
+#include "tests/win32/support/i2c_view.h"
+#include "tests/win32/support/mutex_hold.h"
+#include "tests/common/numbered_stream.h"
+#include "tests/win32/support/running_objects.h"
+#include "tests/win32/support/scratch_dir.h"
+#include "tests/win32/support/sim_drivers.h"
+#include "tests/win32/support/tuner_records.h"
 
 using host::ThePlugin;
 using simtest::CallNames;
@@ -151,7 +151,7 @@ Undo Edited(Args... args) {
 
 Undo NamelessDeviceBeforeTheCard() {
   return Edited<simtest::DeviceEntry>(L"{10000000-0000-0000-0000-000000000000}", nullptr,
-                                      simfilters::kOtherCaptureClass);
+                                      sim::filters::kOtherCaptureClass);
 }
 
 Undo Both(Undo a, Undo b) { return Undo(nullptr, [a, b](void*) {}); }

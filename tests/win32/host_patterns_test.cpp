@@ -15,14 +15,14 @@
 #include <thread>
 #include <vector>
 
-#include "eventually.h"
-#include "host_view.h"
-#include "host_window.h"
-#include "key_unregister.h"
-#include "mutex_hold.h"
-#include "scratch_dir.h"
-#include "sim_drivers.h"
-#include "watchdog.h"
+#include "tests/win32/support/eventually.h"
+#include "tests/win32/support/host_view.h"
+#include "tests/win32/support/host_window.h"
+#include "tests/win32/support/key_unregister.h"
+#include "tests/win32/support/mutex_hold.h"
+#include "tests/win32/support/scratch_dir.h"
+#include "tests/win32/support/sim_drivers.h"
+#include "tests/win32/support/watchdog.h"
 
 using host::ThePlugin;
 using simtest::Eventually;
@@ -955,9 +955,9 @@ TEST_P(HostPatternsByUnregister, Row20_AnotherUsersHoldOfTheDeviceMutexIsWaitedO
   uint8_t request[32] = {};
   EXPECT_EQ(Ops().Tune(request, 0), 1);
   EXPECT_EQ(Ops().GetSignal(report, 0), 1);
-  EXPECT_EQ(report[hostview::signal_report::kLocked], 0) << "a reading given up on must say no signal";
-  EXPECT_EQ(report[hostview::signal_report::kQuality], 0);
-  EXPECT_EQ(report[hostview::signal_report::kStrength], 0);
+  EXPECT_EQ(report[common::views::host_contract::signal_report::kLocked], 0) << "a reading given up on must say no signal";
+  EXPECT_EQ(report[common::views::host_contract::signal_report::kQuality], 0);
+  EXPECT_EQ(report[common::views::host_contract::signal_report::kStrength], 0);
   EXPECT_EQ(Ops().CloseDevice(), 0);
   held.LetGo();
   EXPECT_EQ(DriverCalls(), kOneClose) << "the tune or the reading reached the tuner";

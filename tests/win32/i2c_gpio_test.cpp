@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "i2c_card.h"
+#include "tests/win32/support/i2c_card.h"
 
 using simtest::BusEvents;
 using simtest::BusFaults;

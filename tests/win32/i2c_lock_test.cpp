@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include "i2c_card.h"
-#include "i2c_child.h"
-#include "mutex_hold.h"
-#include "scratch_dir.h"
+#include "tests/win32/support/i2c_card.h"
+#include "tests/win32/support/i2c_child.h"
+#include "tests/win32/support/mutex_hold.h"
+#include "tests/win32/support/scratch_dir.h"
 
 using simtest::I2cCard;
 

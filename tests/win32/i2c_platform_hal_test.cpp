@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "views/i2c_library.h"
+#include "common/views/i2c_library.h"
 
 namespace {
 
@@ -18,11 +18,11 @@ TEST(PlatformHal, TheLibraryDoesNotLoadOnIt) {
   ASSERT_FALSE(IsTheCardsHal(platformHal)) << "the card's Hal.dll was found: the override reached this program";
 
   SetLastError(0);
-  HMODULE i2c = LoadLibraryA(i2cview::kLibraryFile);
+  HMODULE i2c = LoadLibraryA(common::views::i2c_library::kLibraryFile);
   const DWORD error = GetLastError();
   EXPECT_EQ(i2c, nullptr) << "I2C.dll loaded on the platform's hal.dll";
   EXPECT_EQ(error, static_cast<DWORD>(ERROR_DLL_INIT_FAILED));
-  EXPECT_EQ(GetModuleHandleA(i2cview::kLibraryFile), nullptr);
+  EXPECT_EQ(GetModuleHandleA(common::views::i2c_library::kLibraryFile), nullptr);
   // A refused load takes nothing: the bus mutex was never opened (no other program of this
   // prefix runs beside a test).
   HANDLE busMutex = OpenMutexA(SYNCHRONIZE, FALSE, "I2CMutex");

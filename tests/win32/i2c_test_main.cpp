@@ -3,7 +3,7 @@
 
 #include <string.h>
 
-#include "i2c_child.h"
+#include "tests/win32/support/i2c_child.h"
 
 int main(int argc, char** argv) {
   if (argc == 3 && strcmp(argv[1], kBusChildSwitch) == 0) return RunBusChild(argv[2]);

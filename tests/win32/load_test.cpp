@@ -11,12 +11,12 @@
 #include <thread>
 #include <vector>
 
-#include "eventually.h"
-#include "host_view.h"
-#include "numbered_stream.h"
-#include "sim_drivers.h"
-#include "soak.h"
-#include "tuner_records.h"
+#include "tests/win32/support/eventually.h"
+#include "tests/win32/support/host_view.h"
+#include "tests/common/numbered_stream.h"
+#include "tests/win32/support/sim_drivers.h"
+#include "tests/win32/support/soak.h"
+#include "tests/win32/support/tuner_records.h"
 
 using host::ThePlugin;
 

@@ -9,9 +9,9 @@
 
 #include <string>
 
-#include "scratch_dir.h"
-#include "sim_card.h"
-#include "views/lock_block.h"
+#include "tests/win32/support/scratch_dir.h"
+#include "sim/dlls/card/sim_card.h"
+#include "common/views/lock_block.h"
 #include "dvb/ts/packet.h"
 
 namespace {
@@ -37,8 +37,8 @@ constexpr Tune kFirst = {11778, 1, 1};
 constexpr Tune kSecond = {12188, 2, 2};
 
 void LockTo(const Tune& t) {
-  uint8_t block[lockview::kSize] = {};
-  lockview::LockFields f{};
+  uint8_t block[common::views::lock_block::kSize] = {};
+  common::views::lock_block::LockFields f{};
   f.frequencyMHz = t.frequencyMHz;
   f.symbolRateKsps = 27500;
   f.switchMHz = 11700;
@@ -48,7 +48,7 @@ void LockTo(const Tune& t) {
   f.kuBand = 1;
   f.highBand = 1;
   f.polarity = t.polarity;
-  lockview::WriteLockFields(f, block);
+  common::views::lock_block::WriteLockFields(f, block);
   SimTuner_LockTuner(block);
 }
 

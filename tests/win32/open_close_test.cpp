@@ -11,14 +11,14 @@
 #include <thread>
 #include <vector>
 
-#include "eventually.h"
-#include "filter_registry.h"
-#include "host_view.h"
-#include "host_window.h"
-#include "running_objects.h"
-#include "scratch_dir.h"
-#include "sim_drivers.h"
-#include "strict_com.h"
+#include "tests/win32/support/eventually.h"
+#include "tests/win32/support/filter_registry.h"
+#include "tests/win32/support/host_view.h"
+#include "tests/win32/support/host_window.h"
+#include "tests/win32/support/running_objects.h"
+#include "tests/win32/support/scratch_dir.h"
+#include "tests/win32/support/sim_drivers.h"
+#include "tests/win32/support/strict_com.h"
 
 using host::ThePlugin;
 using simtest::CallNames;

@@ -9,11 +9,11 @@
 #include <thread>
 #include <vector>
 
-#include "core/ts_packet.h"
-#include "device_state.h"
-#include "mutex_hold.h"
-#include "numbered_stream.h"
-#include "delivery.h"
+#include "plugin/core/ts_packet.h"
+#include "plugin/device_state.h"
+#include "tests/win32/support/mutex_hold.h"
+#include "tests/common/numbered_stream.h"
+#include "plugin/delivery.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "host_view.h"
-#include "mutex_hold.h"
-#include "process_usage.h"
-#include "scratch_dir.h"
-#include "sim_drivers.h"
+#include "tests/win32/support/host_view.h"
+#include "tests/win32/support/mutex_hold.h"
+#include "tests/win32/support/process_usage.h"
+#include "tests/win32/support/scratch_dir.h"
+#include "tests/win32/support/sim_drivers.h"
 
 using host::ThePlugin;
 using simtest::CallNames;

@@ -9,11 +9,11 @@
 #include <thread>
 #include <vector>
 
-#include "host_view.h"
-#include "host_window.h"
-#include "key_unregister.h"
-#include "sim_drivers.h"
-#include "watchdog.h"
+#include "tests/win32/support/host_view.h"
+#include "tests/win32/support/host_window.h"
+#include "tests/win32/support/key_unregister.h"
+#include "tests/win32/support/sim_drivers.h"
+#include "tests/win32/support/watchdog.h"
 
 using host::ThePlugin;
 using simtest::Calls;

@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "dvb/ts/packet.h"
-#include "eventually.h"
-#include "host_view.h"
-#include "scratch_dir.h"
-#include "sim_drivers.h"
-#include "transponder_table.h"
-#include "ts_generator.h"
-#include "tuner_records.h"
+#include "tests/win32/support/eventually.h"
+#include "tests/win32/support/host_view.h"
+#include "tests/win32/support/scratch_dir.h"
+#include "tests/win32/support/sim_drivers.h"
+#include "sim/models/satellite/transponder_table.h"
+#include "sim/models/satellite/ts_generator.h"
+#include "tests/win32/support/tuner_records.h"
 
 namespace {
 
@@ -38,16 +38,16 @@ const char kSky[] =
     "tp 12188 H 27500 1 190 170 20000 301:0x300:0x301:0x302\n";
 
 // The host's polarity 1 is vertical, 0 horizontal; the universal LNB's low oscillator.
-simtest::TuneRequest RequestFor(const sat::Transponder& t) {
+simtest::TuneRequest RequestFor(const sim::satellite::Transponder& t) {
   return simtest::MakeTuneRequest(static_cast<int32_t>(t.frequencyMHz * 1000),
-                                  t.polarization == sat::Polarization::Vertical ? 1 : 0,
+                                  t.polarization == sim::satellite::Polarization::Vertical ? 1 : 0,
                                   static_cast<int32_t>(t.symbolRateKsps * 1000), 9750000);
 }
 
 // The first packets of a transponder's stream that the host receives: its own, null packets
 // left out. The simulated card makes the same bytes from every lock on.
-std::vector<Packet> FirstPackets(const sat::SatelliteTable& sky, const sat::Transponder& t, size_t count) {
-  sat::TsGenerator generator(t, sky);
+std::vector<Packet> FirstPackets(const sim::satellite::SatelliteTable& sky, const sim::satellite::Transponder& t, size_t count) {
+  sim::satellite::TsGenerator generator(t, sky);
   std::vector<Packet> packets;
   while (packets.size() < count) {
     Packet p;
@@ -92,9 +92,9 @@ int FindRun(const std::vector<Packet>& recorded, const std::vector<Packet>& firs
 }
 
 TEST(RetuneStream, TheNewTransponderArrivesFromItsFirstPacketAfterASampleStraddlingTheTune) {
-  const sat::ParseResult parsed = sat::ParseSatelliteTable(kSky);
+  const sim::satellite::ParseResult parsed = sim::satellite::ParseSatelliteTable(kSky);
   ASSERT_TRUE(parsed.ok) << parsed.error;
-  const sat::SatelliteTable& sky = parsed.table;
+  const sim::satellite::SatelliteTable& sky = parsed.table;
   constexpr size_t kLooked = 200;
   // The stream is paced from the lock on, and its first 300 ms (the tune's settling pause)
   // wait for the delivery the tune held back, then come in a rush: 6000 packets, 450 ms of

@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "sim_card.h"
-#include "views/lock_block.h"
+#include "sim/dlls/card/sim_card.h"
+#include "common/views/lock_block.h"
 #include "dvb/psi/ids.h"
 #include "dvb/ts/packet.h"
 
@@ -19,8 +19,8 @@ const char kHotbird[] = "Z:\\usr\\share\\dvb\\dvb-s\\Hotbird-13.0E";
 
 // A universal LNB's LockTuner block; the band as the frequency asks.
 void LockTo(uint32_t frequencyMHz, uint32_t symbolRateKsps, uint8_t polarity) {
-  uint8_t block[lockview::kSize] = {};
-  lockview::LockFields f{};
+  uint8_t block[common::views::lock_block::kSize] = {};
+  common::views::lock_block::LockFields f{};
   f.frequencyMHz = frequencyMHz;
   f.symbolRateKsps = symbolRateKsps;
   f.switchMHz = 11700;
@@ -30,7 +30,7 @@ void LockTo(uint32_t frequencyMHz, uint32_t symbolRateKsps, uint8_t polarity) {
   f.kuBand = 1;
   f.highBand = frequencyMHz >= 11700 ? 1 : 0;
   f.polarity = polarity;
-  lockview::WriteLockFields(f, block);
+  common::views::lock_block::WriteLockFields(f, block);
   SimTuner_LockTuner(block);
 }
 

@@ -8,12 +8,12 @@
 #include <thread>
 #include <vector>
 
-#include "cases/diseqc_cases.h"
-#include "cases/signal_cases.h"
-#include "cases/tune_cases.h"
-#include "host_view.h"
-#include "sim_drivers.h"
-#include "tuner_records.h"
+#include "tests/cases/diseqc_cases.h"
+#include "tests/cases/signal_cases.h"
+#include "tests/cases/tune_cases.h"
+#include "tests/win32/support/host_view.h"
+#include "tests/win32/support/sim_drivers.h"
+#include "tests/win32/support/tuner_records.h"
 
 using host::ThePlugin;
 using simtest::Block;

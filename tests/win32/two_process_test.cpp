@@ -11,14 +11,14 @@
 #include <thread>
 #include <vector>
 
-#include "counter_clock.h"
-#include "host_view.h"
-#include "i2c_view.h"
-#include "numbered_stream.h"
-#include "shared_event_log.h"
-#include "sim_drivers.h"
-#include "soak.h"
-#include "tuner_records.h"
+#include "tests/win32/support/counter_clock.h"
+#include "tests/win32/support/host_view.h"
+#include "tests/win32/support/i2c_view.h"
+#include "tests/common/numbered_stream.h"
+#include "tests/win32/support/shared_event_log.h"
+#include "tests/win32/support/sim_drivers.h"
+#include "tests/win32/support/soak.h"
+#include "tests/win32/support/tuner_records.h"
 
 using simtest::SharedEvent;
 using simtest::SharedEventLog;

@@ -7,7 +7,7 @@
 #include "commands.h"
 #include "common/program_text.h"
 #include "tools/i2ctext/eeprom_identity.h"
-#include "trelli2c/i2c_library.h"
+#include "tools/trelli2c/i2c_library.h"
 
 namespace trellhost {
 namespace {

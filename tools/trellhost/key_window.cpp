@@ -54,7 +54,7 @@ LRESULT CALLBACK KeyWindow::Procedure(HWND window, UINT message, WPARAM wParam, 
   // The window keeps its owner as a number, as Windows keeps every window's user data.
   KeyWindow* self = reinterpret_cast<KeyWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));  // NOLINT(performance-no-int-to-ptr)
   {
-    winsync::SectionHold hold(self->lock_);
+    common::win32::SectionHold hold(self->lock_);
     self->commands_.push_back(static_cast<uint32_t>(lParam));
   }
   SetEvent(self->arrived_);
@@ -62,7 +62,7 @@ LRESULT CALLBACK KeyWindow::Procedure(HWND window, UINT message, WPARAM wParam, 
 }
 
 bool KeyWindow::TakeCommand(uint32_t* command) {
-  winsync::SectionHold hold(lock_);
+  common::win32::SectionHold hold(lock_);
   if (commands_.empty()) return false;
   *command = commands_.front();
   commands_.pop_front();

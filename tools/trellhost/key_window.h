@@ -7,7 +7,7 @@
 
 #include <deque>
 
-#include "win32/critical_section.h"
+#include "common/win32/critical_section.h"
 
 namespace trellhost {
 
@@ -33,7 +33,7 @@ class KeyWindow {
   HANDLE arrived_ = nullptr;  // auto-reset: a command was queued
   HWND window_ = nullptr;
   DWORD threadId_ = 0;
-  winsync::CriticalSection lock_;
+  common::win32::CriticalSection lock_;
   std::deque<uint32_t> commands_;
 };
 

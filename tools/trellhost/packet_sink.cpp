@@ -26,7 +26,7 @@ int32_t __stdcall PacketSink::OnPacket(const uint8_t* packet, int32_t length) {
 }
 
 void PacketSink::Add(const uint8_t* packet, int32_t length) {
-  winsync::SectionHold hold(lock_);
+  common::win32::SectionHold hold(lock_);
   if (length != dvb::ts::kPacketSize) {
     ++wrongLengths_;
     return;
@@ -40,24 +40,24 @@ void PacketSink::Add(const uint8_t* packet, int32_t length) {
 }
 
 void PacketSink::Restart() {
-  winsync::SectionHold hold(lock_);
+  common::win32::SectionHold hold(lock_);
   bytes_.clear();
   firstPacketAt_ = 0;
 }
 
 void PacketSink::Take(std::vector<uint8_t>* out) {
   out->clear();
-  winsync::SectionHold hold(lock_);
+  common::win32::SectionHold hold(lock_);
   out->swap(bytes_);
 }
 
 int64_t PacketSink::firstPacketAt() {
-  winsync::SectionHold hold(lock_);
+  common::win32::SectionHold hold(lock_);
   return firstPacketAt_;
 }
 
 uint64_t PacketSink::wrongLengths() {
-  winsync::SectionHold hold(lock_);
+  common::win32::SectionHold hold(lock_);
   return wrongLengths_;
 }
 

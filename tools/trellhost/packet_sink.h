@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "win32/critical_section.h"
+#include "common/win32/critical_section.h"
 
 namespace trellhost {
 
@@ -34,7 +34,7 @@ class PacketSink {
  private:
   void Add(const uint8_t* packet, int32_t length);
 
-  winsync::CriticalSection lock_;
+  common::win32::CriticalSection lock_;
   std::vector<uint8_t> bytes_;
   uint64_t wrongLengths_ = 0;
   int64_t firstPacketAt_ = 0;

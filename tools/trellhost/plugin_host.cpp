@@ -52,18 +52,18 @@ PluginHost::~PluginHost() {
 
 bool PluginHost::Load() {
   if (module_) return true;
-  module_ = LoadLibraryA(hostview::kPluginFile);
+  module_ = LoadLibraryA(common::views::host_contract::kPluginFile);
   if (!module_) {
-    error_ = std::string("cannot load ") + hostview::kPluginFile + ": " + LoadProblem(GetLastError());
+    error_ = std::string("cannot load ") + common::views::host_contract::kPluginFile + ": " + LoadProblem(GetLastError());
     return false;
   }
-  getInterfaceInfo_ = Export<hostview::DeviceGetInterfaceInfoFn>(module_, "DeviceGetInterfaceInfo");
-  auto getInterface = Export<hostview::DeviceGetInterfaceFn>(module_, "DeviceGetInterface");
+  getInterfaceInfo_ = Export<common::views::host_contract::DeviceGetInterfaceInfoFn>(module_, "DeviceGetInterfaceInfo");
+  auto getInterface = Export<common::views::host_contract::DeviceGetInterfaceFn>(module_, "DeviceGetInterface");
   if (!getInterfaceInfo_ || !getInterface) {
     error_ = "Kavelo_Trell.dll lacks DeviceGetInterfaceInfo or DeviceGetInterface";
     return false;
   }
-  void* table[hostview::kOperationCount] = {};
+  void* table[common::views::host_contract::kOperationCount] = {};
   getInterface(table);
   for (void* entry : table) {
     if (!entry) {
@@ -100,7 +100,7 @@ void PluginHost::Close() {
 }
 
 Signal PluginHost::ReadSignal() {
-  namespace at = hostview::signal_report;
+  namespace at = common::views::host_contract::signal_report;
   uint8_t report[16] = {};
   const bool locked = ops_.GetSignal(report, 0) == 0;
   return Signal{locked && report[at::kLocked] == 1, report[at::kQuality], report[at::kStrength]};

@@ -8,13 +8,13 @@
 #include <string>
 
 #include "key_window.h"
-#include "views/host_contract.h"
+#include "common/views/host_contract.h"
 
 namespace trellhost {
 
-using PacketCallback = hostview::PacketSink;
-using hostview::InterfaceInfo;
-using hostview::Operations;
+using PacketCallback = common::views::host_contract::PacketSink;
+using common::views::host_contract::InterfaceInfo;
+using common::views::host_contract::Operations;
 
 struct Signal {
   bool locked;
@@ -43,7 +43,7 @@ class PluginHost {
 
  private:
   HMODULE module_ = nullptr;
-  hostview::DeviceGetInterfaceInfoFn getInterfaceInfo_ = nullptr;
+  common::views::host_contract::DeviceGetInterfaceInfoFn getInterfaceInfo_ = nullptr;
   Operations ops_{};
   KeyWindow keys_;
   bool open_ = false;

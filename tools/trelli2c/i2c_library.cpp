@@ -1,8 +1,8 @@
 #include "i2c_library.h"
 
 namespace trelli2c {
-using i2cview::ReadAddress;
-using i2cview::WriteAddress;
+using common::views::i2c_library::ReadAddress;
+using common::views::i2c_library::WriteAddress;
 
 namespace {
 
@@ -10,7 +10,7 @@ namespace {
 // found is the platform's own (its start-up refuses it): to the user both are one fault.
 std::string LoadFailure(DWORD error) {
   char found[MAX_PATH];
-  if (!SearchPathA(nullptr, i2cview::kLibraryFile, nullptr, MAX_PATH, found, nullptr)) {
+  if (!SearchPathA(nullptr, common::views::i2c_library::kLibraryFile, nullptr, MAX_PATH, found, nullptr)) {
     return "cannot load I2C.dll: it is not beside trelli2c.exe nor on the PATH";
   }
   if (error == ERROR_MOD_NOT_FOUND || error == ERROR_DLL_INIT_FAILED) {
@@ -27,12 +27,12 @@ I2cLibrary::~I2cLibrary() {
 }
 
 bool I2cLibrary::Load(std::string* error) {
-  module_ = LoadLibraryA(i2cview::kLibraryFile);
+  module_ = LoadLibraryA(common::views::i2c_library::kLibraryFile);
   if (!module_) {
     *error = LoadFailure(GetLastError());
     return false;
   }
-  const char* missing = i2cview::BindI2cExports(
+  const char* missing = common::views::i2c_library::BindI2cExports(
       [this](const char* name) { return reinterpret_cast<void*>(GetProcAddress(module_, name)); }, &exports_);
   if (missing) *error = std::string("I2C.dll lacks ") + missing;
   return missing == nullptr;

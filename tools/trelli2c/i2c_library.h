@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "views/i2c_library.h"
+#include "common/views/i2c_library.h"
 
 namespace trelli2c {
 
@@ -27,7 +27,7 @@ class I2cLibrary {
  private:
   HMODULE module_ = nullptr;
   bool gpio_ = false;
-  i2cview::I2cExports exports_{};
+  common::views::i2c_library::I2cExports exports_{};
 };
 
 }  // namespace trelli2c

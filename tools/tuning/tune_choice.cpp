@@ -185,7 +185,7 @@ CardTune WhatTheCardDoes(const TuneChoice& c) {
 }
 
 void BuildTuneRequest(const TuneChoice& c, uint8_t* request) {
-  namespace at = hostview::tune_request;
+  namespace at = common::views::host_contract::tune_request;
   std::memset(request, 0, kTuneRequestSize);
   Put32(request + at::kFrequencyKHz, c.frequencyKHz);
   request[at::kPolarity] = c.horizontal ? 0 : 1;  // the plug-in sends 0 as its horizontal supply
@@ -196,7 +196,7 @@ void BuildTuneRequest(const TuneChoice& c, uint8_t* request) {
 void BuildCommittedSwitch(const TuneChoice& c, uint8_t* message) {
   std::memset(message, 0, kDiseqcMessageSize);
   const CardTune card = WhatTheCardDoes(c);
-  namespace at = hostview::diseqc_message;
+  namespace at = common::views::host_contract::diseqc_message;
   message[at::kLength] = 4;
   message[at::kFraming] = 0xE0;  // command from master, no reply
   message[at::kAddress] = 0x10;  // any LNB, switcher or SMATV

@@ -54,10 +54,10 @@ struct CardTune {
 };
 CardTune WhatTheCardDoes(const TuneChoice& choice);
 
-constexpr int kTuneRequestSize = hostview::tune_request::kSize;  // the plug-in reads its first 21 bytes
+constexpr int kTuneRequestSize = common::views::host_contract::tune_request::kSize;  // the plug-in reads its first 21 bytes
 void BuildTuneRequest(const TuneChoice& choice, uint8_t* request);
 
-constexpr int kDiseqcMessageSize = hostview::diseqc_message::kSize;
+constexpr int kDiseqcMessageSize = common::views::host_contract::diseqc_message::kSize;
 // A committed-switch message for the choice's port, with the band and polarization bits of
 // what the card does.
 void BuildCommittedSwitch(const TuneChoice& choice, uint8_t* message);

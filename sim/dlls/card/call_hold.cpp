@@ -6,7 +6,7 @@
 
 #include "sim_card.h"
 
-namespace sim {
+namespace sim::card {
 namespace {
 
 struct CallHold {
@@ -33,12 +33,12 @@ void WaitIfHeld(const char* name) {
   if (held) WaitForSingleObject(hold.letGo, INFINITE);
 }
 
-}  // namespace sim
+}  // namespace sim::card
 
 extern "C" {
 
 void SimCard_HoldCall(const char* name) {
-  sim::CallHold& hold = sim::TheHold();
+  sim::card::CallHold& hold = sim::card::TheHold();
   EnterCriticalSection(&hold.lock);
   std::strncpy(hold.name, name, sizeof hold.name - 1);
   ResetEvent(hold.letGo);
@@ -46,7 +46,7 @@ void SimCard_HoldCall(const char* name) {
 }
 
 void SimCard_LetHeldCallGo(void) {
-  sim::CallHold& hold = sim::TheHold();
+  sim::card::CallHold& hold = sim::card::TheHold();
   EnterCriticalSection(&hold.lock);
   hold.name[0] = '\0';
   SetEvent(hold.letGo);

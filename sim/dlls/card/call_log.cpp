@@ -6,10 +6,10 @@
 
 #include "card_clock.h"
 
-namespace sim {
+namespace sim::card {
 
 void CallLog::Clear() {
-  winsync::SectionHold hold(lock_);
+  common::win32::SectionHold hold(lock_);
   calls_.clear();
 }
 
@@ -23,7 +23,7 @@ void CallLog::Record(const char* name, uint32_t a0, uint32_t a1, uint32_t a2, co
   call.threadId = GetCurrentThreadId();
   call.stamp = CounterNow();
   {
-    winsync::SectionHold hold(lock_);
+    common::win32::SectionHold hold(lock_);
     calls_.push_back(call);
   }
   WakeAllConditionVariable(&recorded_);
@@ -31,12 +31,12 @@ void CallLog::Record(const char* name, uint32_t a0, uint32_t a1, uint32_t a2, co
 }
 
 int CallLog::Count() {
-  winsync::SectionHold hold(lock_);
+  common::win32::SectionHold hold(lock_);
   return static_cast<int>(calls_.size());
 }
 
 bool CallLog::Get(int index, SimCall* out) {
-  winsync::SectionHold hold(lock_);
+  common::win32::SectionHold hold(lock_);
   const bool ok = index >= 0 && index < static_cast<int>(calls_.size());
   if (ok) *out = calls_[index];
   return ok;
@@ -50,7 +50,7 @@ int CallLog::CountNamedLocked(const char* name) const {
 
 bool CallLog::WaitFor(const char* name, int count, DWORD timeoutMs) {
   const uint64_t start = NowMs();
-  winsync::SectionHold hold(lock_);
+  common::win32::SectionHold hold(lock_);
   bool found;
   while (!(found = CountNamedLocked(name) >= count)) {
     const DWORD waited = static_cast<DWORD>(NowMs() - start);
@@ -65,4 +65,4 @@ CallLog& TheCallLog() {
   return log;
 }
 
-}  // namespace sim
+}  // namespace sim::card

@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "win32/critical_section.h"
+#include "common/win32/critical_section.h"
 #include "sim_card.h"
 
-namespace sim {
+namespace sim::card {
 
 class CallLog {
  public:
@@ -22,11 +22,11 @@ class CallLog {
  private:
   int CountNamedLocked(const char* name) const;
 
-  winsync::CriticalSection lock_;
+  common::win32::CriticalSection lock_;
   CONDITION_VARIABLE recorded_;
   std::vector<SimCall> calls_;
 };
 
 CallLog& TheCallLog();
 
-}  // namespace sim
+}  // namespace sim::card

@@ -7,7 +7,7 @@
 #include "sim_card.h"
 #include "stream_source.h"
 
-namespace sim {
+namespace sim::card {
 namespace {
 
 struct SampleSizes {
@@ -42,32 +42,32 @@ void InstallStreamSource(std::unique_ptr<StreamSource> next) {
   source = std::move(next);
 }
 
-}  // namespace sim
+}  // namespace sim::card
 
 extern "C" {
 
 void SimCard_SetStreamBytes(const uint8_t* bytes, uint32_t length, uint32_t bitsPerSecond) {
-  std::unique_ptr<sim::StreamSource> looped(new sim::LoopedBytes(std::vector<uint8_t>(bytes, bytes + length)));
+  std::unique_ptr<sim::card::StreamSource> looped(new sim::card::LoopedBytes(std::vector<uint8_t>(bytes, bytes + length)));
   if (bitsPerSecond == 0) {
-    sim::InstallStreamSource(std::move(looped));
+    sim::card::InstallStreamSource(std::move(looped));
   } else {
-    sim::InstallStreamSource(std::unique_ptr<sim::StreamSource>(new sim::PacedSource(std::move(looped), bitsPerSecond)));
+    sim::card::InstallStreamSource(std::unique_ptr<sim::card::StreamSource>(new sim::card::PacedSource(std::move(looped), bitsPerSecond)));
   }
 }
 
 void SimCard_SetSampleSizes(uint32_t kind, uint32_t low, uint32_t high, uint32_t seed) {
-  sim::SetSampleSizes(kind, low, high, seed);
+  sim::card::SetSampleSizes(kind, low, high, seed);
 }
 
 uint32_t SimFilters_NextSampleSize(void) {
-  std::lock_guard<std::mutex> hold(sim::feedLock);
-  if (sim::sizes.kind != SIM_SAMPLES_RANDOM) return sim::sizes.low;
-  return sim::sizes.low + sim::NextRandom(sim::sizes.seed) % (sim::sizes.high - sim::sizes.low + 1);
+  std::lock_guard<std::mutex> hold(sim::card::feedLock);
+  if (sim::card::sizes.kind != SIM_SAMPLES_RANDOM) return sim::card::sizes.low;
+  return sim::card::sizes.low + sim::card::NextRandom(sim::card::sizes.seed) % (sim::card::sizes.high - sim::card::sizes.low + 1);
 }
 
 uint32_t SimFilters_ReadStream(uint8_t* out, uint32_t wanted) {
-  std::lock_guard<std::mutex> hold(sim::feedLock);
-  return sim::source ? sim::source->Read(out, wanted) : 0;
+  std::lock_guard<std::mutex> hold(sim::card::feedLock);
+  return sim::card::source ? sim::card::source->Read(out, wanted) : 0;
 }
 
 }  // extern "C"

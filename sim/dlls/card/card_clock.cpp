@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-namespace sim {
+namespace sim::card {
 
 int64_t CounterNow() {
   LARGE_INTEGER now;
@@ -21,4 +21,4 @@ uint64_t NowUs() {
 
 uint64_t NowMs() { return NowUs() / 1000; }
 
-}  // namespace sim
+}  // namespace sim::card

@@ -4,10 +4,10 @@
 // time as a number.
 #include <cstdint>
 
-namespace sim {
+namespace sim::card {
 
 int64_t CounterNow();
 uint64_t NowUs();
 uint64_t NowMs();
 
-}  // namespace sim
+}  // namespace sim::card

@@ -27,12 +27,12 @@ uint32_t AsArg(const void* p) { return static_cast<uint32_t>(reinterpret_cast<ui
 extern "C" {
 
 void SimCard_Reset(void) {
-  sim::TheCallLog().Clear();
+  sim::card::TheCallLog().Clear();
   SimCard_SetTunerResults(0, 0, 0);
 }
 
-int SimCard_CallCount(void) { return sim::TheCallLog().Count(); }
-int SimCard_GetCall(int index, SimCall* out) { return sim::TheCallLog().Get(index, out) ? 1 : 0; }
+int SimCard_CallCount(void) { return sim::card::TheCallLog().Count(); }
+int SimCard_GetCall(int index, SimCall* out) { return sim::card::TheCallLog().Get(index, out) ? 1 : 0; }
 
 void SimCard_SetTunerResults(int32_t lock, int32_t quality, int32_t strength) {
   lockStatus = lock;
@@ -40,87 +40,87 @@ void SimCard_SetTunerResults(int32_t lock, int32_t quality, int32_t strength) {
   signalStrength = strength;
 }
 
-void SimCard_Mark(const char* name) { sim::TheCallLog().Record(name); }
+void SimCard_Mark(const char* name) { sim::card::TheCallLog().Record(name); }
 
 int SimCard_WaitForCall(const char* name, int count, uint32_t timeoutMs) {
-  return sim::TheCallLog().WaitFor(name, count, timeoutMs) ? 1 : 0;
+  return sim::card::TheCallLog().WaitFor(name, count, timeoutMs) ? 1 : 0;
 }
 
-void SimCard_PressKey(uint32_t group, uint32_t code) { sim::TheRemoteKeyThread().Press(group, code); }
+void SimCard_PressKey(uint32_t group, uint32_t code) { sim::card::TheRemoteKeyThread().Press(group, code); }
 
-void SimCard_WaitKeysHandled(void) { sim::TheRemoteKeyThread().WaitUntilIdle(); }
+void SimCard_WaitKeysHandled(void) { sim::card::TheRemoteKeyThread().WaitUntilIdle(); }
 
 void SimCard_PressKeyAtRegistration(uint32_t group, uint32_t code) {
   keyAtRegistrationCode = code;
   keyAtRegistrationGroup = group;
 }
 
-void SimCard_SetKeyUnregister(uint32_t kind) { sim::TheRemoteKeyThread().SetUnregisterKind(kind); }
+void SimCard_SetKeyUnregister(uint32_t kind) { sim::card::TheRemoteKeyThread().SetUnregisterKind(kind); }
 
-int SimCard_KeyCallbackRunning(void) { return sim::TheRemoteKeyThread().InCallback() ? 1 : 0; }
+int SimCard_KeyCallbackRunning(void) { return sim::card::TheRemoteKeyThread().InCallback() ? 1 : 0; }
 
 int32_t SimHal_OpenDevice(void) {
-  sim::TheCallLog().Record("HalOpenDevice");
+  sim::card::TheCallLog().Record("HalOpenDevice");
   return 1;
 }
 
 int32_t SimHal_ExitDevice(void) {
-  sim::TheCallLog().Record("HalExitDevice");
-  sim::SetSatelliteStreamPassMode(0);
+  sim::card::TheCallLog().Record("HalExitDevice");
+  sim::card::SetSatelliteStreamPassMode(0);
   return 1;
 }
 
 int32_t SimHal_RegIRkeyCallback(void* callback, uint32_t a, uint32_t b) {
-  sim::TheCallLog().Record("HalRegIRkeyCallback", AsArg(callback), a, b);
-  sim::TheRemoteKeyThread().Register(reinterpret_cast<sim::KeyCallback>(callback));
+  sim::card::TheCallLog().Record("HalRegIRkeyCallback", AsArg(callback), a, b);
+  sim::card::TheRemoteKeyThread().Register(reinterpret_cast<sim::card::KeyCallback>(callback));
   const uint32_t group = keyAtRegistrationGroup.exchange(kNoKey);
   if (group != kNoKey) {
-    sim::TheRemoteKeyThread().Press(group, keyAtRegistrationCode);
-    sim::TheRemoteKeyThread().WaitUntilIdle();
+    sim::card::TheRemoteKeyThread().Press(group, keyAtRegistrationCode);
+    sim::card::TheRemoteKeyThread().WaitUntilIdle();
   }
-  sim::StartKeyScript();
+  sim::card::StartKeyScript();
   return 1;
 }
 
 int32_t SimHal_UnregIRkeyCallback(void) {
-  sim::TheCallLog().Record("HalUnregIRkeyCallback");
-  sim::TheRemoteKeyThread().Unregister();
+  sim::card::TheCallLog().Record("HalUnregIRkeyCallback");
+  sim::card::TheRemoteKeyThread().Unregister();
   return 1;
 }
 
 int32_t SimHal_SetTSPassMode(uint32_t mode) {
-  sim::TheCallLog().Record("HalSetTSPassMode", mode);
-  sim::SetSatelliteStreamPassMode(mode);
+  sim::card::TheCallLog().Record("HalSetTSPassMode", mode);
+  sim::card::SetSatelliteStreamPassMode(mode);
   return 1;
 }
 
 int32_t SimTuner_LockTuner(const void* params) {
-  sim::TheCallLog().Record("LockTuner", AsArg(params), 0, 0, params);
-  if (sim::SatelliteMode* satellite = sim::TheSatellite()) satellite->Lock(params);
+  sim::card::TheCallLog().Record("LockTuner", AsArg(params), 0, 0, params);
+  if (sim::card::SatelliteMode* satellite = sim::card::TheSatellite()) satellite->Lock(params);
   return 1;
 }
 
 int32_t SimTuner_GetLockStatus(void) {
-  sim::TheCallLog().Record("GetLockStatus");
-  if (sim::SatelliteMode* satellite = sim::TheSatellite()) return satellite->Status().locked ? 1 : 0;
+  sim::card::TheCallLog().Record("GetLockStatus");
+  if (sim::card::SatelliteMode* satellite = sim::card::TheSatellite()) return satellite->Status().locked ? 1 : 0;
   return lockStatus;
 }
 
 int32_t SimTuner_GetSignalStrength(void) {
-  sim::TheCallLog().Record("GetSignalStrength");
-  if (sim::SatelliteMode* satellite = sim::TheSatellite()) return satellite->Status().strength;
+  sim::card::TheCallLog().Record("GetSignalStrength");
+  if (sim::card::SatelliteMode* satellite = sim::card::TheSatellite()) return satellite->Status().strength;
   return signalStrength;
 }
 
 int32_t SimTuner_GetSignalQuality(void) {
-  sim::TheCallLog().Record("GetSignalQuality");
-  if (sim::SatelliteMode* satellite = sim::TheSatellite()) return satellite->Status().quality;
+  sim::card::TheCallLog().Record("GetSignalQuality");
+  if (sim::card::SatelliteMode* satellite = sim::card::TheSatellite()) return satellite->Status().quality;
   return signalQuality;
 }
 
 int32_t SimTuner_CancelLock(void) {
-  sim::TheCallLog().Record("CancelLock");
-  if (sim::SatelliteMode* satellite = sim::TheSatellite()) satellite->Cancel();
+  sim::card::TheCallLog().Record("CancelLock");
+  if (sim::card::SatelliteMode* satellite = sim::card::TheSatellite()) satellite->Cancel();
   return 1;
 }
 

@@ -6,7 +6,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-namespace sim {
+namespace sim::card {
 
 bool LoadEepromFile(const std::string& path, uint8_t bytes[256]) {
   FILE* f = fopen(path.c_str(), "r");
@@ -49,4 +49,4 @@ bool SaveEepromFile(const std::string& path, const uint8_t bytes[256]) {
   return true;
 }
 
-}  // namespace sim
+}  // namespace sim::card

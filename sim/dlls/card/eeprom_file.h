@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace sim {
+namespace sim::card {
 
 // Reads the 256 bytes; false, leaving bytes as they were, when the file cannot be read or
 // does not hold exactly 256 bytes.
@@ -18,4 +18,4 @@ bool LoadEepromFile(const std::string& path, uint8_t bytes[256]);
 // never a part.
 bool SaveEepromFile(const std::string& path, const uint8_t bytes[256]);
 
-}  // namespace sim
+}  // namespace sim::card

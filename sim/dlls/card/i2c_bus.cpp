@@ -7,15 +7,15 @@
 #include <fstream>
 #include <string>
 
-#include "eeprom.h"
+#include "sim/models/bus/eeprom.h"
 #include "card_clock.h"
-#include "win32/critical_section.h"
-#include "gpio_bus.h"
-#include "hardware_i2c.h"
+#include "common/win32/critical_section.h"
+#include "sim/models/bus/gpio_bus.h"
+#include "sim/models/bus/hardware_i2c.h"
 #include "shared_eeprom.h"
 #include "sim_card.h"
-#include "slave_set.h"
-#include "vcd.h"
+#include "sim/models/bus/slave_set.h"
+#include "sim/models/bus/vcd.h"
 
 namespace {
 
@@ -27,13 +27,13 @@ class CardBus {
     slaves_.Attach(&eeprom_);
     // With a contents file (as in the demo folder) the EEPROM keeps what is written from one
     // program to the next and is the same for every program; tests start from an erased one.
-    kept_ = sim::SharedEeprom::ForContentsFile(eeprom_);
+    kept_ = sim::card::SharedEeprom::ForContentsFile(eeprom_);
   }
 
   // Runs f on the bus under the lock, with the EEPROM as every program has it.
   template <typename F>
   auto Locked(F f) {
-    winsync::SectionHold hold(lock_);
+    common::win32::SectionHold hold(lock_);
     if (kept_) kept_->TakeOthersWrites(eeprom_);
     auto result = f();
     if (kept_) kept_->PublishWrites(eeprom_);
@@ -50,7 +50,7 @@ class CardBus {
   }
 
   int32_t Transfer(uint32_t address, void* buffer, uint32_t count) {
-    const int64_t stamp = sim::CounterNow();
+    const int64_t stamp = sim::card::CounterNow();
     if (WaitForSingleObject(holdLifted_, 0) == WAIT_TIMEOUT) {
       SetEvent(transferHeld_);
       WaitForSingleObject(holdLifted_, INFINITE);
@@ -82,9 +82,9 @@ class CardBus {
   }
   bool WaitForHeld(DWORD ms) { return WaitForSingleObject(transferHeld_, ms) == WAIT_OBJECT_0; }
 
-  simbus::Eeprom& eeprom() { return eeprom_; }
-  simbus::HardwareI2c& hardware() { return hardware_; }
-  simbus::GpioBus& lines() { return lines_; }
+  sim::bus::Eeprom& eeprom() { return eeprom_; }
+  sim::bus::HardwareI2c& hardware() { return hardware_; }
+  sim::bus::GpioBus& lines() { return lines_; }
   bool TakeStamps(int64_t* first, int64_t* last) {
     *first = firstStamp_;
     *last = lastStamp_;
@@ -94,20 +94,20 @@ class CardBus {
 
  private:
   void Stamp() {
-    lastStamp_ = sim::CounterNow();
+    lastStamp_ = sim::card::CounterNow();
     if (firstStamp_ == 0) firstStamp_ = lastStamp_;
   }
 
-  winsync::CriticalSection lock_;
+  common::win32::CriticalSection lock_;
   HANDLE holdLifted_;
   HANDLE transferHeld_;
-  simbus::SlaveSet slaves_;
-  simbus::Eeprom eeprom_;
-  simbus::HardwareI2c hardware_;
-  simbus::GpioBus lines_;
+  sim::bus::SlaveSet slaves_;
+  sim::bus::Eeprom eeprom_;
+  sim::bus::HardwareI2c hardware_;
+  sim::bus::GpioBus lines_;
   int64_t firstStamp_ = 0;
   int64_t lastStamp_ = 0;
-  std::unique_ptr<sim::SharedEeprom> kept_;  // null: nothing kept
+  std::unique_ptr<sim::card::SharedEeprom> kept_;  // null: nothing kept
 };
 
 CardBus& TheBus() {
@@ -152,7 +152,7 @@ int SimI2c_GetTransfer(int index, SimI2cTransfer* out) {
   return TheBus().Locked([&] {
     const auto& records = TheBus().hardware().Records();
     if (index < 0 || index >= static_cast<int>(records.size())) return 0;
-    const simbus::TransferRecord& r = records[index];
+    const sim::bus::TransferRecord& r = records[index];
     *out = SimI2cTransfer{r.address, r.count, r.firstByte, r.result, r.stamp};
     return 1;
   });
@@ -223,7 +223,7 @@ int SimI2c_WriteVcd(const char* path) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out) return 0;
   TheBus().Locked([&] {
-    simbus::WriteVcd(TheBus().lines().History(), out);
+    sim::bus::WriteVcd(TheBus().lines().History(), out);
     return 0;
   });
   out.close();
@@ -235,23 +235,23 @@ int32_t SimHal_I2cTransfer(uint32_t address, void* buffer, uint32_t count) {
 }
 
 int32_t SimHal_SetGpioDirection(uint32_t line, uint32_t direction) {
-  return TheBus().DriverCall([&](simbus::GpioBus& b) { return b.SetDirection(line, direction); });
+  return TheBus().DriverCall([&](sim::bus::GpioBus& b) { return b.SetDirection(line, direction); });
 }
 
 int32_t SimHal_DriveGpio(uint32_t line, uint32_t level) {
-  return TheBus().DriverCall([&](simbus::GpioBus& b) { return b.Drive(line, level); });
+  return TheBus().DriverCall([&](sim::bus::GpioBus& b) { return b.Drive(line, level); });
 }
 
 int32_t SimHal_ReadGpio(uint32_t line, uint8_t* level) {
-  return TheBus().DriverCall([&](simbus::GpioBus& b) { return b.Sample(line, level); });
+  return TheBus().DriverCall([&](sim::bus::GpioBus& b) { return b.Sample(line, level); });
 }
 
 int32_t SimHal_WriteRegister(uint32_t reg, uint32_t value) {
-  return TheBus().DriverCall([&](simbus::GpioBus& b) { return b.WriteRegister(reg, value); });
+  return TheBus().DriverCall([&](sim::bus::GpioBus& b) { return b.WriteRegister(reg, value); });
 }
 
 int32_t SimHal_ReadRegister(uint32_t reg, uint32_t* value) {
-  return TheBus().DriverCall([&](simbus::GpioBus& b) { return b.ReadRegister(reg, value); });
+  return TheBus().DriverCall([&](sim::bus::GpioBus& b) { return b.ReadRegister(reg, value); });
 }
 
 }  // extern "C"

@@ -7,15 +7,15 @@
 #include <string>
 
 #include "common/files.h"
-#include "key_script.h"
+#include "sim/models/satellite/key_script.h"
 #include "remote_key_thread.h"
 
-namespace sim {
+namespace sim::card {
 namespace {
 
 DWORD WINAPI Play(void* param) {
-  const sat::KeyScript* script = static_cast<const sat::KeyScript*>(param);
-  for (const sat::KeyPress& p : script->presses) {
+  const sim::satellite::KeyScript* script = static_cast<const sim::satellite::KeyScript*>(param);
+  for (const sim::satellite::KeyPress& p : script->presses) {
     Sleep(p.delayMs);
     TheRemoteKeyThread().Press(p.group, static_cast<uint32_t>(p.key) << 8);
   }
@@ -35,7 +35,7 @@ void StartKeyScript() {
     fprintf(stderr, "simcard: cannot read the key script %s\n", path);
     return;
   }
-  sat::KeyScript* script = new sat::KeyScript(sat::ParseKeyScript(text));
+  sim::satellite::KeyScript* script = new sim::satellite::KeyScript(sim::satellite::ParseKeyScript(text));
   if (!script->ok) {
     fprintf(stderr, "simcard: %s line %d: %s: no keys pressed\n", path, script->errorLine, script->error.c_str());
     delete script;
@@ -50,4 +50,4 @@ void StartKeyScript() {
   CloseHandle(thread);
 }
 
-}  // namespace sim
+}  // namespace sim::card

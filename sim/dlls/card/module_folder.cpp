@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-namespace sim {
+namespace sim::card {
 
 std::string SimCardFolder() {
   HMODULE self = nullptr;
@@ -14,4 +14,4 @@ std::string SimCardFolder() {
   return s.substr(0, s.find_last_of('\\') + 1);
 }
 
-}  // namespace sim
+}  // namespace sim::card

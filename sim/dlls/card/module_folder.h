@@ -3,8 +3,8 @@
 // finds beside itself (a transponder table, the EEPROM's contents) switch on its demo roles.
 #include <string>
 
-namespace sim {
+namespace sim::card {
 
 std::string SimCardFolder();
 
-}  // namespace sim
+}  // namespace sim::card

@@ -24,7 +24,7 @@ asm(".text\n"
     "  popl %ebp\n"
     "  ret\n");
 
-namespace sim {
+namespace sim::card {
 
 RemoteKeyThread::RemoteKeyThread()
     : idle_(CreateEventA(nullptr, TRUE, TRUE, nullptr)), notReporting_(CreateEventA(nullptr, TRUE, TRUE, nullptr)) {
@@ -32,13 +32,13 @@ RemoteKeyThread::RemoteKeyThread()
 }
 
 void RemoteKeyThread::Register(KeyCallback callback) {
-  winsync::SectionHold hold(lock_);
+  common::win32::SectionHold hold(lock_);
   callback_ = callback;
 }
 
 void RemoteKeyThread::Unregister() {
   {
-    winsync::SectionHold hold(lock_);
+    common::win32::SectionHold hold(lock_);
     callback_ = nullptr;
   }
   // The key thread took the callback under the lock, so a report still running began before
@@ -57,7 +57,7 @@ void RemoteKeyThread::Unregister() {
 void RemoteKeyThread::SetUnregisterKind(uint32_t kind) { unregisterKind_.store(kind); }
 
 void RemoteKeyThread::Press(uint32_t group, uint32_t code) {
-  winsync::SectionHold hold(lock_);
+  common::win32::SectionHold hold(lock_);
   queue_.push_back(KeyPress{group, code});
   ResetEvent(idle_);
   StartLocked();
@@ -78,7 +78,7 @@ DWORD WINAPI RemoteKeyThread::Run(void* self) {
 }
 
 void RemoteKeyThread::ReportKeys() {
-  winsync::SectionHold hold(lock_);
+  common::win32::SectionHold hold(lock_);
   for (;;) {
     while (queue_.empty()) SleepConditionVariableCS(&pressed_, lock_.native(), INFINITE);
     const KeyPress key = queue_.front();
@@ -87,7 +87,7 @@ void RemoteKeyThread::ReportKeys() {
     if (callback) ResetEvent(notReporting_);
     {
       // The callback runs without the lock: it may press, register or unregister.
-      winsync::SectionLetGo letGo(lock_);
+      common::win32::SectionLetGo letGo(lock_);
       Report(key, callback);
     }
     if (callback) SetEvent(notReporting_);
@@ -122,4 +122,4 @@ void WaitDispatchingSentMessages(HANDLE event) {
   }
 }
 
-}  // namespace sim
+}  // namespace sim::card

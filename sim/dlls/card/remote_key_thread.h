@@ -10,9 +10,9 @@
 #include <deque>
 #include <stdint.h>
 
-#include "win32/critical_section.h"
+#include "common/win32/critical_section.h"
 
-namespace sim {
+namespace sim::card {
 
 using KeyCallback = void(__cdecl*)(uint32_t group, uint32_t code);
 
@@ -41,7 +41,7 @@ class RemoteKeyThread {
   void StartLocked();
   void Report(KeyPress key, KeyCallback callback);
 
-  winsync::CriticalSection lock_;
+  common::win32::CriticalSection lock_;
   CONDITION_VARIABLE pressed_;
   std::deque<KeyPress> queue_;
   KeyCallback callback_ = nullptr;
@@ -58,4 +58,4 @@ RemoteKeyThread& TheRemoteKeyThread();
 // windows, so the thread that owns the host window can wait for a key it must handle.
 void WaitDispatchingSentMessages(HANDLE event);
 
-}  // namespace sim
+}  // namespace sim::card

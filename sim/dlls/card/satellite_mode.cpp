@@ -9,7 +9,7 @@
 #include "common/files.h"
 #include "module_folder.h"
 
-namespace sim {
+namespace sim::card {
 namespace {
 
 // The table file to use, or "" for test mode.
@@ -29,14 +29,14 @@ SatelliteMode* LoadSatellite() {
   std::string text;
   if (!common::ReadWholeFile(path, &text)) {
     fprintf(stderr, "simcard: cannot read the transponder table %s: no signal\n", path.c_str());
-    return new SatelliteMode(sat::SatelliteTable{});
+    return new SatelliteMode(sim::satellite::SatelliteTable{});
   }
-  sat::ParseResult parsed = sat::ParseSatelliteTable(text);
+  sim::satellite::ParseResult parsed = sim::satellite::ParseSatelliteTable(text);
   if (!parsed.ok) {
     fprintf(stderr, "simcard: %s line %d: %s: no signal\n", path.c_str(), parsed.errorLine, parsed.error.c_str());
-    return new SatelliteMode(sat::SatelliteTable{});
+    return new SatelliteMode(sim::satellite::SatelliteTable{});
   }
-  for (const sat::SkippedEntry& e : parsed.skipped) {
+  for (const sim::satellite::SkippedEntry& e : parsed.skipped) {
     fprintf(stderr, "simcard: %s line %d: %s: skipped\n", path.c_str(), e.line, e.error.c_str());
   }
   return new SatelliteMode(std::move(parsed.table));
@@ -44,17 +44,17 @@ SatelliteMode* LoadSatellite() {
 
 }  // namespace
 
-SatelliteMode::SatelliteMode(sat::SatelliteTable table)
+SatelliteMode::SatelliteMode(sim::satellite::SatelliteTable table)
     : tuner_(std::move(table)), shared_("TrellSimCard.Tuner") {}
 
 void SatelliteMode::Sync() {
   // A difference in padding alone only restores the same state again.
   // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison,cert-exp42-c,cert-flp37-c)
-  if (memcmp(&*shared_, &tuner_.state(), sizeof(sat::TunerState)) != 0) tuner_.Restore(*shared_);
+  if (memcmp(&*shared_, &tuner_.state(), sizeof(sim::satellite::TunerState)) != 0) tuner_.Restore(*shared_);
 }
 
 void SatelliteMode::Lock(const void* block) {
-  winsync::SectionHold hold(lock_);
+  common::win32::SectionHold hold(lock_);
   SharedRecordBase::Hold shared(shared_);
   Sync();
   tuner_.Lock(static_cast<const uint8_t*>(block), NowMs());
@@ -62,22 +62,22 @@ void SatelliteMode::Lock(const void* block) {
 }
 
 void SatelliteMode::Cancel() {
-  winsync::SectionHold hold(lock_);
+  common::win32::SectionHold hold(lock_);
   SharedRecordBase::Hold shared(shared_);
   Sync();
   tuner_.Cancel();
   *shared_ = tuner_.state();
 }
 
-sat::TunerStatus SatelliteMode::Status() {
-  winsync::SectionHold hold(lock_);
+sim::satellite::TunerStatus SatelliteMode::Status() {
+  common::win32::SectionHold hold(lock_);
   SharedRecordBase::Hold shared(shared_);
   Sync();
   return tuner_.Status(NowMs());
 }
 
 SatelliteMode::Locked SatelliteMode::LockedNow() {
-  winsync::SectionHold hold(lock_);
+  common::win32::SectionHold hold(lock_);
   SharedRecordBase::Hold shared(shared_);
   Sync();
   return Locked{tuner_.LockedTransponder(NowMs()), tuner_.lockNumber()};
@@ -89,4 +89,4 @@ SatelliteMode* TheSatellite() {
   return satellite;
 }
 
-}  // namespace sim
+}  // namespace sim::card

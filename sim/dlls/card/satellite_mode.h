@@ -8,23 +8,23 @@
 
 #include <stdint.h>
 
-#include "win32/critical_section.h"
-#include "satellite_tuner.h"
+#include "common/win32/critical_section.h"
+#include "sim/models/satellite/satellite_tuner.h"
 #include "shared_record.h"
 
-namespace sim {
+namespace sim::card {
 
 class SatelliteMode {
  public:
-  explicit SatelliteMode(sat::SatelliteTable table);
+  explicit SatelliteMode(sim::satellite::SatelliteTable table);
   void Lock(const void* block);
   void Cancel();
-  sat::TunerStatus Status();
-  const sat::SatelliteTable& table() const { return tuner_.table(); }
+  sim::satellite::TunerStatus Status();
+  const sim::satellite::SatelliteTable& table() const { return tuner_.table(); }
   // The transponder locked now (null while unlocked) and the number of its lock. Transponders
   // live as long as the mode: the table never changes.
   struct Locked {
-    const sat::Transponder* transponder;
+    const sim::satellite::Transponder* transponder;
     uint64_t lockNumber;
   };
   Locked LockedNow();
@@ -33,12 +33,12 @@ class SatelliteMode {
   // Takes the state another program left; call under lock_ and a hold of shared_.
   void Sync();
 
-  winsync::CriticalSection lock_;
-  sat::SatelliteTuner tuner_;
-  SharedRecord<sat::TunerState> shared_;
+  common::win32::CriticalSection lock_;
+  sim::satellite::SatelliteTuner tuner_;
+  SharedRecord<sim::satellite::TunerState> shared_;
 };
 
 // The card's satellite, or null in test mode. Read once, on first use.
 SatelliteMode* TheSatellite();
 
-}  // namespace sim
+}  // namespace sim::card

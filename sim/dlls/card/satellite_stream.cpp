@@ -8,24 +8,24 @@
 #include "satellite_mode.h"
 #include "sim_card.h"
 #include "stream_source.h"
-#include "transponder_feed.h"
+#include "sim/models/satellite/transponder_feed.h"
 
-namespace sim {
+namespace sim::card {
 namespace {
 
 // A DMA block of the card: not a whole number of packets, so samples cut packets anywhere.
 constexpr uint32_t kSampleBytes = 16384;
 
 // TRELL_SIM_STREAM_PACE=fast: as fast as the graph takes the bytes.
-sat::Pace PaceFromEnvironment() {
+sim::satellite::Pace PaceFromEnvironment() {
   char value[16];
   const DWORD n = GetEnvironmentVariableA("TRELL_SIM_STREAM_PACE", value, sizeof value);
-  return n > 0 && n < sizeof value && lstrcmpiA(value, "fast") == 0 ? sat::Pace::Fast : sat::Pace::RealTime;
+  return n > 0 && n < sizeof value && lstrcmpiA(value, "fast") == 0 ? sim::satellite::Pace::Fast : sim::satellite::Pace::RealTime;
 }
 
 class SatelliteStream : public StreamSource {
  public:
-  SatelliteStream(SatelliteMode& satellite, sat::Pace pace) : satellite_(satellite), feed_(satellite.table(), pace) {}
+  SatelliteStream(SatelliteMode& satellite, sim::satellite::Pace pace) : satellite_(satellite), feed_(satellite.table(), pace) {}
   // Called under the capture feed's lock, so the feed needs no lock of its own.
   uint32_t Read(uint8_t* out, uint32_t wanted) override {
     const SatelliteMode::Locked now = satellite_.LockedNow();
@@ -34,7 +34,7 @@ class SatelliteStream : public StreamSource {
 
  private:
   SatelliteMode& satellite_;
-  sat::TransponderFeed feed_;
+  sim::satellite::TransponderFeed feed_;
 };
 
 }  // namespace
@@ -50,4 +50,4 @@ void SetSatelliteStreamPassMode(unsigned mode) {
   InstallStreamSource(std::unique_ptr<StreamSource>(new SatelliteStream(*satellite, PaceFromEnvironment())));
 }
 
-}  // namespace sim
+}  // namespace sim::card

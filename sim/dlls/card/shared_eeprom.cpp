@@ -7,7 +7,7 @@
 #include "eeprom_file.h"
 #include "module_folder.h"
 
-namespace sim {
+namespace sim::card {
 namespace {
 
 std::string ContentsFile() {
@@ -34,14 +34,14 @@ uint32_t AtomicRead(const uint32_t& v) {
 
 }  // namespace
 
-std::unique_ptr<SharedEeprom> SharedEeprom::ForContentsFile(simbus::Eeprom& eeprom) {
+std::unique_ptr<SharedEeprom> SharedEeprom::ForContentsFile(sim::bus::Eeprom& eeprom) {
   const std::string path = ContentsFile();
   uint8_t bytes[256];
   if (!LoadEepromFile(path, bytes)) return nullptr;
   return std::unique_ptr<SharedEeprom>(new SharedEeprom(path, bytes, eeprom));
 }
 
-SharedEeprom::SharedEeprom(const std::string& path, const uint8_t fileBytes[256], simbus::Eeprom& eeprom)
+SharedEeprom::SharedEeprom(const std::string& path, const uint8_t fileBytes[256], sim::bus::Eeprom& eeprom)
     : path_(path), shared_(RecordName(path)) {
   SharedRecordBase::Hold hold(shared_);
   if (!shared_->filled) {
@@ -51,19 +51,19 @@ SharedEeprom::SharedEeprom(const std::string& path, const uint8_t fileBytes[256]
   TakeShared(eeprom);
 }
 
-void SharedEeprom::TakeShared(simbus::Eeprom& eeprom) {
+void SharedEeprom::TakeShared(sim::bus::Eeprom& eeprom) {
   for (int i = 0; i < 256; ++i) eeprom.Poke(static_cast<uint8_t>(i), shared_->bytes[i]);
   memcpy(seen_, shared_->bytes, 256);
   generation_ = shared_->generation;
 }
 
-void SharedEeprom::TakeOthersWrites(simbus::Eeprom& eeprom) {
+void SharedEeprom::TakeOthersWrites(sim::bus::Eeprom& eeprom) {
   if (AtomicRead(shared_->generation) == generation_) return;
   SharedRecordBase::Hold hold(shared_);
   TakeShared(eeprom);
 }
 
-void SharedEeprom::PublishWrites(simbus::Eeprom& eeprom) {
+void SharedEeprom::PublishWrites(sim::bus::Eeprom& eeprom) {
   bool changed = false;
   for (int i = 0; i < 256 && !changed; ++i) changed = eeprom.Peek(static_cast<uint8_t>(i)) != seen_[i];
   if (!changed) return;
@@ -78,4 +78,4 @@ void SharedEeprom::PublishWrites(simbus::Eeprom& eeprom) {
   TakeShared(eeprom);
 }
 
-}  // namespace sim
+}  // namespace sim::card

@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "eeprom.h"
+#include "sim/models/bus/eeprom.h"
 #include "shared_record.h"
 
-namespace sim {
+namespace sim::card {
 
 struct SharedEepromBytes {
   uint32_t filled;      // 0 until the first program has read the file
@@ -24,15 +24,15 @@ class SharedEeprom {
  public:
   // The file TRELL_SIM_EEPROM names, or eeprom.txt beside simcard.dll; null when the file
   // cannot be read (tests: an erased EEPROM of the process's own).
-  static std::unique_ptr<SharedEeprom> ForContentsFile(simbus::Eeprom& eeprom);
+  static std::unique_ptr<SharedEeprom> ForContentsFile(sim::bus::Eeprom& eeprom);
 
   // Around every bus call: the others' writes in, this program's out.
-  void TakeOthersWrites(simbus::Eeprom& eeprom);
-  void PublishWrites(simbus::Eeprom& eeprom);
+  void TakeOthersWrites(sim::bus::Eeprom& eeprom);
+  void PublishWrites(sim::bus::Eeprom& eeprom);
 
  private:
-  SharedEeprom(const std::string& path, const uint8_t fileBytes[256], simbus::Eeprom& eeprom);
-  void TakeShared(simbus::Eeprom& eeprom);
+  SharedEeprom(const std::string& path, const uint8_t fileBytes[256], sim::bus::Eeprom& eeprom);
+  void TakeShared(sim::bus::Eeprom& eeprom);
 
   std::string path_;
   SharedRecord<SharedEepromBytes> shared_;
@@ -40,4 +40,4 @@ class SharedEeprom {
   uint32_t generation_ = 0;
 };
 
-}  // namespace sim
+}  // namespace sim::card

@@ -2,7 +2,7 @@
 
 #include <stdlib.h>
 
-namespace sim {
+namespace sim::card {
 
 SharedRecordBase::SharedRecordBase(const std::string& name, size_t size) {
   mutex_ = CreateMutexA(nullptr, FALSE, (name + ".lock").c_str());
@@ -36,4 +36,4 @@ SharedRecordBase::Hold::~Hold() {
   if (record_.mutex_ && !record_.own_) ReleaseMutex(record_.mutex_);
 }
 
-}  // namespace sim
+}  // namespace sim::card

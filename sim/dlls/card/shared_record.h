@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace sim {
+namespace sim::card {
 
 class SharedRecordBase {
  public:
@@ -46,4 +46,4 @@ class SharedRecord : public SharedRecordBase {
   T* operator->() { return static_cast<T*>(view_); }
 };
 
-}  // namespace sim
+}  // namespace sim::card

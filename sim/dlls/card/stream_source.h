@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "pacer.h"
+#include "sim/models/pacing/pacer.h"
 
-namespace sim {
+namespace sim::card {
 
 class StreamSource {
  public:
@@ -37,7 +37,7 @@ class PacedSource : public StreamSource {
 
  private:
   std::unique_ptr<StreamSource> inner_;
-  pacing::Pacer pacer_;
+  sim::pacing::Pacer pacer_;
 };
 
 // Replaces the source the capture filter reads from; nullptr leaves it silent.
@@ -46,4 +46,4 @@ void InstallStreamSource(std::unique_ptr<StreamSource> source);
 // The size of each sample the capture filter delivers (SIM_SAMPLES_*), as SimCard_SetSampleSizes.
 void SetSampleSizes(uint32_t kind, uint32_t low, uint32_t high, uint32_t seed);
 
-}  // namespace sim
+}  // namespace sim::card

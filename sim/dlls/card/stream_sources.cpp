@@ -5,7 +5,7 @@
 
 #include "card_clock.h"
 
-namespace sim {
+namespace sim::card {
 
 uint32_t LoopedBytes::Read(uint8_t* out, uint32_t wanted) {
   if (bytes_.empty()) return 0;
@@ -30,4 +30,4 @@ uint32_t PacedSource::Read(uint8_t* out, uint32_t wanted) {
   return n;
 }
 
-}  // namespace sim
+}  // namespace sim::card

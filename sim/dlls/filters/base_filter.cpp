@@ -3,9 +3,9 @@
 #include <wchar.h>
 
 #include "pin_enumerator.h"
-#include "sim_card.h"
+#include "sim/dlls/card/sim_card.h"
 
-namespace simfilters {
+namespace sim::filters {
 
 BaseFilter::BaseFilter(const CLSID& id, uint32_t refusesGraph)
     : id_(id), refusesGraph_(refusesGraph), states_(static_cast<IBaseFilter*>(this), &Apply, this) {}
@@ -36,14 +36,14 @@ bool BaseFilter::Stopped() {
 bool BaseFilter::Settled() { return states_.Settled(); }
 
 STDMETHODIMP BaseFilter::SetSyncSource(IReferenceClock* clock) {
-  winsync::SectionHold hold(lock_);
+  common::win32::SectionHold hold(lock_);
   Reassign(clock_, clock);
   return S_OK;
 }
 
 STDMETHODIMP BaseFilter::GetSyncSource(IReferenceClock** clock) {
   if (!clock) return E_POINTER;
-  winsync::SectionHold hold(lock_);
+  common::win32::SectionHold hold(lock_);
   *clock = clock_;
   if (clock_) clock_->AddRef();
   return S_OK;
@@ -72,7 +72,7 @@ STDMETHODIMP BaseFilter::FindPin(LPCWSTR id, IPin** pin) {
 
 STDMETHODIMP BaseFilter::QueryFilterInfo(FILTER_INFO* info) {
   if (!info) return E_POINTER;
-  winsync::SectionHold hold(lock_);
+  common::win32::SectionHold hold(lock_);
   wcscpy(info->achName, name_);
   info->pGraph = graph_;
   if (graph_) graph_->AddRef();
@@ -81,7 +81,7 @@ STDMETHODIMP BaseFilter::QueryFilterInfo(FILTER_INFO* info) {
 
 STDMETHODIMP BaseFilter::JoinFilterGraph(IFilterGraph* graph, LPCWSTR name) {
   if (graph && (SimFilters_Faults() & refusesGraph_)) return E_FAIL;
-  winsync::SectionHold hold(lock_);
+  common::win32::SectionHold hold(lock_);
   graph_ = graph;
   name_[0] = 0;
   if (name) wcsncat(name_, name, MAX_FILTER_NAME - 1);
@@ -89,4 +89,4 @@ STDMETHODIMP BaseFilter::JoinFilterGraph(IFilterGraph* graph, LPCWSTR name) {
   return S_OK;
 }
 
-}  // namespace simfilters
+}  // namespace sim::filters

@@ -9,11 +9,11 @@
 #include <stdint.h>
 
 #include "base_pin.h"
-#include "win32/critical_section.h"
+#include "common/win32/critical_section.h"
 #include "filter_states.h"
 #include "live_count.h"
 
-namespace simfilters {
+namespace sim::filters {
 
 class BaseFilter : public IBaseFilter {
  public:
@@ -49,11 +49,11 @@ class BaseFilter : public IBaseFilter {
   LiveCount live_;
   const CLSID id_;
   const uint32_t refusesGraph_;
-  winsync::CriticalSection lock_;  // the graph, the name and the clock
+  common::win32::CriticalSection lock_;  // the graph, the name and the clock
   IFilterGraph* graph_ = nullptr;
   WCHAR name_[MAX_FILTER_NAME] = {};
   IReferenceClock* clock_ = nullptr;  // one reference held
   FilterStates states_;
 };
 
-}  // namespace simfilters
+}  // namespace sim::filters

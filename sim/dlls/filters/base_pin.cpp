@@ -6,14 +6,14 @@
 #include "media_type.h"
 #include "pin_id.h"
 
-namespace simfilters {
+namespace sim::filters {
 
 BasePin::~BasePin() {
   if (peer_) peer_->Release();
 }
 
 STDMETHODIMP BasePin::Disconnect() {
-  winsync::SectionHold hold(lock_);
+  common::win32::SectionHold hold(lock_);
   if (!filter_->Settled()) return VFW_E_NOT_STOPPED;
   if (!peer_) return S_FALSE;
   DropConnection();
@@ -24,7 +24,7 @@ STDMETHODIMP BasePin::Disconnect() {
 
 STDMETHODIMP BasePin::ConnectedTo(IPin** peer) {
   if (!peer) return E_POINTER;
-  winsync::SectionHold hold(lock_);
+  common::win32::SectionHold hold(lock_);
   *peer = peer_;
   if (!peer_) return VFW_E_NOT_CONNECTED;
   peer_->AddRef();
@@ -33,7 +33,7 @@ STDMETHODIMP BasePin::ConnectedTo(IPin** peer) {
 
 STDMETHODIMP BasePin::ConnectionMediaType(AM_MEDIA_TYPE* type) {
   if (!type) return E_POINTER;
-  winsync::SectionHold hold(lock_);
+  common::win32::SectionHold hold(lock_);
   if (!peer_) return VFW_E_NOT_CONNECTED;
   return CopyBareType(type, type_);
 }
@@ -58,4 +58,4 @@ STDMETHODIMP BasePin::QueryDirection(PIN_DIRECTION* direction) {
 
 STDMETHODIMP BasePin::QueryId(LPWSTR* id) { return CopyPinId(name_, id); }
 
-}  // namespace simfilters
+}  // namespace sim::filters

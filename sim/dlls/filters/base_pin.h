@@ -7,10 +7,10 @@
 #include <dshow.h>
 
 #include "com_object.h"
-#include "win32/critical_section.h"
+#include "common/win32/critical_section.h"
 #include "live_count.h"
 
-namespace simfilters {
+namespace sim::filters {
 
 class BaseFilter;
 
@@ -47,7 +47,7 @@ class BasePin : public IPin {
   // DirectShow's base pins share theirs with the pins made from them.
   // NOLINTBEGIN(misc-non-private-member-variables-in-classes)
   BaseFilter* const filter_;
-  winsync::CriticalSection lock_;  // the connection
+  common::win32::CriticalSection lock_;  // the connection
   IPin* peer_ = nullptr;  // one reference held
   AM_MEDIA_TYPE type_{};
   // NOLINTEND(misc-non-private-member-variables-in-classes)
@@ -74,4 +74,4 @@ class PinObject : public BasePin, public Extra... {
   using BasePin::BasePin;
 };
 
-}  // namespace simfilters
+}  // namespace sim::filters

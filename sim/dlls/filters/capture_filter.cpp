@@ -1,9 +1,9 @@
 #include "capture_filter.h"
 
 #include "filter_ids.h"
-#include "sim_card.h"
+#include "sim/dlls/card/sim_card.h"
 
-namespace simfilters {
+namespace sim::filters {
 namespace {
 
 const InterfaceEntry<CaptureFilter> kRows[] = {
@@ -53,4 +53,4 @@ STDMETHODIMP CaptureFilter::GetState(DWORD ms, FILTER_STATE* state) {
   return hr;
 }
 
-}  // namespace simfilters
+}  // namespace sim::filters

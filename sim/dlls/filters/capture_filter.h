@@ -12,7 +12,7 @@
 #include "com_object.h"
 #include "inert_pin.h"
 
-namespace simfilters {
+namespace sim::filters {
 
 class CaptureFilter final : public ComObject<CaptureFilter, BaseFilter> {
  public:
@@ -32,4 +32,4 @@ class CaptureFilter final : public ComObject<CaptureFilter, BaseFilter> {
   CapturePin output_;
 };
 
-}  // namespace simfilters
+}  // namespace sim::filters

@@ -5,9 +5,9 @@
 #include "base_filter.h"
 #include "media_type.h"
 #include "media_type_enumerator.h"
-#include "sim_card.h"
+#include "sim/dlls/card/sim_card.h"
 
-namespace simfilters {
+namespace sim::filters {
 namespace {
 
 constexpr long kSampleBuffers = 4;
@@ -51,7 +51,7 @@ HRESULT CapturePin::NegotiateAllocator(IMemInputPin* input, IMemAllocator** out)
 
 STDMETHODIMP CapturePin::Connect(IPin* receiver, const AM_MEDIA_TYPE* type) {
   if (!receiver) return E_POINTER;
-  winsync::SectionHold hold(lock_);
+  common::win32::SectionHold hold(lock_);
   if (peer_ || fakePeer_) return VFW_E_ALREADY_CONNECTED;
   if (!filter_->Stopped()) return VFW_E_NOT_STOPPED;
   if (SimFilters_Faults() & SIM_FAULT_PINS_REFUSE) return VFW_E_NO_ACCEPTABLE_TYPES;
@@ -162,4 +162,4 @@ DWORD WINAPI CapturePin::Stream(void* self) {
   return 0;
 }
 
-}  // namespace simfilters
+}  // namespace sim::filters

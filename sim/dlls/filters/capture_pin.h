@@ -9,7 +9,7 @@
 
 #include "base_pin.h"
 
-namespace simfilters {
+namespace sim::filters {
 
 class CapturePin final : public PinObject<CapturePin> {
  public:
@@ -44,4 +44,4 @@ class CapturePin final : public PinObject<CapturePin> {
   std::atomic<bool> quit_{false};
 };
 
-}  // namespace simfilters
+}  // namespace sim::filters

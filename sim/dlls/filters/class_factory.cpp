@@ -1,6 +1,6 @@
 #include "class_factory.h"
 
-namespace simfilters {
+namespace sim::filters {
 
 const InterfaceTable<ClassFactory> ClassFactory::kInterfaces =
     OneInterface<ClassFactory, IClassFactory, IID_IClassFactory>::kTable;
@@ -23,4 +23,4 @@ STDMETHODIMP ClassFactory::LockServer(BOOL lock) {
   return S_OK;
 }
 
-}  // namespace simfilters
+}  // namespace sim::filters

@@ -6,7 +6,7 @@
 #include "com_object.h"
 #include "live_count.h"
 
-namespace simfilters {
+namespace sim::filters {
 
 class ClassFactory final : public ComObject<ClassFactory, IClassFactory> {
  public:
@@ -25,4 +25,4 @@ class ClassFactory final : public ComObject<ClassFactory, IClassFactory> {
   Make make_;
 };
 
-}  // namespace simfilters
+}  // namespace sim::filters

@@ -8,7 +8,7 @@
 
 #include <atomic>
 
-namespace simfilters {
+namespace sim::filters {
 
 // One row of an object's interface table: an interface and the object's pointer for it.
 // `reach` may answer null: the object does not offer that interface just now.
@@ -98,4 +98,4 @@ HRESULT HandOut(Object* made, REFIID iid, void** out) {
   return hr;
 }
 
-}  // namespace simfilters
+}  // namespace sim::filters

@@ -6,7 +6,7 @@
 #include "com_object.h"
 #include "live_count.h"
 
-namespace simfilters {
+namespace sim::filters {
 
 template <class Derived, class Interface, class Item>
 class Enumerator : public ComObject<Derived, Interface> {
@@ -52,4 +52,4 @@ class Enumerator : public ComObject<Derived, Interface> {
   LiveCount live_;
 };
 
-}  // namespace simfilters
+}  // namespace sim::filters

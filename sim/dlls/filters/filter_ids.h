@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-namespace simfilters {
+namespace sim::filters {
 
 // The card's capture filter, listed as "DM1105 AVStream Capture".
 // {8A3C5E10-2F4B-4D6E-9A71-0C5B1E2D3F40}
@@ -27,4 +27,4 @@ struct ITestFilter : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE SetCallback(GrabberCallback callback) = 0;
 };
 
-}  // namespace simfilters
+}  // namespace sim::filters

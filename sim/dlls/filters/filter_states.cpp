@@ -1,8 +1,8 @@
 #include "filter_states.h"
 
-#include "sim_card.h"
+#include "sim/dlls/card/sim_card.h"
 
-namespace simfilters {
+namespace sim::filters {
 
 FilterStates::FilterStates(IUnknown* owner, Apply apply, void* context)
     : owner_(owner), apply_(apply), context_(context), settled_(CreateEventW(nullptr, TRUE, TRUE, nullptr)) {}
@@ -11,7 +11,7 @@ FilterStates::~FilterStates() { CloseHandle(settled_); }
 
 HRESULT FilterStates::Change(FILTER_STATE next) {
   {
-    winsync::SectionHold hold(lock_);
+    common::win32::SectionHold hold(lock_);
     FILTER_STATE was = target_;
     target_ = next;
     if (lingering_) return S_FALSE;  // the worker applies the latest target when its delay is over
@@ -39,12 +39,12 @@ bool FilterStates::StartLingering() {
 
 void FilterStates::ApplyNow(FILTER_STATE state) {
   apply_(context_, state);
-  winsync::SectionHold hold(lock_);
+  common::win32::SectionHold hold(lock_);
   applied_ = state;
 }
 
 bool FilterStates::NextLingering(FILTER_STATE* wanted) {
-  winsync::SectionHold hold(lock_);
+  common::win32::SectionHold hold(lock_);
   *wanted = target_;
   if (target_ != applied_) return true;
   lingering_ = false;
@@ -66,14 +66,14 @@ DWORD WINAPI FilterStates::Linger(void* self) {
 HRESULT FilterStates::Get(DWORD ms, FILTER_STATE* state) {
   if (!state) return E_POINTER;
   WaitForSingleObject(settled_, ms);
-  winsync::SectionHold hold(lock_);
+  common::win32::SectionHold hold(lock_);
   *state = target_;
   return lingering_ ? VFW_S_STATE_INTERMEDIATE : S_OK;
 }
 
 bool FilterStates::Settled() {
-  winsync::SectionHold hold(lock_);
+  common::win32::SectionHold hold(lock_);
   return !lingering_ && applied_ == State_Stopped;
 }
 
-}  // namespace simfilters
+}  // namespace sim::filters

@@ -8,9 +8,9 @@
 #include <windows.h>
 #include <dshow.h>
 
-#include "win32/critical_section.h"
+#include "common/win32/critical_section.h"
 
-namespace simfilters {
+namespace sim::filters {
 
 class FilterStates {
  public:
@@ -39,7 +39,7 @@ class FilterStates {
   // For the worker: the target still to apply, or false (and settled) once none is left.
   bool NextLingering(FILTER_STATE* wanted);
 
-  winsync::CriticalSection lock_;
+  common::win32::CriticalSection lock_;
   IUnknown* owner_;
   Apply apply_;
   void* context_;
@@ -49,4 +49,4 @@ class FilterStates {
   HANDLE settled_;  // set while no change lingers
 };
 
-}  // namespace simfilters
+}  // namespace sim::filters

@@ -1,8 +1,8 @@
 #include "grabber_filter.h"
 
-#include "sim_card.h"
+#include "sim/dlls/card/sim_card.h"
 
-namespace simfilters {
+namespace sim::filters {
 namespace {
 
 IUnknown* ReachControl(GrabberFilter* filter) {
@@ -38,4 +38,4 @@ STDMETHODIMP GrabberFilter::SetCallback(GrabberCallback callback) {
   return S_OK;
 }
 
-}  // namespace simfilters
+}  // namespace sim::filters

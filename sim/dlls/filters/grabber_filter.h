@@ -9,7 +9,7 @@
 #include "filter_ids.h"
 #include "grabber_pin.h"
 
-namespace simfilters {
+namespace sim::filters {
 
 class GrabberFilter final : public ComObject<GrabberFilter, BaseFilter, ITestFilter> {
  public:
@@ -27,4 +27,4 @@ class GrabberFilter final : public ComObject<GrabberFilter, BaseFilter, ITestFil
   GrabberPin input_;
 };
 
-}  // namespace simfilters
+}  // namespace sim::filters

@@ -3,9 +3,9 @@
 #include "base_filter.h"
 #include "media_type.h"
 #include "media_type_enumerator.h"
-#include "sim_card.h"
+#include "sim/dlls/card/sim_card.h"
 
-namespace simfilters {
+namespace sim::filters {
 namespace {
 
 const InterfaceEntry<GrabberPin> kRows[] = {
@@ -26,7 +26,7 @@ GrabberPin::~GrabberPin() {
 
 STDMETHODIMP GrabberPin::ReceiveConnection(IPin* connector, const AM_MEDIA_TYPE* type) {
   if (!connector || !type) return E_POINTER;
-  winsync::SectionHold hold(lock_);
+  common::win32::SectionHold hold(lock_);
   if (peer_) return VFW_E_ALREADY_CONNECTED;
   if (!filter_->Stopped()) return VFW_E_NOT_STOPPED;
   if ((SimFilters_Faults() & SIM_FAULT_PINS_REFUSE) || !AcceptsType(type) || IsEqualGUID(type->majortype, GUID_NULL))
@@ -60,14 +60,14 @@ STDMETHODIMP GrabberPin::GetAllocator(IMemAllocator** allocator) {
 
 STDMETHODIMP GrabberPin::NotifyAllocator(IMemAllocator* allocator, BOOL) {
   if (!allocator) return E_POINTER;
-  winsync::SectionHold hold(lock_);
+  common::win32::SectionHold hold(lock_);
   Reassign(allocator_, allocator);
   return S_OK;
 }
 
 STDMETHODIMP GrabberPin::Receive(IMediaSample* sample) {
   if (!sample) return E_POINTER;
-  winsync::SectionHold hold(receive_);
+  common::win32::SectionHold hold(receive_);
   if (!accepting_) return VFW_E_WRONG_STATE;
   BYTE* data = nullptr;
   HRESULT hr = sample->GetPointer(&data);
@@ -89,8 +89,8 @@ STDMETHODIMP GrabberPin::ReceiveMultiple(IMediaSample** samples, long count, lon
 }
 
 void GrabberPin::SetAccepting(bool accepting) {
-  winsync::SectionHold hold(receive_);
+  common::win32::SectionHold hold(receive_);
   accepting_ = accepting;
 }
 
-}  // namespace simfilters
+}  // namespace sim::filters

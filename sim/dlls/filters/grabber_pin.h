@@ -8,10 +8,10 @@
 #include <atomic>
 
 #include "base_pin.h"
-#include "win32/critical_section.h"
+#include "common/win32/critical_section.h"
 #include "filter_ids.h"
 
-namespace simfilters {
+namespace sim::filters {
 
 class GrabberPin final : public PinObject<GrabberPin, IMemInputPin> {
  public:
@@ -39,10 +39,10 @@ class GrabberPin final : public PinObject<GrabberPin, IMemInputPin> {
  private:
   void DropConnection() override;
 
-  winsync::CriticalSection receive_;  // held while a sample is handed on
+  common::win32::CriticalSection receive_;  // held while a sample is handed on
   bool accepting_ = false;
   std::atomic<GrabberCallback> callback_{nullptr};
   IMemAllocator* allocator_ = nullptr;
 };
 
-}  // namespace simfilters
+}  // namespace sim::filters

@@ -1,7 +1,7 @@
 #include "inert_pin.h"
 
-namespace simfilters {
+namespace sim::filters {
 
 const InterfaceTable<InertPin> InertPin::kInterfaces = OneInterface<InertPin, IPin, IID_IPin>::kTable;
 
-}  // namespace simfilters
+}  // namespace sim::filters

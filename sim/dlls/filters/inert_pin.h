@@ -6,7 +6,7 @@
 
 #include "base_pin.h"
 
-namespace simfilters {
+namespace sim::filters {
 
 class InertPin final : public PinObject<InertPin> {
  public:
@@ -21,4 +21,4 @@ class InertPin final : public PinObject<InertPin> {
   STDMETHODIMP EnumMediaTypes(IEnumMediaTypes**) override { return E_NOTIMPL; }
 };
 
-}  // namespace simfilters
+}  // namespace sim::filters

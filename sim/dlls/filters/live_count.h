@@ -3,9 +3,9 @@
 // left nothing behind; the server itself stays loaded while any lives.
 #include <atomic>
 
-#include "sim_card.h"
+#include "sim/dlls/card/sim_card.h"
 
-namespace simfilters {
+namespace sim::filters {
 
 extern std::atomic<long> serverLocks;
 
@@ -27,4 +27,4 @@ struct LiveCount {
   ServerLock server;
 };
 
-}  // namespace simfilters
+}  // namespace sim::filters

@@ -2,7 +2,7 @@
 
 #include <uuids.h>
 
-namespace simfilters {
+namespace sim::filters {
 
 void FillTransportType(AM_MEDIA_TYPE* type) {
   ZeroMemory(type, sizeof *type);
@@ -29,4 +29,4 @@ HRESULT CopyBareType(AM_MEDIA_TYPE* to, const AM_MEDIA_TYPE& from) {
   return S_OK;
 }
 
-}  // namespace simfilters
+}  // namespace sim::filters

@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <dshow.h>
 
-namespace simfilters {
+namespace sim::filters {
 
 void FillTransportType(AM_MEDIA_TYPE* type);
 // True for a transport stream; a partial type (null major type) also matches.
@@ -11,4 +11,4 @@ bool AcceptsType(const AM_MEDIA_TYPE* type);
 // A copy of a type without format block, as both pins use.
 HRESULT CopyBareType(AM_MEDIA_TYPE* to, const AM_MEDIA_TYPE& from);
 
-}  // namespace simfilters
+}  // namespace sim::filters

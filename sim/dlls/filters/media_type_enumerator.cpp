@@ -2,7 +2,7 @@
 
 #include "media_type.h"
 
-namespace simfilters {
+namespace sim::filters {
 
 const InterfaceTable<MediaTypeEnumerator> MediaTypeEnumerator::kInterfaces =
     OneInterface<MediaTypeEnumerator, IEnumMediaTypes, IID_IEnumMediaTypes>::kTable;
@@ -20,4 +20,4 @@ STDMETHODIMP MediaTypeEnumerator::Clone(IEnumMediaTypes** out) {
   return S_OK;
 }
 
-}  // namespace simfilters
+}  // namespace sim::filters

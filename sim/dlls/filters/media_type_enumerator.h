@@ -5,7 +5,7 @@
 
 #include "enumerator.h"
 
-namespace simfilters {
+namespace sim::filters {
 
 class MediaTypeEnumerator final : public Enumerator<MediaTypeEnumerator, IEnumMediaTypes, AM_MEDIA_TYPE*> {
  public:
@@ -20,4 +20,4 @@ class MediaTypeEnumerator final : public Enumerator<MediaTypeEnumerator, IEnumMe
   ~MediaTypeEnumerator() override = default;
 };
 
-}  // namespace simfilters
+}  // namespace sim::filters

@@ -1,6 +1,6 @@
 #include "pin_enumerator.h"
 
-namespace simfilters {
+namespace sim::filters {
 
 const InterfaceTable<PinEnumerator> PinEnumerator::kInterfaces =
     OneInterface<PinEnumerator, IEnumPins, IID_IEnumPins>::kTable;
@@ -28,4 +28,4 @@ STDMETHODIMP PinEnumerator::Clone(IEnumPins** out) {
   return S_OK;
 }
 
-}  // namespace simfilters
+}  // namespace sim::filters

@@ -5,7 +5,7 @@
 
 #include "enumerator.h"
 
-namespace simfilters {
+namespace sim::filters {
 
 class PinEnumerator final : public Enumerator<PinEnumerator, IEnumPins, IPin*> {
  public:
@@ -23,4 +23,4 @@ class PinEnumerator final : public Enumerator<PinEnumerator, IEnumPins, IPin*> {
   IPin* pins_[kMaxPins] = {};
 };
 
-}  // namespace simfilters
+}  // namespace sim::filters

@@ -4,7 +4,7 @@
 #include <string.h>
 #include <wchar.h>
 
-namespace simfilters {
+namespace sim::filters {
 
 HRESULT CopyPinId(const wchar_t* name, LPWSTR* id) {
   if (!id) return E_POINTER;
@@ -15,4 +15,4 @@ HRESULT CopyPinId(const wchar_t* name, LPWSTR* id) {
   return S_OK;
 }
 
-}  // namespace simfilters
+}  // namespace sim::filters

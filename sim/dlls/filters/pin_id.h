@@ -2,9 +2,9 @@
 // The id a pin hands out from IPin::QueryId: its name in a string the caller frees.
 #include <windows.h>
 
-namespace simfilters {
+namespace sim::filters {
 
 // Copies a pin's name into a new CoTaskMemAlloc string.
 HRESULT CopyPinId(const wchar_t* name, LPWSTR* id);
 
-}  // namespace simfilters
+}  // namespace sim::filters

@@ -1,6 +1,6 @@
 #include "refusing_capture_builder.h"
 
-namespace simfilters {
+namespace sim::filters {
 
 const InterfaceTable<RefusingCaptureBuilder> RefusingCaptureBuilder::kInterfaces =
     OneInterface<RefusingCaptureBuilder, ICaptureGraphBuilder2, IID_ICaptureGraphBuilder2>::kTable;
@@ -15,4 +15,4 @@ STDMETHODIMP RefusingCaptureBuilder::GetFiltergraph(IGraphBuilder** graph) {
   return E_UNEXPECTED;
 }
 
-}  // namespace simfilters
+}  // namespace sim::filters

@@ -7,7 +7,7 @@
 #include "com_object.h"
 #include "live_count.h"
 
-namespace simfilters {
+namespace sim::filters {
 
 class RefusingCaptureBuilder final : public ComObject<RefusingCaptureBuilder, ICaptureGraphBuilder2> {
  public:
@@ -39,4 +39,4 @@ class RefusingCaptureBuilder final : public ComObject<RefusingCaptureBuilder, IC
   LiveCount live_;
 };
 
-}  // namespace simfilters
+}  // namespace sim::filters

@@ -13,7 +13,7 @@
 #include "live_count.h"
 #include "refusing_capture_builder.h"
 
-namespace simfilters {
+namespace sim::filters {
 
 std::atomic<long> serverLocks{0};
 
@@ -63,9 +63,9 @@ HRESULT ListCardDevice() {
 }
 
 }  // namespace
-}  // namespace simfilters
+}  // namespace sim::filters
 
-using namespace simfilters;
+using namespace sim::filters;
 
 // COM unloads an idle server when the last apartment goes, and every unload of a DLL with
 // the static runtime leaves a thread handle and an event behind. The server therefore pins

@@ -3,7 +3,7 @@
 // that a build can lack any one of them.
 #include <stdint.h>
 
-#include "sim_card.h"
+#include "sim/dlls/card/sim_card.h"
 
 extern "C" {
 

@@ -2,7 +2,7 @@
 // chooses which names are exported.
 #include <stdint.h>
 
-#include "sim_card.h"
+#include "sim/dlls/card/sim_card.h"
 
 extern "C" {
 

@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-namespace simbus {
+namespace sim::bus {
 
 void Eeprom::Erase() {
   memset(memory_, 0xFF, sizeof memory_);
@@ -24,4 +24,4 @@ bool Eeprom::WriteByte(uint8_t byte) {
 
 uint8_t Eeprom::ReadByte() { return memory_[pointer_++]; }
 
-}  // namespace simbus
+}  // namespace sim::bus

@@ -6,7 +6,7 @@
 
 #include "i2c_slave.h"
 
-namespace simbus {
+namespace sim::bus {
 
 class Eeprom final : public I2cSlave {
  public:
@@ -27,4 +27,4 @@ class Eeprom final : public I2cSlave {
   bool awaitingWordAddress_ = false;
 };
 
-}  // namespace simbus
+}  // namespace sim::bus

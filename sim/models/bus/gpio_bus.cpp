@@ -2,7 +2,7 @@
 
 #include <stdio.h>
 
-namespace simbus {
+namespace sim::bus {
 namespace {
 
 constexpr uint32_t kOutput = 0;
@@ -252,4 +252,4 @@ void GpioBus::Fault(const std::string& what) {
 
 void GpioBus::RecordLevels(uint64_t tick) { history_.push_back({tick, sda_, scl_}); }
 
-}  // namespace simbus
+}  // namespace sim::bus

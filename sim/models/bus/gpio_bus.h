@@ -13,7 +13,7 @@
 
 #include "slave_set.h"
 
-namespace simbus {
+namespace sim::bus {
 
 constexpr uint32_t kSda = 13;
 constexpr uint32_t kScl = 14;
@@ -112,4 +112,4 @@ class GpioBus {
   std::vector<LineLevels> history_;
 };
 
-}  // namespace simbus
+}  // namespace sim::bus

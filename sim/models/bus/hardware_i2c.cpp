@@ -1,6 +1,6 @@
 #include "hardware_i2c.h"
 
-namespace simbus {
+namespace sim::bus {
 
 void HardwareI2c::Reset() {
   failuresLeft_ = 0;
@@ -34,4 +34,4 @@ int32_t HardwareI2c::RunOnBus(uint8_t address, uint8_t* buffer, uint32_t count) 
   return acked ? 1 : 0;
 }
 
-}  // namespace simbus
+}  // namespace sim::bus

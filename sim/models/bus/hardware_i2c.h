@@ -7,7 +7,7 @@
 
 #include "slave_set.h"
 
-namespace simbus {
+namespace sim::bus {
 
 struct TransferRecord {
   uint8_t address;     // the address byte as given, direction in bit 0
@@ -35,4 +35,4 @@ class HardwareI2c {
   std::vector<TransferRecord> records_;
 };
 
-}  // namespace simbus
+}  // namespace sim::bus

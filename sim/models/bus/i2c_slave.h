@@ -3,7 +3,7 @@
 // decoded GPIO lines and the driver's hardware transfer) reach the same devices this way.
 #include <stdint.h>
 
-namespace simbus {
+namespace sim::bus {
 
 class I2cSlave {
  public:
@@ -17,4 +17,4 @@ class I2cSlave {
   virtual uint8_t ReadByte() = 0;
 };
 
-}  // namespace simbus
+}  // namespace sim::bus

@@ -1,6 +1,6 @@
 #include "slave_set.h"
 
-namespace simbus {
+namespace sim::bus {
 
 I2cSlave* SlaveSet::Find(uint8_t addressByte) const {
   for (I2cSlave* s : slaves_)
@@ -8,4 +8,4 @@ I2cSlave* SlaveSet::Find(uint8_t addressByte) const {
   return nullptr;
 }
 
-}  // namespace simbus
+}  // namespace sim::bus

@@ -6,7 +6,7 @@
 
 #include "i2c_slave.h"
 
-namespace simbus {
+namespace sim::bus {
 
 class SlaveSet {
  public:
@@ -18,4 +18,4 @@ class SlaveSet {
   std::vector<I2cSlave*> slaves_;
 };
 
-}  // namespace simbus
+}  // namespace sim::bus

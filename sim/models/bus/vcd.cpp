@@ -1,6 +1,6 @@
 #include "vcd.h"
 
-namespace simbus {
+namespace sim::bus {
 
 void WriteVcd(const std::vector<LineLevels>& history, std::ostream& out) {
   out << "$timescale 1 us $end\n"
@@ -22,4 +22,4 @@ void WriteVcd(const std::vector<LineLevels>& history, std::ostream& out) {
   out << '#' << last + 2 << '\n';
 }
 
-}  // namespace simbus
+}  // namespace sim::bus

@@ -5,8 +5,8 @@
 
 #include "gpio_bus.h"
 
-namespace simbus {
+namespace sim::bus {
 
 void WriteVcd(const std::vector<LineLevels>& history, std::ostream& out);
 
-}  // namespace simbus
+}  // namespace sim::bus

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace pacing {
+namespace sim::pacing {
 
 class Pacer {
  public:
@@ -29,4 +29,4 @@ class Pacer {
   uint64_t taken_ = 0;
 };
 
-}  // namespace pacing
+}  // namespace sim::pacing

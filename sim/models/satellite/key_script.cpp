@@ -4,7 +4,7 @@
 
 #include "common/number.h"
 
-namespace sat {
+namespace sim::satellite {
 namespace {
 
 bool Number(const std::string& word, unsigned long high, unsigned long* out) {
@@ -39,4 +39,4 @@ KeyScript ParseKeyScript(const std::string& text) {
   return script;
 }
 
-}  // namespace sat
+}  // namespace sim::satellite

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace sat {
+namespace sim::satellite {
 
 struct KeyPress {
   uint32_t delayMs;  // after the previous press (the first: after the key callback is registered)
@@ -22,4 +22,4 @@ struct KeyScript {
 
 KeyScript ParseKeyScript(const std::string& text);
 
-}  // namespace sat
+}  // namespace sim::satellite

@@ -1,6 +1,6 @@
 #include "lock_rule.h"
 
-namespace sat {
+namespace sim::satellite {
 namespace {
 
 uint32_t Distance(uint32_t a, uint32_t b) { return a > b ? a - b : b - a; }
@@ -67,4 +67,4 @@ std::optional<size_t> FindLock(const SatelliteTable& table, const LockRequest& r
   return nearest;
 }
 
-}  // namespace sat
+}  // namespace sim::satellite

@@ -7,13 +7,13 @@
 #include <optional>
 
 #include "transponder_table.h"
-#include "views/lock_block.h"
+#include "common/views/lock_block.h"
 
-namespace sat {
+namespace sim::satellite {
 
 // The LockTuner block as the tuner library reads it, by its own offsets.
-using LockRequest = lockview::LockFields;
-using lockview::ReadLockBlock;
+using LockRequest = common::views::lock_block::LockFields;
+using common::views::lock_block::ReadLockBlock;
 
 // The demodulator's search, as a DVB-S demodulator's data sheet gives it. Its derotator pulls
 // in a carrier up to a quarter of the symbol rate from the tuned IF (the reach of a carrier
@@ -42,4 +42,4 @@ std::optional<uint32_t> ReceivedIfMHz(const SatelliteTable& table, const Transpo
 // (of two as near, the first in the table).
 std::optional<size_t> FindLock(const SatelliteTable& table, const LockRequest& request);
 
-}  // namespace sat
+}  // namespace sim::satellite

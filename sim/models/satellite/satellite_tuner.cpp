@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-namespace sat {
+namespace sim::satellite {
 
 void SatelliteTuner::Lock(const uint8_t* block, uint64_t nowMs) {
-  std::memcpy(state_.block, block, lockview::kSize);
+  std::memcpy(state_.block, block, common::views::lock_block::kSize);
   state_.tuned = 1;
   state_.lockAtMs = nowMs + table_.lockDelayMs;
   ++state_.lockNumber;
@@ -36,4 +36,4 @@ TunerStatus SatelliteTuner::Status(uint64_t nowMs) const {
   return TunerStatus{true, t->strength, t->quality};
 }
 
-}  // namespace sat
+}  // namespace sim::satellite

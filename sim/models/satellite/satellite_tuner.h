@@ -7,7 +7,7 @@
 
 #include "lock_rule.h"
 
-namespace sat {
+namespace sim::satellite {
 
 struct TunerStatus {
   bool locked;
@@ -16,7 +16,7 @@ struct TunerStatus {
 };
 
 struct TunerState {
-  uint8_t block[lockview::kSize];  // the last LockTuner block
+  uint8_t block[common::views::lock_block::kSize];  // the last LockTuner block
   uint32_t tuned;                 // 0 before any LockTuner and after CancelLock
   uint64_t lockAtMs;
   uint64_t lockNumber;  // counts the LockTuner calls: a new number is a new lock
@@ -45,4 +45,4 @@ class SatelliteTuner {
   std::optional<size_t> target_;
 };
 
-}  // namespace sat
+}  // namespace sim::satellite

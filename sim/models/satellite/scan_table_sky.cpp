@@ -5,7 +5,7 @@
 
 #include "dvb/dvbv5/dvbv5_file.h"
 
-namespace sat {
+namespace sim::satellite {
 namespace {
 
 struct EntryError {
@@ -116,4 +116,4 @@ ParseResult ParseScanTableSky(const std::string& text) {
   return r;
 }
 
-}  // namespace sat
+}  // namespace sim::satellite

@@ -13,7 +13,7 @@
 
 #include "transponder_table.h"
 
-namespace sat {
+namespace sim::satellite {
 
 constexpr uint8_t kScanSkyStrength = 180;
 constexpr uint8_t kScanSkyQuality = 160;
@@ -29,4 +29,4 @@ bool LooksLikeScanTable(const std::string& text);
 // whatever was skipped before it. Only a list with no entry it can send is refused.
 ParseResult ParseScanTableSky(const std::string& text);
 
-}  // namespace sat
+}  // namespace sim::satellite

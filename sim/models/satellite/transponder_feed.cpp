@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace sat {
+namespace sim::satellite {
 
 uint32_t TransponderFeed::Read(uint8_t* out, uint32_t wanted, const Transponder* locked, uint64_t lockNumber,
                                uint64_t nowUs) {
@@ -14,7 +14,7 @@ uint32_t TransponderFeed::Read(uint8_t* out, uint32_t wanted, const Transponder*
   if (!generator_ || lockNumber != lockNumber_) {
     generator_ = std::make_unique<TsGenerator>(*locked, sky_);
     lockNumber_ = lockNumber;
-    pacer_ = pacing::Pacer(uint64_t{locked->bitRateKbps} * 1000);
+    pacer_ = sim::pacing::Pacer(uint64_t{locked->bitRateKbps} * 1000);
     packetUsed_ = dvb::ts::kPacketSize;
   }
   const uint32_t due = pace_ == Pace::RealTime ? pacer_.Due(nowUs, wanted) : wanted;
@@ -33,4 +33,4 @@ uint32_t TransponderFeed::Read(uint8_t* out, uint32_t wanted, const Transponder*
   return done;
 }
 
-}  // namespace sat
+}  // namespace sim::satellite

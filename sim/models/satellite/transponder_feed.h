@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "pacer.h"
+#include "sim/models/pacing/pacer.h"
 #include "transponder_table.h"
 #include "ts_generator.h"
 
-namespace sat {
+namespace sim::satellite {
 
 enum class Pace : uint8_t { RealTime, Fast };
 
@@ -27,9 +27,9 @@ class TransponderFeed {
   Pace pace_;
   std::unique_ptr<TsGenerator> generator_;
   uint64_t lockNumber_ = 0;
-  pacing::Pacer pacer_;  // from the lock on
+  sim::pacing::Pacer pacer_;  // from the lock on
   uint8_t packet_[dvb::ts::kPacketSize] = {};
   uint32_t packetUsed_ = dvb::ts::kPacketSize;  // bytes of packet_ already handed out
 };
 
-}  // namespace sat
+}  // namespace sim::satellite

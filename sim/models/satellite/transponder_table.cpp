@@ -8,7 +8,7 @@
 #include "dvb/text/dvb_text.h"
 #include "scan_table_sky.h"
 
-namespace sat {
+namespace sim::satellite {
 namespace {
 
 struct LineError {
@@ -287,4 +287,4 @@ ParseResult ParseSatelliteTable(const std::string& text) {
   return ParseResult{true, std::move(reading.table), 0, {}};
 }
 
-}  // namespace sat
+}  // namespace sim::satellite

@@ -7,7 +7,7 @@
 
 #include "dvb/text/dvb_text.h"
 
-namespace sat {
+namespace sim::satellite {
 
 enum class LnbType : uint8_t { None, Universal, CBand };
 
@@ -94,4 +94,4 @@ std::string DefaultServiceName(uint16_t programNumber);
 // True when this card's DVB-S demodulator can receive the transponder at all.
 bool ReceivableByCard(const Transponder& t);
 
-}  // namespace sat
+}  // namespace sim::satellite

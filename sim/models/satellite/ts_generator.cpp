@@ -11,7 +11,7 @@
 #include "dvb/tables/pmt.h"
 #include "dvb/tables/sdt.h"
 
-namespace sat {
+namespace sim::satellite {
 namespace {
 
 constexpr uint64_t kTablePeriod = kClockHz / 10;        // PAT and PMT every 100 ms
@@ -332,4 +332,4 @@ void TsGenerator::WritePayloadPacket(Elementary& es, uint64_t now, uint8_t* pack
   es.sent += take;
 }
 
-}  // namespace sat
+}  // namespace sim::satellite

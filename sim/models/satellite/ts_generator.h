@@ -12,7 +12,7 @@
 #include "dvb/psi/sections.h"
 #include "dvb/ts/packet.h"
 
-namespace sat {
+namespace sim::satellite {
 
 constexpr uint64_t kClockHz = 27000000;  // the system clock PCRs count
 
@@ -66,4 +66,4 @@ class TsGenerator {
   size_t nextElementary_ = 0;  // round robin between streams with data due
 };
 
-}  // namespace sat
+}  // namespace sim::satellite

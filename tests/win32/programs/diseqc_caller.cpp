@@ -5,8 +5,8 @@
 
 #include <stdio.h>
 
-#include "host_view.h"
-#include "sim_drivers.h"
+#include "tests/win32/support/host_view.h"
+#include "tests/win32/support/sim_drivers.h"
 
 namespace {
 

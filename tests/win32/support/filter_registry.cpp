@@ -4,7 +4,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "filter_ids.h"
+#include "sim/dlls/filters/filter_ids.h"
 #include "sim_drivers.h"
 
 namespace simtest {
@@ -49,11 +49,11 @@ DeviceEntry::DeviceEntry(const std::wstring& key, const wchar_t* friendlyName, R
 DeviceEntry::~DeviceEntry() { RegDeleteTreeW(HKEY_CLASSES_ROOT, path_.c_str()); }
 
 CardUnlisted::CardUnlisted() {
-  RegDeleteTreeW(HKEY_CLASSES_ROOT, (DevicesKey() + GuidText(simfilters::kCardCaptureClass)).c_str());
+  RegDeleteTreeW(HKEY_CLASSES_ROOT, (DevicesKey() + GuidText(sim::filters::kCardCaptureClass)).c_str());
 }
 
 GrabberUnregistered::GrabberUnregistered() {
-  RegDeleteTreeW(HKEY_CLASSES_ROOT, (L"CLSID\\" + GuidText(simfilters::kGrabberClass)).c_str());
+  RegDeleteTreeW(HKEY_CLASSES_ROOT, (L"CLSID\\" + GuidText(sim::filters::kGrabberClass)).c_str());
 }
 
 ClassServerReplaced::ClassServerReplaced(REFCLSID clsid, const std::wstring& server)

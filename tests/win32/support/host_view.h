@@ -3,17 +3,17 @@
 // it (views/host_contract.h), never through the plug-in's own headers.
 #include <windows.h>
 
-#include "views/host_contract.h"
+#include "common/views/host_contract.h"
 
 namespace host {
 
-using hostview::Operations;
-using hostview::PacketSink;
+using common::views::host_contract::Operations;
+using common::views::host_contract::PacketSink;
 
 struct Plugin {
   HMODULE module;
-  hostview::DeviceGetInterfaceInfoFn DeviceGetInterfaceInfo;
-  hostview::DeviceGetInterfaceFn DeviceGetInterface;
+  common::views::host_contract::DeviceGetInterfaceInfoFn DeviceGetInterfaceInfo;
+  common::views::host_contract::DeviceGetInterfaceFn DeviceGetInterface;
   Operations ops;
 };
 

@@ -3,7 +3,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "sim_card.h"
+#include "sim/dlls/card/sim_card.h"
 
 namespace simtest {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "counter_clock.h"
 #include "i2c_view.h"
-#include "sim_card.h"
+#include "sim/dlls/card/sim_card.h"
 #include "sim_drivers.h"
 
 namespace simtest {

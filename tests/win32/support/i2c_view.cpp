@@ -5,12 +5,12 @@
 
 namespace client {
 
-I2cLibrary::I2cLibrary() : module_(LoadLibraryA(i2cview::kLibraryFile)), exports_{} {
+I2cLibrary::I2cLibrary() : module_(LoadLibraryA(common::views::i2c_library::kLibraryFile)), exports_{} {
   if (!module_) {
     fprintf(stderr, "cannot load I2C.dll (error %lu)\n", GetLastError());
     abort();
   }
-  const char* missing = i2cview::BindI2cExports(
+  const char* missing = common::views::i2c_library::BindI2cExports(
       [this](const char* name) { return reinterpret_cast<void*>(GetProcAddress(module_, name)); }, &exports_);
   if (missing) {
     fprintf(stderr, "I2C.dll lacks %s\n", missing);

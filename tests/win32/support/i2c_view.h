@@ -3,11 +3,11 @@
 // (views/i2c_library.h), never through the library's own headers.
 #include <windows.h>
 
-#include "views/i2c_library.h"
+#include "common/views/i2c_library.h"
 
 namespace client {
 
-using i2cview::I2cExports;
+using common::views::i2c_library::I2cExports;
 
 // Loads I2C.dll for its lifetime (Hal.dll must already be in place); aborts when it cannot.
 class I2cLibrary {

@@ -3,7 +3,7 @@
 // scope that picks one for the simulated card.
 #include <stdint.h>
 
-#include "sim_card.h"
+#include "sim/dlls/card/sim_card.h"
 
 namespace simtest {
 

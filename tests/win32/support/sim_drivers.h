@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "sim_card.h"
+#include "sim/dlls/card/sim_card.h"
 
 namespace simtest {
 

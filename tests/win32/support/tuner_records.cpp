@@ -8,19 +8,19 @@
 
 namespace simtest {
 TuneRequest MakeTuneRequest(int32_t frequencyKHz, uint8_t polarity, int32_t symbolRate, int32_t lofKHz) {
-  namespace at = hostview::tune_request;
+  namespace at = common::views::host_contract::tune_request;
   TuneRequest r;
   memset(r.bytes, 0xEE, sizeof r.bytes);
-  lockview::WriteU32(r.bytes + at::kFrequencyKHz, static_cast<uint32_t>(frequencyKHz));
+  common::views::lock_block::WriteU32(r.bytes + at::kFrequencyKHz, static_cast<uint32_t>(frequencyKHz));
   r.bytes[at::kPolarity] = polarity;
-  lockview::WriteU32(r.bytes + at::kSymbolRate, static_cast<uint32_t>(symbolRate));
-  lockview::WriteU32(r.bytes + at::kLofKHz, static_cast<uint32_t>(lofKHz));
+  common::views::lock_block::WriteU32(r.bytes + at::kSymbolRate, static_cast<uint32_t>(symbolRate));
+  common::views::lock_block::WriteU32(r.bytes + at::kLofKHz, static_cast<uint32_t>(lofKHz));
   return r;
 }
 
 Block BlockBytes(const LockFields& f) {
   Block b{};
-  lockview::WriteLockFields(f, b.data());
+  common::views::lock_block::WriteLockFields(f, b.data());
   return b;
 }
 
@@ -35,7 +35,7 @@ std::string Hex(const Block& block) {
 }
 
 DiseqcMessage MakeDiseqc(uint8_t length, uint8_t command, uint8_t data) {
-  namespace at = hostview::diseqc_message;
+  namespace at = common::views::host_contract::diseqc_message;
   DiseqcMessage m;
   memset(m.bytes, 0xDD, sizeof m.bytes);
   m.bytes[at::kLength] = length;

@@ -7,22 +7,22 @@
 #include <stdint.h>
 #include <string>
 
-#include "views/host_contract.h"
-#include "views/lock_block.h"
+#include "common/views/host_contract.h"
+#include "common/views/lock_block.h"
 
 namespace simtest {
 
-using Block = std::array<uint8_t, lockview::kSize>;
+using Block = std::array<uint8_t, common::views::lock_block::kSize>;
 
 // A TuneRequest: packed, frequency at 8, polarity at 12, symbol rate at 13, LOF at 17. Every
 // other byte holds junk that the plug-in must not read.
 struct TuneRequest {
-  uint8_t bytes[hostview::tune_request::kSize];
+  uint8_t bytes[common::views::host_contract::tune_request::kSize];
 };
 TuneRequest MakeTuneRequest(int32_t frequencyKHz, uint8_t polarity, int32_t symbolRate, int32_t lofKHz);
 
 // The lock block the tuner library should see; reserved bytes and the last two are 0.
-using lockview::LockFields;
+using common::views::lock_block::LockFields;
 Block BlockBytes(const LockFields& f);
 std::string Hex(const Block& block);
 
