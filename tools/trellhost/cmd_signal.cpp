@@ -71,6 +71,21 @@ void Sound(const SignalCommand& cmd, const WatchForm& form, const SignalReading&
   }
 }
 
+DWORD IntervalOf(const SignalCommand& cmd, const WatchForm& form) {
+  if (!cmd.interval.empty()) return static_cast<DWORD>(NumberOf(cmd.interval));
+  return form.meter ? kMeterIntervalMs : kLineIntervalMs;
+}
+
+SignalReading Read(CardSession& card, tools::tuning::PeakHold& peak, double startMs) {
+  SignalReading r;
+  r.signal = card.host().ReadSignal();
+  const double now = NowMs();
+  r.elapsedMs = static_cast<uint64_t>(now - startMs);
+  r.time = UtcTimeStamp();
+  r.peakPercent = peak.Update(r.signal.strengthPercent, static_cast<uint64_t>(now));
+  return r;
+}
+
 int Watch(SignalCommand& cmd, CardSession& card) {
   const uint64_t count = cmd.count.empty() ? 0 : NumberOf(cmd.count);
   WatchForm form;
@@ -78,8 +93,7 @@ int Watch(SignalCommand& cmd, CardSession& card) {
   const ConsoleColour colour(form.meter);
   form.colour = colour.on();
   if (form.meter) form.columns = ConsoleColumns();
-  const DWORD defaultInterval = form.meter ? kMeterIntervalMs : kLineIntervalMs;
-  const DWORD interval = cmd.interval.empty() ? defaultInterval : static_cast<DWORD>(NumberOf(cmd.interval));
+  const DWORD interval = IntervalOf(cmd, form);
   if (cmd.out.Says(2)) common::Print(cmd.out.text, "watch: a reading every %lu ms, %s\n",
                                      static_cast<unsigned long>(interval), FormText(form).c_str());
   std::unique_ptr<Tone> tone = cmd.tone ? std::make_unique<Tone>() : nullptr;
@@ -97,12 +111,7 @@ int Watch(SignalCommand& cmd, CardSession& card) {
                     tools::card_use::HolderText(taker).c_str());
       return kExitInUse;
     }
-    SignalReading r;
-    r.signal = card.host().ReadSignal();
-    const double now = NowMs();
-    r.elapsedMs = static_cast<uint64_t>(now - start);
-    r.time = UtcTimeStamp();
-    r.peakPercent = peak.Update(r.signal.strengthPercent, static_cast<uint64_t>(now));
+    const SignalReading r = Read(card, peak, start);
     lastLocked = r.signal.locked;
     Show(cmd, form, r);
     if (tone) Sound(cmd, form, r, *tone, &lastHz);
