@@ -151,21 +151,29 @@ int Run(SignalCommand& cmd) {
   return Watch(cmd, card);
 }
 
+// The watch in the help, its numbers the meter's own.
+std::string WatchNote() {
+  using tools::tuning::PeakHold;
+  return "--watch prints a reading every --interval ms until Ctrl+C or --count readings; with\n"
+         "--json one object per reading with its time stamp; a watch's exit code is that of its\n"
+         "last reading (0 locked). On a terminal the watch is a meter for aligning a dish, one\n"
+         "line redrawn in place every " + std::to_string(kMeterIntervalMs) +
+         " ms: LOCK or NO LOCK (in colour where the console takes\n"
+         "it), quality, a bar as wide as the window and the peak's mark '|', held " +
+         std::to_string(PeakHold::kHoldMs / 1000) + " s at the\n"
+         "strongest reading, then sinking " + std::to_string(PeakHold::kSinkPercentPerS) +
+         " points a second toward the present one. --tone\n"
+         "beeps a pitch that rises with the strength (" + std::to_string(tools::tuning::kToneLowHz) + " to " +
+         std::to_string(tools::tuning::kToneHighHz) + " Hz), silent without lock;\n"
+         "with -v a line for each change of pitch where the output is no terminal.";
+}
+
 }  // namespace
 
 void AddSignal(CLI::App& app, int* exitCode) {
   static SignalCommand cmd;
   CLI::App* sub = app.add_subcommand("signal", "tune, then the signal once or --watch it live");
-  sub->footer(std::string(kTuneOptionsNote) +
-              "\n--watch prints a reading every --interval ms until Ctrl+C or --count readings; with\n"
-              "--json one object per reading with its time stamp; a watch's exit code is that of its\n"
-              "last reading (0 locked). On a terminal the watch is a meter for aligning a dish, one\n"
-              "line redrawn in place every 200 ms: LOCK or NO LOCK (in colour where the console takes\n"
-              "it), quality, a bar as wide as the window and the peak's mark '|', held 8 s at the\n"
-              "strongest reading, then sinking 4 points a second toward the present one. --tone\n"
-              "beeps a pitch that rises with the strength (400 to 2000 Hz), silent without lock;\n"
-              "with -v a line for each change of pitch where the output is no terminal.\n\n" +
-              ExitCodesText("signal"));
+  sub->footer(std::string(kTuneOptionsNote) + "\n" + WatchNote() + "\n\n" + ExitCodesText("signal"));
   AddTuneOptions(sub, &cmd.args);
   AddOutputOptions(sub, &cmd.out, true);
   CLI::Option* watch = sub->add_flag("-w,--watch", cmd.watch, "keep reading");

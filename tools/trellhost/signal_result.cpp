@@ -1,11 +1,14 @@
 #include "signal_result.h"
 
 #include "signal_text.h"
+#include "tools/tuning/signal_line.h"
 #include "tools/tuning/signal_meter.h"
 
 namespace trellhost {
 
-std::string SignalReadingText(const SignalReading& r) { return SignalLine(r.signal); }
+std::string SignalReadingText(const SignalReading& r) {
+  return tools::tuning::SignalLine(r.signal.locked, r.signal.quality, r.signal.strengthPercent);
+}
 
 nlohmann::json SignalReadingJson(const SignalReading& r) {
   nlohmann::json j = SignalJson(r.signal);

@@ -1,17 +1,14 @@
 #pragma once
-// The signal as the tune and signal subcommands show it: a line, a live bar, a JSON object.
+// The signal as a tune shows it (tune, and signal before its watch): a line or a JSON object.
 #include <nlohmann/json.hpp>
 
 #include <stdio.h>
-
-#include <string>
 
 #include "plugin_host.h"
 
 namespace trellhost {
 
 void PrintSignal(FILE* out, const Signal& signal);
-std::string SignalLine(const Signal& signal);
 nlohmann::json SignalJson(const Signal& signal);
 
 }  // namespace trellhost
