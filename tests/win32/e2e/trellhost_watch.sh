@@ -22,6 +22,8 @@ sed 's/^lock-delay-ms .*/lock-delay-ms 100\nfade 1500 600000/' "$sky" >"$work/go
 tune=(signal --freq 11778 --pol V --sr 27500 --port 1)
 strength=78  # the transponder's 200 of 255, as the plug-in reports it
 
+pane_ended() { pane capture-pane -p -t "$1" | grep -q '^rc=[0-9]'; }
+
 # Runs the tool in a pane $columns wide and waits for it to end; the pane's text, colours as
 # escape sequences, in $work/NAME.pane. The bound is generous: the pane is polled, not slept on.
 run_in_pane() {  # NAME SKY ("" for the demo's) ARGS...
@@ -31,10 +33,7 @@ run_in_pane() {  # NAME SKY ("" for the demo's) ARGS...
   [ -n "$satellite" ] && command+="TRELL_SIM_SATELLITE=$(printf '%q' "$satellite") "
   command+="$(printf '%q ' "$run" "$prefix" "./$tool" "$@"); echo rc=\$?; sleep 600"
   pane new-session -d -s "$name" -x "$columns" -y 20 "$command" 8>&- 9>&-
-  ended() { pane capture-pane -p -t "$name" | grep -q '^rc=[0-9]'; }
-  if ! eventually ended; then
-    fail "$name: the run in the pane did not end"
-  fi
+  eventually pane_ended "$name" || fail "$name: the run in the pane did not end"
   pane capture-pane -p -e -t "$name" -S -100 >"$work/$name.pane"
   pane kill-session -t "$name"
 }
