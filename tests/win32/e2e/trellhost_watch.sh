@@ -2,7 +2,8 @@
 # trellhost signal --watch on a terminal, as a user aligning a dish sees it: the tool runs in a
 # tmux pane (a pseudo-terminal, which Wine's console draws on), and the pane is read once the
 # run has ended: the meter is one line redrawn in place as wide as the pane, LOCK in colour,
-# and NO LOCK when the signal goes, the peak's mark held where the strongest reading was.
+# and NO LOCK when the signal goes, the peak's mark held where the strongest reading was; Ctrl+C
+# typed at it ends the watch with 130.
 # --tone's pitch, told by -v where the output is no terminal, follows the readings.
 # Usage: trellhost_watch.sh PREFIX DEMO_DIR
 set -u
@@ -22,21 +23,26 @@ sed 's/^lock-delay-ms .*/lock-delay-ms 100\nfade 1500 600000/' "$sky" >"$work/go
 tune=(signal --freq 11778 --pol V --sr 27500 --port 1)
 strength=78  # the transponder's 200 of 255, as the plug-in reports it
 
-pane_ended() { pane capture-pane -p -t "$1" | grep -q '^rc=[0-9]'; }
+pane_says() { pane capture-pane -p -t "$1" | grep -Eq "$2"; }
 
-# Runs the tool in a pane $columns wide and waits for it to end; the pane's text, colours as
-# escape sequences, in $work/NAME.pane. The bound is generous: the pane is polled, not slept on.
-run_in_pane() {  # NAME SKY ("" for the demo's) ARGS...
+# Starts the tool in a pane $columns wide.
+start_in_pane() {  # NAME SKY ("" for the demo's) ARGS...
   local name="$1" satellite="$2"
   shift 2
   local command="cd $(printf '%q' "$demo") && "
   [ -n "$satellite" ] && command+="TRELL_SIM_SATELLITE=$(printf '%q' "$satellite") "
   command+="$(printf '%q ' "$run" "$prefix" "./$tool" "$@"); echo rc=\$?; sleep 600"
   pane new-session -d -s "$name" -x "$columns" -y 20 "$command" 8>&- 9>&-
-  eventually pane_ended "$name" || fail "$name: the run in the pane did not end"
-  pane capture-pane -p -e -t "$name" -S -100 >"$work/$name.pane"
-  pane kill-session -t "$name"
 }
+
+# Waits for the run in the pane to end; the pane's text, colours as escape sequences, in
+# $work/NAME.pane. The bound is generous: the pane is polled, not slept on.
+end_of_pane() {  # NAME
+  eventually pane_says "$1" '^rc=[0-9]' || fail "$1: the run in the pane did not end"
+  pane capture-pane -p -e -t "$1" -S -100 >"$work/$1.pane"
+  pane kill-session -t "$1"
+}
+run_in_pane() { start_in_pane "$@" && end_of_pane "$1"; }
 
 # The pane's lines as read, colours taken out.
 seen() { sed 's/\x1b\[[0-9;]*m//g' "$work/$1.pane"; }
@@ -57,6 +63,7 @@ judge_meter() {  # RUN CASE WANT_RC LABEL QUALITY STRENGTH PEAK
   rc="$(seen "$name" | sed -n 's/^rc=//p')"
   lines="$(seen "$name" | grep -Ec '^(NO )?LOCK ')"
   line="$(seen "$name" | grep -E '^(NO )?LOCK ' | tail -n 1)"
+  line="${line%'^C'}"  # the terminal's echo of a Ctrl+C typed at it
   bar="${line#*[}"
   bar="${bar%%]*}"
   local want_line
@@ -89,6 +96,16 @@ grep -q $'\x1b''\[[0-9;]*32mLOCK' "$work/locked.pane" && ok "LOCK in green" ||
 # Twelve readings 200 ms apart end well inside the fade, and well inside the peak's hold.
 run_in_pane goes "$(W goes.txt)" "${tune[@]}" --watch --count 12 -q
 judge_meter goes "the signal gone: NO LOCK, an empty bar, the peak held where it was" 1 "NO LOCK" 0 0 $strength
+
+# Ctrl+C typed at the meter ends the watch with 130, the meter's last reading kept on its line.
+start_in_pane interrupted "" "${tune[@]}" --watch -q
+if eventually pane_says interrupted '^LOCK '; then
+  pane send-keys -t interrupted C-c
+  end_of_pane interrupted
+  judge_meter interrupted "Ctrl+C at the meter: 130, its line kept" 130 LOCK 180 $strength $strength
+else
+  fail "the watch to interrupt never showed its meter"
+fi
 
 # ---- the tone, told where the output is no terminal ----
 table <<'TABLE'
