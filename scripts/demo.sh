@@ -58,6 +58,27 @@ cat "$demo/pipe.log"
 
 step "three seconds of a whole transponder to capture.ts" \
   trellhost.exe capture --freq 12188 --pol H --sr 27500 --port 2 -o capture.ts --seconds 3 -q
+
+# A transponder that plays a recording: a stream another tool wrote, in a sky of its own made
+# from the demo's (the demo folder's sky stays as the other steps know it).
+title "a recording another tool made, played as a transponder of the sky"
+make_recording=(ffmpeg -v error -y -f lavfi -i testsrc=size=352x288:rate=25 -f lavfi -i sine=frequency=440
+  -t 2 -c:v mpeg2video -c:a mp2 -muxrate 2000k -mpegts_flags +nit -mpegts_service_id 801 -mpegts_transport_stream_id 80
+  -metadata "service_name=Trell Replay" -metadata "service_provider=Trell Archive" -f mpegts recording.ts)
+printf '$ %s\n' "$(shell_words "${make_recording[@]}")"
+(cd "$demo" && "${make_recording[@]}")
+line='tp-file 11470 H 27500 1 180 160 recording.ts'
+printf '$ %s\n' "{ cat transponders.txt; echo $(shell_words "$line"); } >recorded-sky.txt"
+{ cat "$demo/transponders.txt"; echo "$line"; } >"$demo/recorded-sky.txt"
+list=$'[Trell Replay 11470 H]\n\tDELIVERY_SYSTEM = DVBS\n\tFREQUENCY = 11470000\n\tPOLARIZATION = HORIZONTAL\n'
+list+=$'\tSYMBOL_RATE = 27500000\n\tLNB = UNIVERSAL\n\tSAT_NUMBER = 0\n'
+printf '$ %s >recorded-list.conf\n' "$(shell_words printf %s "$list")"
+printf %s "$list" >"$demo/recorded-list.conf"
+step "scan it: its services by its own tables" TRELL_SIM_SATELLITE=recorded-sky.txt \
+  trellhost.exe scan recorded-list.conf -o recorded-channels.conf
+step "and capture it back" TRELL_SIM_SATELLITE=recorded-sky.txt \
+  trellhost.exe capture "Trell Replay" -c recorded-channels.conf -o replay.ts --packets 500 -q
+
 step "one result as JSON" trellhost.exe tune "Trell News" -c channels.conf --json
 # A path relative to the demo folder, as Wine reads Unix paths.
 step "remote-control keys pressed from sim/data/remote_keys.txt" \

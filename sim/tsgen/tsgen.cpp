@@ -116,7 +116,13 @@ int main(int argc, char** argv) {
   sim::satellite::SatelliteTable sky;
   if (!ReadTable(words[0], &sky)) return 1;
   for (const sim::satellite::Transponder& t : sky.transponders) {
-    if (t.frequencyMHz == frequency) return Write(t, sky, packets, noNull, words[3]);
+    if (t.frequencyMHz != frequency) continue;
+    if (t.recording) {
+      std::fprintf(stderr, "tsgen: the transponder at %lu MHz plays the recording %s: nothing to generate\n", frequency,
+                   t.recording->path.c_str());
+      return 1;
+    }
+    return Write(t, sky, packets, noNull, words[3]);
   }
   std::fprintf(stderr, "tsgen: no transponder at %lu MHz in %s\n", frequency, words[0].c_str());
   return 1;

@@ -372,6 +372,8 @@ TEST(TsGenerator, FfprobeFindsEveryProgramWithItsNameAndFfmpegDecodesIt) {
 TEST(Tsgen, RefusesBadArgumentsAndStopsAtTheFirstWriteError) {
   const std::string table = TRELL_SOURCE_DIR "/sim/data/transponders.txt";
   const std::string out = testing::TempDir() + "tsgen_out.ts";
+  const std::string recorded = testing::TempDir() + "tsgen_recorded.txt";
+  std::ofstream(recorded) << "lnb 1 universal\ntp-file 11470 H 27500 1 180 160 x.ts\n";
   struct Case {
     std::string args;
     int exitCode;
@@ -386,6 +388,7 @@ TEST(Tsgen, RefusesBadArgumentsAndStopsAtTheFirstWriteError) {
       {table + " 11778 99999999999999999999 " + out, 2, "PACKETS '99999999999999999999'"},
       {table + " 11778x 10 " + out, 2, "FREQ_MHZ '11778x' is not a whole number 3000-13000"},
       {table + " 11779 10 " + out, 1, "no transponder at 11779 MHz"},
+      {recorded + " 11470 10 " + out, 1, "the transponder at 11470 MHz plays the recording x.ts: nothing to generate"},
       {table + " 11778 10", 2, "takes TABLE FREQ_MHZ PACKETS OUT.ts"},
       {table + " 11778 10 " + out + " --nulls", 2, "unknown option --nulls"},
       {"/nonexistent.txt 11778 10 " + out, 1, "cannot read /nonexistent.txt"},
@@ -402,6 +405,7 @@ TEST(Tsgen, RefusesBadArgumentsAndStopsAtTheFirstWriteError) {
   std::ifstream written(out, std::ios::binary | std::ios::ate);
   EXPECT_EQ(written.tellg(), 10 * 188) << "the one good run";
   std::remove(out.c_str());
+  std::remove(recorded.c_str());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "card_clock.h"
 #include "common/files.h"
 #include "module_folder.h"
+#include "sim/models/satellite/recorded_sky.h"
 
 namespace sim::card {
 namespace {
@@ -38,6 +39,10 @@ SatelliteMode* LoadSatellite() {
   }
   for (const sim::satellite::SkippedEntry& e : parsed.skipped) {
     fprintf(stderr, "simcard: %s line %d: %s: skipped\n", path.c_str(), e.line, e.error.c_str());
+  }
+  for (const sim::satellite::SkippedEntry& e :
+       sim::satellite::OpenRecordings(parsed.table, sim::satellite::FolderOf(path))) {
+    fprintf(stderr, "simcard: %s line %d: %s: no signal there\n", path.c_str(), e.line, e.error.c_str());
   }
   return new SatelliteMode(std::move(parsed.table));
 }

@@ -1,5 +1,7 @@
 #include "lock_rule.h"
 
+#include "recorded_sky.h"
+
 namespace sim::satellite {
 namespace {
 
@@ -55,7 +57,7 @@ std::optional<size_t> FindLock(const SatelliteTable& table, const LockRequest& r
   uint32_t nearestMHz = 0;
   for (size_t i = 0; i < table.transponders.size(); ++i) {
     const Transponder& t = table.transponders[i];
-    if (!ReceivableByCard(t) || t.port != r.diseqcPort || !PolarizationMatches(r.polarity, t.polarization)) continue;
+    if (!ReceivableByCard(t) || Dark(t) || t.port != r.diseqcPort || !PolarizationMatches(r.polarity, t.polarization)) continue;
     if (!SymbolRateFits(r.symbolRateKsps, t.symbolRateKsps)) continue;
     const std::optional<uint32_t> received = ReceivedIfMHz(table, t, r.highBand != 0);
     if (!received) continue;

@@ -2,7 +2,8 @@
 // What the simulated demodulator locks to: the tuner turns the 32-byte LockTuner block into
 // an intermediate frequency, the port's LNB turns each transponder into one, and the
 // demodulator searches around the tuned IF for a carrier of the polarization and symbol rate
-// asked for. The demodulator is DVB-S with QPSK only: a DVB-S2 or 8PSK transponder never locks.
+// asked for. The demodulator is DVB-S with QPSK only: a DVB-S2 or 8PSK transponder never locks,
+// nor does one whose recording cannot be played (no carrier: nothing is uplinked).
 #include <cstdint>
 #include <optional>
 

@@ -1,5 +1,6 @@
 #include "transponder_table.h"
 
+#include <cstring>
 #include <set>
 #include <sstream>
 
@@ -127,8 +128,9 @@ void ParseTransmission(const std::string& word, Transponder& t) {
   }
 }
 
-Transponder ParseTransponder(std::istringstream& words) {
-  Transponder t;
+// FREQ POL SR PORT STRENGTH QUALITY, which tp and tp-file lines begin with.
+Transponder ParseCarrier(std::istringstream& words) {
+  Transponder t{};
   t.frequencyMHz = ParseNumber(Next(words), kMinFrequencyMHz, kMaxFrequencyMHz, "frequency");
   const std::string pol = Next(words);
   if (pol == "H") {
@@ -142,9 +144,40 @@ Transponder ParseTransponder(std::istringstream& words) {
   t.port = static_cast<uint8_t>(ParseNumber(Next(words), 1, kPorts, "port"));
   t.strength = static_cast<uint8_t>(ParseNumber(Next(words), 0, 255, "strength"));
   t.quality = static_cast<uint8_t>(ParseNumber(Next(words), 0, 255, "quality"));
+  return t;
+}
+
+Transponder ParseTransponder(std::istringstream& words) {
+  Transponder t = ParseCarrier(words);
   t.bitRateKbps = ParseNumber(Next(words), 500, 80000, "bit rate");
   t.programs = ParsePrograms(Next(words));
   for (std::string w = Next(words); !w.empty(); w = Next(words)) ParseTransmission(w, t);
+  return t;
+}
+
+bool IsTransmissionWord(const std::string& word) {
+  for (const char* name : {"system=", "modulation=", "fec="}) {
+    if (word.compare(0, std::strlen(name), name) == 0) return true;
+  }
+  return false;
+}
+
+// "tp-file FREQ POL SR PORT STRENGTH QUALITY [system=S] [modulation=M] [fec=R] PATH": the
+// transponder sends the recording at PATH, to the end of the line.
+Transponder ParseRecordedTransponder(std::istringstream& words, int line) {
+  Transponder t = ParseCarrier(words);
+  std::string rest = RestOfLine(words, "recording path");
+  for (;;) {
+    const size_t blank = rest.find_first_of(" \t");
+    const std::string word = rest.substr(0, blank);
+    if (!IsTransmissionWord(word)) break;
+    ParseTransmission(word, t);
+    rest = Trimmed(blank == std::string::npos ? "" : rest.substr(blank), "recording path");
+  }
+  RecordedStream recording;
+  recording.path = rest;
+  recording.line = line;
+  t.recording = std::move(recording);
   return t;
 }
 
@@ -219,7 +252,15 @@ struct Reading {
   std::string provider;  // of the programs on the tp lines that follow
 };
 
-void ParseLine(const std::string& line, Reading& reading) {
+void AddTransponder(Transponder t, Reading& reading) {
+  SatelliteTable& table = reading.table;
+  if (table.transponders.size() >= 0xFFFF) throw LineError{"more than 65535 transponders"};
+  t.transportStreamId = static_cast<uint16_t>(table.transponders.size() + 1);
+  for (Program& p : t.programs) p.provider = reading.provider;
+  table.transponders.push_back(std::move(t));
+}
+
+void ParseLine(const std::string& line, int number, Reading& reading) {
   SatelliteTable& table = reading.table;
   std::istringstream words(line.substr(0, line.find('#')));
   const std::string keyword = Next(words);
@@ -242,10 +283,9 @@ void ParseLine(const std::string& line, Reading& reading) {
   } else if (keyword == "tp") {
     Transponder t = ParseTransponder(words);
     CheckPidsDistinct(t);
-    if (table.transponders.size() >= 0xFFFF) throw LineError{"more than 65535 transponders"};
-    t.transportStreamId = static_cast<uint16_t>(table.transponders.size() + 1);
-    for (Program& p : t.programs) p.provider = reading.provider;
-    table.transponders.push_back(std::move(t));
+    AddTransponder(std::move(t), reading);
+  } else if (keyword == "tp-file") {
+    AddTransponder(ParseRecordedTransponder(words, number), reading);
   } else if (keyword == "network") {
     table.networkName = Name(RestOfLine(words, "network name"), "network name", false);
   } else if (keyword == "provider") {
@@ -278,7 +318,7 @@ ParseResult ParseSatelliteTable(const std::string& text) {
     ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     try {
-      ParseLine(line, reading);
+      ParseLine(line, number, reading);
     } catch (const LineError& e) {
       return ParseResult{false, {}, number, e.what};
     }

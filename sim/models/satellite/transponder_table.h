@@ -2,10 +2,12 @@
 // The simulated satellite as its text file describes it: the LNB on each DiSEqC port, the
 // transponders, the programs each one carries and the names its tables give them.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "dvb/text/dvb_text.h"
+#include "recorded_stream.h"
 
 namespace sim::satellite {
 
@@ -43,6 +45,7 @@ struct Transponder {
   DeliverySystem system = DeliverySystem::DvbS;
   Modulation modulation = Modulation::Qpsk;
   InnerFec fec = InnerFec::Auto;
+  std::optional<RecordedStream> recording;  // a tp-file line: no programs, the file's own tables
 };
 
 constexpr int kPorts = 4;
