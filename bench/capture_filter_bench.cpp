@@ -4,12 +4,16 @@
 // beforehand, and a copy of those kept. As for the realigner, they are timed in alternating
 // rounds and the fastest round of each is compared: the counter "ratio" is map-and-filter time /
 // copy time, "limit_ratio" the look-up's time / copy time. MapAndFilterAgainstCopy times a
-// capture's start, where every table is read for the first time; MapAndFilterPastTheStart the
-// packets that follow, the tables known and repeating.
+// capture's start, where the map and filter are made and every table is read for the first
+// time; letting them go, which a capture does once at its end, is timed apart in the same
+// rounds ("teardown_ratio": its time / copy time). MapAndFilterPastTheStart times the packets
+// that follow the start, the tables known and repeating.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <set>
 #include <vector>
 
 #include "dvb/psi/ids.h"
@@ -41,6 +45,7 @@ std::vector<bool> KeptPids(const std::vector<uint8_t>& stream, uint16_t program)
 // The fastest rounds of each, over the packets from `from` on.
 struct Fastest {
   double filter = 1e300, copy = 1e300, limit = 1e300;
+  std::optional<double> teardown;
 
   void Copy(const std::vector<uint8_t>& stream, size_t from, std::vector<uint8_t>* out) {
     copy = std::min(copy, RoundNanoseconds([&] {
@@ -64,6 +69,7 @@ struct Fastest {
     state.counters["limit_ns_per_packet"] = limit / kPackets;
     state.counters["ratio"] = filter / copy;
     state.counters["limit_ratio"] = limit / copy;
+    if (teardown) state.counters["teardown_ratio"] = *teardown / copy;
   }
 };
 
@@ -75,14 +81,21 @@ void MapAndFilterAgainstCopy(benchmark::State& state) {
   std::vector<uint8_t> out;
   out.reserve(stream.size() * 2);
   Fastest fastest;
+  std::optional<tools::stream::StreamMap> map;
+  std::optional<tools::stream::PidFilter> filter;
   for (auto _ : state) {
     fastest.filter = std::min(fastest.filter, RoundNanoseconds([&] {
-      tools::stream::StreamMap map;
-      tools::stream::PidFilter filter({}, {kProgram});
+      map.emplace();
+      filter.emplace(std::set<uint16_t>{}, std::set<uint16_t>{kProgram});
       out.clear();
-      for (size_t i = 0; i < stream.size(); i += kPacket) filter.Pass(&stream[i], map, map.Add(&stream[i]), &out);
+      for (size_t i = 0; i < stream.size(); i += kPacket) filter->Pass(&stream[i], *map, map->Add(&stream[i]), &out);
       benchmark::DoNotOptimize(out.data());
     }));
+    const double teardown = RoundNanoseconds([&] {
+      filter.reset();
+      map.reset();
+    });
+    fastest.teardown = std::min(fastest.teardown.value_or(teardown), teardown);
     fastest.Copy(stream, 0, &out);
     fastest.Limit(stream, 0, kept, &out);
   }

@@ -5,6 +5,7 @@
 
 #include "dvb/psi/ids.h"
 #include "dvb/ts/packet.h"
+#include "dvb/ts/pcr.h"
 
 namespace dvb::analysis {
 namespace {
@@ -13,7 +14,6 @@ constexpr uint16_t kCatPid = 0x0001;
 constexpr uint16_t kEitPid = 0x0012;
 constexpr uint8_t kCatTable = 0x01;
 constexpr size_t kPids = 0x2000;
-constexpr uint64_t kPcrModulus = (uint64_t{1} << 33) * 300;
 constexpr double kBitsPerPacket = ts::kPacketSize * 8;
 
 double TicksPerPacketAt(uint64_t bitRate) {
@@ -22,17 +22,9 @@ double TicksPerPacketAt(uint64_t bitRate) {
 
 // How far PCR b is after PCR a, negative when before, across the counter's wrap.
 int64_t PcrStep(uint64_t a, uint64_t b) {
-  const uint64_t d = (b + kPcrModulus - a) % kPcrModulus;
-  return d > kPcrModulus / 2 ? static_cast<int64_t>(d) - static_cast<int64_t>(kPcrModulus)
+  const uint64_t d = ts::PcrAfter(a, b);
+  return d > ts::kPcrModulus / 2 ? static_cast<int64_t>(d) - static_cast<int64_t>(ts::kPcrModulus)
                              : static_cast<int64_t>(d);
-}
-
-// 33 bits of base at 90 kHz, 6 reserved, 9 of extension at 27 MHz.
-uint64_t ReadPcr(const uint8_t* at) {
-  const uint64_t base = (uint64_t{at[0]} << 25) | (uint64_t{at[1]} << 17) | (uint64_t{at[2]} << 9) |
-                        (uint64_t{at[3]} << 1) | (at[4] >> 7);
-  const uint64_t extension = ((at[4] & 0x01u) << 8) | at[5];
-  return base * 300 + extension;
 }
 
 }  // namespace
@@ -75,7 +67,7 @@ void Analyser::Add(const uint8_t* packet) {
     Raise(Check::kContinuityCountError, pid);
   }
   if (step == ts::Continuity::kRepeat) return;  // a copy: its PCR and sections were read once
-  if (view.adaptationLength() >= 7 && (packet[5] & 0x10) != 0) OnPcr(s, pid, packet);
+  if (ts::HasPcr(packet)) OnPcr(s, pid, packet);
   if (scrambled) return;
   if (s.role == Role::kElementary && view.unitStart()) {
     OnPes(s, pid, view.payload(), view.payloadLength());
@@ -144,7 +136,7 @@ void Analyser::OnScrambled(PidState& s, uint16_t pid) {
 // The stream's rate is measured on the first PCR PID, from its first PCR (or the last
 // discontinuity) to its latest accurate one; every PID's PCRs are held to that rate.
 void Analyser::OnPcr(PidState& s, uint16_t pid, const uint8_t* packet) {
-  const uint64_t pcr = ReadPcr(packet + 6);
+  const uint64_t pcr = ts::ReadPcr(packet + ts::kPcrOffset);
   if (!clockPid_) clockPid_ = pid;
   const bool clock = pid == *clockPid_;
   const bool announced = ts::PacketView(packet).discontinuity();

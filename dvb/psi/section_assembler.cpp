@@ -19,7 +19,7 @@ bool SameSlot(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
   return a[0] == b[0] && a[3] == b[3] && a[4] == b[4] && a[6] == b[6];
 }
 
-size_t SectionSize(const std::vector<uint8_t>& header) {
+size_t SectionSize(const uint8_t* header) {
   return kSectionHeaderSize + (((header[1] & 0x0F) << 8) | header[2]);
 }
 
@@ -66,16 +66,21 @@ void SectionAssembler::Feed(const uint8_t* data, size_t length) {
       inSection_ = false;
       return;
     }
-    const size_t want = pending_.size() < kSectionHeaderSize ? kSectionHeaderSize : SectionSize(pending_);
+    // A section whose header lies here whole is taken in one piece, into a buffer sized to it.
+    const bool headerHere = pending_.empty() && length >= kSectionHeaderSize;
+    if (headerHere) pending_.reserve(SectionSize(data));
+    const size_t want = headerHere                               ? SectionSize(data)
+                        : pending_.size() < kSectionHeaderSize ? kSectionHeaderSize
+                                                               : SectionSize(pending_.data());
     const size_t take = std::min(length, want - pending_.size());
     pending_.insert(pending_.end(), data, data + take);
     data += take;
     length -= take;
     if (pending_.size() < kSectionHeaderSize) return;
-    if (pending_.size() == SectionSize(pending_)) {
+    if (pending_.size() == SectionSize(pending_.data())) {
       Complete();
     } else {
-      pending_.reserve(SectionSize(pending_));
+      pending_.reserve(SectionSize(pending_.data()));
     }
   }
 }

@@ -80,6 +80,16 @@ inline SectionCursor Body(const uint8_t* section, size_t length) {
   return SectionCursor(section + kLongHeaderSize, length - kLongHeaderSize - kCrcSize);
 }
 
+// The bytes of a table's section bodies together: what a reader sizes its lists by, at most
+// one entry to each few bytes, so that they are made room for once.
+inline size_t BodySize(const Sections& table) {
+  size_t size = 0;
+  for (const std::vector<uint8_t>& s : table) {
+    if (s.size() >= kLongHeaderSize + kCrcSize) size += s.size() - kLongHeaderSize - kCrcSize;
+  }
+  return size;
+}
+
 // The body of every section of a table, handed to read(header, body) in turn; false when a
 // section is none of the table's or read says it is damaged.
 template <typename Read>

@@ -6,12 +6,19 @@
 #include "dvb/psi/section_cursor.h"
 
 namespace dvb::psi {
+namespace {
+
+constexpr size_t kFirstPlaces = 64;  // a power of two, as every size after it
+
+// The key's bits mixed into the low ones, which pick the slot.
+size_t Hash(uint64_t key) { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32); }
+
+}  // namespace
 
 const Table* TableCollector::Add(uint16_t pid, const std::vector<uint8_t>& section) {
   LongHeader h;
   if (!ReadLongHeader(section.data(), section.size(), &h) || !h.current) return nullptr;
-  const uint64_t key = (uint64_t{pid} << 24) | (uint64_t{h.tableId} << 16) | h.idExtension;
-  Gathering& g = gathering_[key];
+  Gathering& g = Of((uint64_t{pid} << 24) | (uint64_t{h.tableId} << 16) | h.idExtension);
   const size_t count = h.lastSectionNumber + 1u;
   if (g.version != h.version || g.state.size() != count) {
     g.version = h.version;
@@ -26,7 +33,8 @@ const Table* TableCollector::Add(uint16_t pid, const std::vector<uint8_t>& secti
   } else {
     slot = Slot::kChanged;
     ++g.changedCount;
-    g.changed[h.sectionNumber].assign(section.begin(), section.end());
+    if (!g.gathered) g.gathered = std::make_shared<Sections>(count);
+    (*g.gathered)[h.sectionNumber].assign(section.begin(), section.end());
   }
   if (g.filled < count) return nullptr;
   done_.pid = pid;
@@ -40,24 +48,45 @@ const Table* TableCollector::Add(uint16_t pid, const std::vector<uint8_t>& secti
   return &done_;
 }
 
+TableCollector::Gathering& TableCollector::Of(uint64_t key) {
+  if (2 * (gathering_.size() + 1) > places_.size()) Grow();
+  const size_t mask = places_.size() - 1;
+  for (size_t i = Hash(key) & mask;; i = (i + 1) & mask) {
+    Place& p = places_[i];
+    if (p.place != 0 && p.key == key) return gathering_[p.place - 1];
+    if (p.place == 0) {
+      p = Place{key, static_cast<uint32_t>(gathering_.size() + 1)};
+      return gathering_.emplace_back();
+    }
+  }
+}
+
+void TableCollector::Grow() {
+  std::vector<Place> before(std::max(kFirstPlaces, 2 * places_.size()));
+  before.swap(places_);
+  const size_t mask = places_.size() - 1;
+  for (const Place& p : before) {
+    if (p.place == 0) continue;
+    size_t i = Hash(p.key) & mask;
+    while (places_[i].place != 0) i = (i + 1) & mask;
+    places_[i] = p;
+  }
+}
+
 void TableCollector::Restart(Gathering& g, size_t count) {
   g.state.resize(count);
-  std::fill(g.state.begin(), g.state.end(), Slot::kMissing);
-  g.changed.resize(count);
+  for (Slot& slot : g.state) slot = Slot::kMissing;
+  if (g.gathered) g.gathered->resize(count);
   g.filled = 0;
   g.changedCount = 0;
 }
 
 std::shared_ptr<const Sections> TableCollector::Gathered(Gathering& g) {
-  auto table = std::make_shared<Sections>(g.state.size());
-  for (size_t n = 0; n < table->size(); ++n) {
-    if (g.state[n] == Slot::kAsLast) {
-      (*table)[n] = (*g.last)[n];
-    } else {
-      (*table)[n] = std::move(g.changed[n]);
-    }
+  Sections& table = *g.gathered;
+  for (size_t n = 0; n < table.size(); ++n) {
+    if (g.state[n] == Slot::kAsLast) table[n] = (*g.last)[n];
   }
-  return table;
+  return std::move(g.gathered);
 }
 
 }  // namespace dvb::psi

@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "dvb/psi/sections.h"
@@ -36,17 +35,28 @@ class TableCollector {
   enum class Slot : uint8_t { kMissing, kAsLast, kChanged };
   struct Gathering {
     uint8_t version = 0xFF;
-    std::vector<Slot> state;
-    Sections changed;  // the sections come unlike the last table's
+    std::vector<Slot> state;  // by section_number, 0 to last_section_number
     size_t filled = 0;
     size_t changedCount = 0;
+    // The table being gathered: its changed sections in place, the rest filled in from the
+    // last one when it is whole; made when the first changed section comes.
+    std::shared_ptr<Sections> gathered;
     std::shared_ptr<const Sections> last;  // the table last completed
   };
-  void Restart(Gathering& g, size_t count);
-  // The table whole: the last one's sections where they came again, the changed ones (moved) elsewhere.
+  Gathering& Of(uint64_t key);
+  static void Restart(Gathering& g, size_t count);
+  // The table whole: the last one's sections where they came again, the changed ones in place.
   static std::shared_ptr<const Sections> Gathered(Gathering& g);
 
-  std::unordered_map<uint64_t, Gathering> gathering_;
+  // The place in gathering_ of each PID, table id and extension (1 + it; 0 a free slot), looked
+  // up for every section: open addressing on the key's hash, at most half full.
+  struct Place {
+    uint64_t key = 0;
+    uint32_t place = 0;
+  };
+  void Grow();
+  std::vector<Place> places_;
+  std::vector<Gathering> gathering_;
   Table done_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "dvb/psi/ids.h"
 #include "dvb/psi/section_cursor.h"
@@ -94,7 +95,7 @@ std::optional<Nit> ReadNit(const psi::Sections& table) {
     }
     return loop.ok();
   });
-  return ok ? std::optional<Nit>(nit) : std::nullopt;
+  return ok ? std::optional<Nit>(std::move(nit)) : std::nullopt;
 }
 
 psi::Sections WriteNit(const Nit& nit, uint8_t version) {

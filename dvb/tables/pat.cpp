@@ -1,22 +1,30 @@
 #include "dvb/tables/pat.h"
 
+#include <utility>
+
 #include "dvb/psi/ids.h"
 #include "dvb/psi/section_cursor.h"
 #include "dvb/psi/section_writer.h"
 
 namespace dvb::tables {
+namespace {
+
+constexpr size_t kEntrySize = 4;  // program_number, the PMT's PID
+
+}  // namespace
 
 std::optional<Pat> ReadPat(const psi::Sections& table) {
   Pat pat{};
+  pat.programs.reserve(psi::BodySize(table) / kEntrySize);
   const bool ok = psi::ForEachSection(table, psi::kPatTable, [&](const psi::LongHeader& h, psi::SectionCursor& c) {
     pat.transportStreamId = h.idExtension;
-    while (c.left() >= 4) {
+    while (c.left() >= kEntrySize) {
       const uint16_t number = c.U16();
       pat.programs.push_back(PatEntry{number, c.Low13()});
     }
     return true;
   });
-  return ok ? std::optional<Pat>(pat) : std::nullopt;
+  return ok ? std::optional<Pat>(std::move(pat)) : std::nullopt;
 }
 
 std::vector<uint8_t> PatItem(const PatEntry& entry) {

@@ -1,5 +1,7 @@
 #include "dvb/tables/pmt.h"
 
+#include <utility>
+
 #include "dvb/psi/ids.h"
 #include "dvb/psi/section_cursor.h"
 #include "dvb/psi/section_writer.h"
@@ -8,11 +10,13 @@ namespace dvb::tables {
 namespace {
 
 constexpr uint16_t kNoDescriptors = 0xF000;  // reserved bits, a loop length of 0
+constexpr size_t kStreamEntrySize = 5;       // stream_type, PID, descriptor loop length: at least
 
 }  // namespace
 
 std::optional<Pmt> ReadPmt(const psi::Sections& table) {
   Pmt pmt{};
+  pmt.streams.reserve(psi::BodySize(table) / kStreamEntrySize);
   const bool ok = psi::ForEachSection(table, psi::kPmtTable, [&](const psi::LongHeader& h, psi::SectionCursor& c) {
     pmt.programNumber = h.idExtension;
     pmt.pcrPid = c.Low13();
@@ -25,7 +29,7 @@ std::optional<Pmt> ReadPmt(const psi::Sections& table) {
     }
     return true;
   });
-  return ok ? std::optional<Pmt>(pmt) : std::nullopt;
+  return ok ? std::optional<Pmt>(std::move(pmt)) : std::nullopt;
 }
 
 psi::Sections WritePmt(const Pmt& pmt, uint8_t version) {

@@ -8,9 +8,33 @@
 #include "dvb/tables/descriptors.h"
 
 namespace dvb::tables {
+namespace {
+
+constexpr size_t kSdtLeadSize = 3;   // original_network_id and a reserved byte
+constexpr size_t kEntryHeadSize = 5;  // service_id, EIT flags, the descriptor loop's length
+
+// The service entries of a table's sections as far as their lengths say, so that a reader
+// makes room for them once.
+size_t EntryCount(const psi::Sections& table) {
+  size_t count = 0;
+  for (const std::vector<uint8_t>& s : table) {
+    if (s.size() < psi::kLongHeaderSize + kSdtLeadSize + psi::kCrcSize) continue;
+    psi::SectionCursor c(s.data() + psi::kLongHeaderSize + kSdtLeadSize,
+                         s.size() - psi::kLongHeaderSize - kSdtLeadSize - psi::kCrcSize);
+    while (c.left() >= kEntryHeadSize) {
+      c.Skip(3);
+      c.Skip(c.Low12());
+      ++count;
+    }
+  }
+  return count;
+}
+
+}  // namespace
 
 std::optional<Sdt> ReadSdt(const psi::Sections& table) {
   Sdt sdt{};
+  sdt.services.reserve(EntryCount(table));
   const bool ok = psi::ForEachSection(table, psi::kSdtActualTable, [&](const psi::LongHeader& h, psi::SectionCursor& c) {
     sdt.transportStreamId = h.idExtension;
     sdt.originalNetworkId = c.U16();
@@ -34,11 +58,12 @@ std::optional<Sdt> ReadSdt(const psi::Sections& table) {
     }
     return true;
   });
-  return ok ? std::optional<Sdt>(sdt) : std::nullopt;
+  return ok ? std::optional<Sdt>(std::move(sdt)) : std::nullopt;
 }
 
 std::optional<SdtItems> ReadSdtItems(const psi::Sections& table) {
   SdtItems items;
+  items.services.reserve(EntryCount(table));
   bool first = true;
   const bool ok = psi::ForEachSection(table, psi::kSdtActualTable, [&](const psi::LongHeader&, psi::SectionCursor& c) {
     const uint16_t originalNetwork = c.U16();
@@ -50,7 +75,7 @@ std::optional<SdtItems> ReadSdtItems(const psi::Sections& table) {
       const uint16_t service = c.U16();
       c.Skip(1);
       c.Skip(c.Low12());
-      if (c.ok()) items.services.push_back(SdtItem{service, std::vector<uint8_t>(entry, c.here())});
+      if (c.ok()) items.services.push_back(SdtItem{service, entry, static_cast<size_t>(c.here() - entry)});
     }
     return true;
   });

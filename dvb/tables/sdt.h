@@ -1,6 +1,7 @@
 #pragma once
 // The service description table of the actual transport stream: each service's type, provider
 // and name.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,10 +30,11 @@ struct Sdt {
 std::optional<Sdt> ReadSdt(const psi::Sections& table);
 
 // The service entries of a whole SDT byte for byte, descriptors and all, as a rewritten SDT
-// carries them on.
+// carries them on: each where it lies in the table's sections, valid while they are.
 struct SdtItem {
   uint16_t serviceId;
-  std::vector<uint8_t> bytes;
+  const uint8_t* bytes;
+  size_t size;
 };
 struct SdtItems {
   uint16_t originalNetworkId = 0;

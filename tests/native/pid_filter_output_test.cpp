@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "dvb/psi/crc.h"
+#include "dvb/tables/pat.h"
+#include "dvb/tables/pmt.h"
+#include "dvb/tables/sdt.h"
 #include "tools/stream/pid_filter.h"
 #include "tools/stream/stream_map.h"
 
@@ -26,38 +28,6 @@ uint64_t Digest(const Bytes& bytes) {
   return h;
 }
 
-void Put16(Bytes& v, unsigned x) {
-  v.push_back(static_cast<uint8_t>(x >> 8));
-  v.push_back(static_cast<uint8_t>(x));
-}
-
-Bytes LongSection(uint8_t tableId, uint16_t id, uint8_t version, uint8_t number, uint8_t last, const Bytes& body) {
-  Bytes s = {tableId, 0, 0, static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(id),
-             static_cast<uint8_t>(0xC1 | version << 1), number, last};
-  s.insert(s.end(), body.begin(), body.end());
-  const size_t length = s.size() - 3 + 4;
-  s[1] = static_cast<uint8_t>(0xB0 | (length >> 8));
-  s[2] = static_cast<uint8_t>(length);
-  const uint32_t crc = dvb::psi::SectionCrc32(s.data(), s.size());
-  for (int shift = 24; shift >= 0; shift -= 8) s.push_back(static_cast<uint8_t>(crc >> shift));
-  return s;
-}
-
-// A whole table: its items spread over sections of at most `perSection` items each.
-std::vector<Bytes> Table(uint8_t tableId, uint16_t id, uint8_t version, const Bytes& lead,
-                         const std::vector<Bytes>& items, size_t perSection) {
-  const size_t count = (items.size() + perSection - 1) / perSection;
-  std::vector<Bytes> sections;
-  for (size_t n = 0; n < count; ++n) {
-    Bytes body = lead;
-    for (size_t i = n * perSection; i < items.size() && i < (n + 1) * perSection; ++i) {
-      body.insert(body.end(), items[i].begin(), items[i].end());
-    }
-    sections.push_back(LongSection(tableId, id, version, static_cast<uint8_t>(n), static_cast<uint8_t>(count - 1), body));
-  }
-  return sections;
-}
-
 uint16_t PmtPid(int n) { return static_cast<uint16_t>(0x100 + n * 4); }
 
 struct Transponder {
@@ -70,56 +40,29 @@ struct Transponder {
 };
 
 std::vector<Bytes> Pat(const Transponder& t) {
-  std::vector<Bytes> items = {{0x00, 0x00, 0xE0, 0x10}};
+  std::vector<Bytes> items = {dvb::tables::PatItem({0, 0x0010})};
   for (int n = 1; n <= t.programs; ++n) {
     if (n == t.dropped) continue;
-    Bytes e;
-    Put16(e, static_cast<unsigned>(n));
-    Put16(e, 0xE000u | PmtPid(n));
-    items.push_back(e);
+    items.push_back(dvb::tables::PatItem({static_cast<uint16_t>(n), PmtPid(n)}));
   }
-  return Table(0x00, t.transportStreamId, t.patVersion, {}, items, 100);
+  return dvb::tables::WritePat(t.transportStreamId, t.patVersion, items);
 }
 
 Bytes Pmt(const Transponder& t, int n) {
   const uint16_t video = static_cast<uint16_t>(PmtPid(n) + 1);
   const uint16_t audio = static_cast<uint16_t>(PmtPid(n) + (t.pmtChanged && n == 2 ? 3 : 2));
-  Bytes body;
-  Put16(body, 0xE000u | video);
-  Put16(body, 0xF000);
-  for (const auto& [type, pid] : {std::pair<uint8_t, uint16_t>{0x02, video}, {0x04, audio}}) {
-    body.push_back(type);
-    Put16(body, 0xE000u | pid);
-    Put16(body, 0xF000);
-  }
-  return LongSection(0x02, static_cast<uint16_t>(n), 0, 0, 0, body);
+  return dvb::tables::WritePmt({static_cast<uint16_t>(n), video, {{0x02, video}, {0x04, audio}}}, 0).front();
 }
 
 std::vector<Bytes> Sdt(const Transponder& t) {
+  constexpr uint8_t kRunning = 4;
   std::vector<Bytes> items;
   for (int n = 1; n <= t.programs; ++n) {
-    const std::string provider = "Trell";
     const std::string name = "Programme " + std::to_string(n) + (t.sdtChanged && n == 1 ? "+" : "");
-    Bytes d = {0x48, 0, 0x01, static_cast<uint8_t>(provider.size())};
-    d.insert(d.end(), provider.begin(), provider.end());
-    d.push_back(static_cast<uint8_t>(name.size()));
-    d.insert(d.end(), name.begin(), name.end());
-    d[1] = static_cast<uint8_t>(d.size() - 2);
-    Bytes item;
-    Put16(item, static_cast<unsigned>(n));
-    item.push_back(0xFC);
-    Put16(item, 0x8000u | d.size());
-    item.insert(item.end(), d.begin(), d.end());
-    items.push_back(item);
+    items.push_back(dvb::tables::SdtServiceItem({static_cast<uint16_t>(n), 0x01, "Trell", name}, kRunning));
   }
   // SDT actual, its version 0 whatever changes: the bytes must be read, not the version.
-  std::vector<Bytes> sections = Table(0x42, t.transportStreamId, 0, {0x00, 0x01, 0xFF}, items, 30);
-  for (Bytes& s : sections) s[1] = static_cast<uint8_t>(0xF0 | (s[1] & 0x0F));
-  for (Bytes& s : sections) {
-    const uint32_t crc = dvb::psi::SectionCrc32(s.data(), s.size() - 4);
-    for (int i = 0; i < 4; ++i) s[s.size() - 4 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
-  }
-  return sections;
+  return dvb::tables::WriteSdt(t.transportStreamId, 0x0001, 0, items);
 }
 
 // Packets in stream order, each PID on its own continuity counter.

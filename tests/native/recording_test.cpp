@@ -13,6 +13,7 @@
 #include "dvb/analysis/analyser.h"
 #include "dvb/ts/continuity.h"
 #include "dvb/ts/packet.h"
+#include "dvb/ts/pcr.h"
 #include "sim/models/recording/packet_alignment.h"
 #include "sim/models/recording/recording_file.h"
 #include "sim/models/recording/recording_player.h"
@@ -55,15 +56,8 @@ void PutPcrPacket(uint8_t* p, uint64_t pcr, uint16_t pid = 0x100) {
   dvb::ts::PutHeader(p, pid, false, 0);
   p[3] = 0x20;  // adaptation field only
   p[4] = 183;
-  p[5] = 0x10;  // PCR flag
-  const uint64_t base = pcr / 300;
-  const uint64_t extension = pcr % 300;
-  p[6] = static_cast<uint8_t>(base >> 25);
-  p[7] = static_cast<uint8_t>(base >> 17);
-  p[8] = static_cast<uint8_t>(base >> 9);
-  p[9] = static_cast<uint8_t>(base >> 1);
-  p[10] = static_cast<uint8_t>(((base & 1) << 7) | 0x7E | (extension >> 8));
-  p[11] = static_cast<uint8_t>(extension);
+  p[5] = dvb::ts::kPcrFlag;
+  dvb::ts::PutPcr(p + dvb::ts::kPcrOffset, pcr);
 }
 
 void PutNullPacket(uint8_t* p) {
@@ -175,7 +169,7 @@ TEST(StreamRate, ComesFromThePcrs) {
   };
   const Case cases[] = {
       {"constant rate", 1000, 4000000, 20},
-      {"across the PCR's wrap", rec::kPcrWrap - 27000 * 5, 4000000, 20},
+      {"across the PCR's wrap", dvb::ts::kPcrModulus - 27000 * 5, 4000000, 20},
       {"a fast stream", 0, 38000000, 40},
       {"no PCR", 0, 0, 0},
   };
@@ -185,8 +179,8 @@ TEST(StreamRate, ComesFromThePcrs) {
       uint8_t* p = &s[i * kPacket];
       if (c.pcrEvery != 0 && i % c.pcrEvery == 3) {
         // The time the packet's first byte leaves at the rate, in 27 MHz ticks.
-        const uint64_t ticks = i * kPacket * 8 * rec::kClockHz / c.bitsPerSecond;
-        PutPcrPacket(p, (c.firstPcr + ticks) % rec::kPcrWrap);
+        const uint64_t ticks = i * kPacket * 8 * dvb::ts::kPcrClockHz / c.bitsPerSecond;
+        PutPcrPacket(p, (c.firstPcr + ticks) % dvb::ts::kPcrModulus);
       } else {
         PutNullPacket(p);
       }
@@ -216,10 +210,10 @@ TEST(StreamRate, AClockBreakIsNoMeasure) {
       continue;
     }
     if (i == 100) clock = 0;
-    if (i == 200) clock += 5 * rec::kClockHz;
+    if (i == 200) clock += 5 * dvb::ts::kPcrClockHz;
     PutPcrPacket(p, clock);
     if (i == 100) p[5] |= 0x80;
-    clock += 20 * kPacket * 8 * rec::kClockHz / 4000000;
+    clock += 20 * kPacket * 8 * dvb::ts::kPcrClockHz / 4000000;
   }
   const std::optional<rec::PcrRate> rate = rec::RateFromPcrs(s.data(), 300);
   ASSERT_TRUE(rate);

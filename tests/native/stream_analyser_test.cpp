@@ -12,6 +12,7 @@
 #include "dvb/psi/section_writer.h"
 #include "dvb/tables/pat.h"
 #include "dvb/ts/packet.h"
+#include "dvb/ts/pcr.h"
 #include "sim/models/satellite/transponder_table.h"
 #include "sim/models/satellite/ts_generator.h"
 
@@ -54,7 +55,6 @@ Stream Generated() {
 uint8_t* At(Stream& s, size_t n) { return &s[n * kPacket]; }
 size_t Packets(const Stream& s) { return s.size() / kPacket; }
 uint16_t PidOf(Stream& s, size_t n) { return dvb::ts::Pid(At(s, n)); }
-bool HasPcr(const uint8_t* p) { return dvb::ts::PacketView(p).adaptationLength() >= 7 && (p[5] & 0x10) != 0; }
 
 // The first packet from `from` on that `match` takes.
 size_t Find(Stream& s, size_t from, const std::function<bool(const uint8_t*)>& match) {
@@ -96,21 +96,8 @@ void Silence(Stream& s, uint16_t pid, double from, double to) {
   }
 }
 
-uint64_t ReadPcr(const uint8_t* at) {
-  const uint64_t base = (uint64_t{at[0]} << 25) | (uint64_t{at[1]} << 17) | (uint64_t{at[2]} << 9) |
-                        (uint64_t{at[3]} << 1) | (at[4] >> 7);
-  return base * 300 + (((at[4] & 1u) << 8) | at[5]);
-}
 void ShiftPcr(uint8_t* p, uint64_t ticks) {
-  const uint64_t pcr = ReadPcr(p + 6) + ticks;
-  const uint64_t base = pcr / 300;
-  const uint64_t ext = pcr % 300;
-  p[6] = static_cast<uint8_t>(base >> 25);
-  p[7] = static_cast<uint8_t>(base >> 17);
-  p[8] = static_cast<uint8_t>(base >> 9);
-  p[9] = static_cast<uint8_t>(base >> 1);
-  p[10] = static_cast<uint8_t>(((base & 1) << 7) | 0x7E | (ext >> 8));
-  p[11] = static_cast<uint8_t>(ext);
+  dvb::ts::PutPcr(p + dvb::ts::kPcrOffset, dvb::ts::ReadPcr(p + dvb::ts::kPcrOffset) + ticks);
 }
 
 dvb::analysis::Options TestOptions() {
@@ -154,26 +141,26 @@ const std::vector<Fault>& Faults() {
       {"a video packet marked in error", Check::kTransportError, {kVideoPid},
        [](Stream& s) {
          At(s, Find(s, PacketAt(1.5), [](const uint8_t* p) {
-           return dvb::ts::Pid(p) == kVideoPid && !dvb::ts::PacketView(p).unitStart() && !HasPcr(p);
+           return dvb::ts::Pid(p) == kVideoPid && !dvb::ts::PacketView(p).unitStart() && !dvb::ts::HasPcr(p);
          }))[1] |= 0x80;
        }},
       {"a PAT section damaged", Check::kCrcError, {dvb::psi::kPatPid},
        [](Stream& s) { At(s, Find(s, PacketAt(1.5), OfPid(dvb::psi::kPatPid)))[4 + 1 + 3] ^= 0x01; }},
       {"a PCR left out", Check::kPcrRepetitionError, {kVideoPid},
        [](Stream& s) {
-         uint8_t* p = At(s, Find(s, PacketAt(1.5), [](const uint8_t* q) { return dvb::ts::Pid(q) == kVideoPid && HasPcr(q); }));
+         uint8_t* p = At(s, Find(s, PacketAt(1.5), [](const uint8_t* q) { return dvb::ts::Pid(q) == kVideoPid && dvb::ts::HasPcr(q); }));
          p[5] = 0x00;
          std::memset(p + 6, 0xFF, 6);
        }},
       {"PCRs jump 150 ms ahead", Check::kPcrDiscontinuityError, {kVideoPid},
        [](Stream& s) {
          for (size_t n = PacketAt(1.5); n < Packets(s); ++n) {
-           if (PidOf(s, n) == kVideoPid && HasPcr(At(s, n))) ShiftPcr(At(s, n), Milliseconds(150));
+           if (PidOf(s, n) == kVideoPid && dvb::ts::HasPcr(At(s, n))) ShiftPcr(At(s, n), Milliseconds(150));
          }
        }},
       {"a PCR 37 us late", Check::kPcrAccuracyError, {kVideoPid},
        [](Stream& s) {
-         ShiftPcr(At(s, Find(s, PacketAt(1.5), [](const uint8_t* q) { return dvb::ts::Pid(q) == kVideoPid && HasPcr(q); })), 1000);
+         ShiftPcr(At(s, Find(s, PacketAt(1.5), [](const uint8_t* q) { return dvb::ts::Pid(q) == kVideoPid && dvb::ts::HasPcr(q); })), 1000);
        }},
       {"no video PTS for 0.8 s", Check::kPtsError, {kVideoPid},
        [](Stream& s) {
@@ -196,7 +183,7 @@ const std::vector<Fault>& Faults() {
 // it dropped to make room: a copy, whose PCR is not read again.
 void SendPcrPacketTwice(Stream& s) {
   const size_t n = Find(s, PacketAt(1.5), [](const uint8_t* p) {
-    return dvb::ts::Pid(p) == kVideoPid && HasPcr(p) && dvb::ts::PacketView(p).hasPayload();
+    return dvb::ts::Pid(p) == kVideoPid && dvb::ts::HasPcr(p) && dvb::ts::PacketView(p).hasPayload();
   });
   const size_t null = Find(s, n, OfPid(dvb::ts::kNullPid));
   const Stream copy(At(s, n), At(s, n) + kPacket);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dvb/psi/crc.h"
+#include "dvb/psi/section_writer.h"
 #include "dvb/psi/section_assembler.h"
 #include "dvb/psi/table_collector.h"
 #include "tools/stream/pid_filter.h"
@@ -24,16 +25,9 @@
 
 namespace {
 
-// A long-header section of a table with its body, closed by its CRC.
+// The one section of a table whose body is given, as the section writer frames it.
 std::vector<uint8_t> Section(uint8_t tableId, uint16_t idField, const std::vector<uint8_t>& body) {
-  std::vector<uint8_t> s = {tableId, 0, 0, static_cast<uint8_t>(idField >> 8), static_cast<uint8_t>(idField), 0xC1, 0, 0};
-  s.insert(s.end(), body.begin(), body.end());
-  const size_t length = s.size() - 3 + 4;
-  s[1] = static_cast<uint8_t>(0xB0 | (length >> 8));
-  s[2] = static_cast<uint8_t>(length);
-  const uint32_t crc = dvb::psi::SectionCrc32(s.data(), s.size());
-  for (int shift = 24; shift >= 0; shift -= 8) s.push_back(static_cast<uint8_t>(crc >> shift));
-  return s;
+  return dvb::psi::MakeSections({tableId, false, idField, 0, false}, body, {}).front();
 }
 
 // The section as the packets of a PID carry it, from a pointer field of 0, stuffed with 0xFF.
@@ -71,8 +65,9 @@ std::vector<uint8_t> SdtSection(const std::vector<std::tuple<uint16_t, std::vect
     d.push_back(static_cast<uint8_t>(name.size()));
     d.insert(d.end(), name.begin(), name.end());
     d[1] = static_cast<uint8_t>(d.size() - 2);
-    body.insert(body.end(), {static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(id), 0xFC,
-                             static_cast<uint8_t>(0x80 | (d.size() >> 8)), static_cast<uint8_t>(d.size())});
+    dvb::psi::Put16(body, id);
+    body.push_back(0xFC);  // no EIT
+    dvb::psi::Put16(body, static_cast<uint16_t>(0x8000 | d.size()));  // running, the loop's length
     body.insert(body.end(), d.begin(), d.end());
   }
   return Section(0x42, 0x0001, body);
@@ -131,18 +126,16 @@ std::vector<std::vector<uint8_t>> InTurn(const std::vector<std::vector<std::vect
   return out;
 }
 
-// The section with its body's first byte changed and its CRC made again: another section under
-// the same version.
-std::vector<uint8_t> Changed(std::vector<uint8_t> s) {
-  s[8] ^= 0x01;
-  const uint32_t crc = dvb::psi::SectionCrc32(s.data(), s.size() - 4);
-  for (int i = 0; i < 4; ++i) s[s.size() - 4 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
-  return s;
+// The bytes with the first one changed: another section under the same version, once framed.
+std::vector<uint8_t> Changed(std::vector<uint8_t> bytes) {
+  bytes[0] ^= 0x01;
+  return bytes;
 }
 
 TEST(SectionAssembler, ASectionSeenBeforeIsHandedOnAgainAndAnyOtherIsChecked) {
-  const std::vector<uint8_t> a = Section(0x42, 7, std::vector<uint8_t>(400, 0x11));  // three packets
-  const std::vector<uint8_t> changed = Changed(a);
+  const std::vector<uint8_t> body(400, 0x11);  // three packets
+  const std::vector<uint8_t> a = Section(0x42, 7, body);
+  const std::vector<uint8_t> changed = Section(0x42, 7, Changed(body));
   std::vector<uint8_t> damaged = a;
   damaged[200] ^= 0x01;
   struct Case {
@@ -171,17 +164,17 @@ TEST(SectionAssembler, ASectionSeenBeforeIsHandedOnAgainAndAnyOtherIsChecked) {
 }
 
 TEST(TableCollector, ARepetitionIsToldByItsBytesNotItsVersion) {
-  // A two-section table; its second section changes once under the same version.
-  const auto numbered = [](std::vector<uint8_t> s, uint8_t number) {
-    s[6] = number;
-    s[7] = 1;
-    const uint32_t crc = dvb::psi::SectionCrc32(s.data(), s.size() - 4);
-    for (int i = 0; i < 4; ++i) s[s.size() - 4 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
-    return s;
-  };
-  const std::vector<uint8_t> first = numbered(Section(0x42, 7, {0x00, 0x01, 0xFF}), 0);
-  const std::vector<uint8_t> second = numbered(Section(0x42, 7, {0x00, 0x01, 0xFF, 0x00, 0x65}), 1);
-  const std::vector<uint8_t> second2 = Changed(second);
+  // A two-section table, an item too long to share a section with the other; its second
+  // section changes once under the same version.
+  const std::vector<uint8_t> item(600, 0x11);
+  const dvb::psi::TableLayout layout = {0x42, true, 7, 0, false};
+  const dvb::psi::Sections before = dvb::psi::MakeSections(layout, {0x00, 0x01, 0xFF}, {item, item});
+  const dvb::psi::Sections after = dvb::psi::MakeSections(layout, {0x00, 0x01, 0xFF}, {item, Changed(item)});
+  ASSERT_EQ(before.size(), 2u);
+  ASSERT_EQ(after[0], before[0]);
+  const std::vector<uint8_t>& first = before[0];
+  const std::vector<uint8_t>& second = before[1];
+  const std::vector<uint8_t>& second2 = after[1];
   struct Step {
     std::vector<uint8_t> section;
     bool completes, repeated;
@@ -450,13 +443,9 @@ TEST(PidFilter, ARebuiltTableStepsItsVersionWhenWhatItListsChanges) {
   // lists the same one program and keeps its version; then the kept program goes, and the
   // rebuilt PAT, now empty, steps on.
   const auto pat = [](uint8_t version, std::vector<uint16_t> programs) {
-    std::vector<uint8_t> body;
-    for (uint16_t p : programs) body.insert(body.end(), {uint8_t(p >> 8), uint8_t(p), 0xE1, uint8_t(p)});
-    std::vector<uint8_t> s = Section(0x00, 1, body);
-    s[5] = static_cast<uint8_t>(0xC1 | version << 1);
-    const uint32_t crc = dvb::psi::SectionCrc32(s.data(), s.size() - 4);
-    for (int i = 0; i < 4; ++i) s[s.size() - 4 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
-    return Packets(0x0000, s)[0];
+    std::vector<std::vector<uint8_t>> items;
+    for (uint16_t p : programs) items.push_back(dvb::tables::PatItem({p, static_cast<uint16_t>(0x100 | p)}));
+    return Packets(0x0000, dvb::tables::WritePat(1, version, items).front())[0];
   };
   std::vector<std::vector<uint8_t>> stream = {pat(3, {101, 102}), pat(4, {102}), pat(5, {})};
   for (size_t i = 0; i < stream.size(); ++i) stream[i][3] = static_cast<uint8_t>(0x10 | i);

@@ -85,9 +85,11 @@ TEST(Tables, SdtItemsReadBackByteForByteAndRewriteToTheSameServices) {
   ASSERT_EQ(read->services.size(), items.size());
   std::vector<std::vector<uint8_t>> kept;
   for (size_t i = 0; i < items.size(); ++i) {
-    EXPECT_EQ(read->services[i].serviceId, i + 1);
-    EXPECT_EQ(read->services[i].bytes, items[i]);
-    if (i % 3 == 0) kept.push_back(read->services[i].bytes);
+    const dvb::tables::SdtItem& s = read->services[i];
+    const std::vector<uint8_t> bytes(s.bytes, s.bytes + s.size);
+    EXPECT_EQ(s.serviceId, i + 1);
+    EXPECT_EQ(bytes, items[i]);
+    if (i % 3 == 0) kept.push_back(bytes);
   }
   const std::optional<dvb::tables::Sdt> rewritten = dvb::tables::ReadSdt(dvb::tables::WriteSdt(7, 0xFF01, 1, kept));
   ASSERT_TRUE(rewritten);

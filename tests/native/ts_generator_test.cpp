@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -20,6 +21,7 @@
 #include "sim/models/satellite/ts_generator.h"
 #include "dvb/psi/ids.h"
 #include "dvb/ts/packet.h"
+#include "dvb/ts/pcr.h"
 
 namespace {
 
@@ -74,11 +76,8 @@ std::vector<std::vector<uint8_t>> LastTable(const std::vector<std::vector<uint8_
 
 // PCR of a packet in 27 MHz ticks, or -1 when it carries none.
 int64_t Pcr(const uint8_t* p) {
-  const dvb::ts::PacketView view(p);
-  if (view.adaptationLength() < 7 || !(p[5] & 0x10)) return -1;  // PCR flag
-  const uint8_t* c = p + 6;
-  const int64_t base = (int64_t{c[0]} << 25) | (c[1] << 17) | (c[2] << 9) | (c[3] << 1) | (c[4] >> 7);
-  return base * 300 + (((c[4] & 1) << 8) | c[5]);
+  const std::optional<uint64_t> pcr = dvb::ts::PacketPcr(p);
+  return pcr ? static_cast<int64_t>(*pcr) : -1;
 }
 
 struct Seen {

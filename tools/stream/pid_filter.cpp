@@ -83,7 +83,7 @@ void PidFilter::SendSdt(const dvb::psi::Table& t, std::vector<uint8_t>* out) {
   if (!sdt) return;  // a damaged table: the last good one stands
   std::vector<std::vector<uint8_t>> items;
   for (const dvb::tables::SdtItem& s : sdt->services) {
-    if (programs_.count(s.serviceId)) items.push_back(s.bytes);
+    if (programs_.count(s.serviceId)) items.emplace_back(s.bytes, s.bytes + s.size);
   }
   const uint8_t version = NextVersion(sdt_, t, std::move(items));
   Keep(sdt_, dvb::psi::kSdtPid, t, dvb::tables::WriteSdt(t.idExtension, sdt->originalNetworkId, version, sdt_.items));

@@ -14,7 +14,7 @@ constexpr size_t kPidCount = 0x2000;
 
 }  // namespace
 
-StreamMap::StreamMap() : assemblerOf_(kPidCount, 0) { MarkTablePids(); }
+StreamMap::StreamMap() : assemblerOf_(kPidCount, 0), pmtProgram_(kPidCount, 0) { MarkTablePids(); }
 
 const std::vector<dvb::psi::Table>& StreamMap::AddTablePacket(const uint8_t* packet) {
   completed_.clear();
@@ -36,7 +36,7 @@ const std::vector<dvb::psi::Table>& StreamMap::AddTablePacket(const uint8_t* pac
 void StreamMap::OnTable(const dvb::psi::Table& t) {
   if (t.repeated) return;  // read when it first came
   if (t.pid == dvb::psi::kPatPid && t.tableId == dvb::psi::kPatTable) {
-    if (const std::optional<dvb::tables::Pat> pat = dvb::tables::ReadPat(*t.sections)) TakePat(*pat);
+    if (std::optional<dvb::tables::Pat> pat = dvb::tables::ReadPat(*t.sections)) TakePat(std::move(*pat));
   } else if (t.pid == dvb::psi::kSdtPid && t.tableId == dvb::psi::kSdtActualTable) {
     if (std::optional<dvb::tables::Sdt> sdt = dvb::tables::ReadSdt(*t.sections)) {
       sdts_[sdt->transportStreamId] = std::move(*sdt);
@@ -45,11 +45,11 @@ void StreamMap::OnTable(const dvb::psi::Table& t) {
   } else if (t.pid == nitPid() && t.tableId == dvb::psi::kNitActualTable) {
     if (std::optional<dvb::tables::Nit> nit = dvb::tables::ReadNit(*t.sections)) nit_ = std::move(nit);
   }
-  auto owner = pmtOwner_.find(t.pid);
-  if (owner == pmtOwner_.end() || t.tableId != dvb::psi::kPmtTable || t.idExtension != owner->second) return;
+  const uint16_t owner = pmtProgram_[t.pid];
+  if (owner == 0 || t.tableId != dvb::psi::kPmtTable || t.idExtension != owner) return;
   std::optional<dvb::tables::Pmt> pmt = dvb::tables::ReadPmt(*t.sections);
   if (!pmt) return;
-  ProgramInfo& p = programs_[owner->second];
+  ProgramInfo& p = programs_[owner];
   p.pmtSeen = true;
   p.pcrPid = pmt->pcrPid;
   p.streams = std::move(pmt->streams);
@@ -57,7 +57,7 @@ void StreamMap::OnTable(const dvb::psi::Table& t) {
 
 // A new version of the PAT replaces the program list whole; a program that stays on the same
 // PMT PID keeps what its PMT said. Another transport stream's PAT keeps nothing.
-void StreamMap::TakePat(const dvb::tables::Pat& pat) {
+void StreamMap::TakePat(dvb::tables::Pat pat) {
   const bool sameStream = pat_ && pat_->transportStreamId == pat.transportStreamId;
   std::map<uint16_t, ProgramInfo> before;
   if (sameStream) before.swap(programs_);
@@ -65,21 +65,21 @@ void StreamMap::TakePat(const dvb::tables::Pat& pat) {
   // and a table of the new one is read even where it repeats the old one byte for byte.
   if (pat_ && !sameStream) collector_ = dvb::psi::TableCollector();
   programs_.clear();
-  pmtOwner_.clear();
+  std::fill(pmtProgram_.begin(), pmtProgram_.end(), 0);
   nitPid_ = dvb::psi::kNitPid;
-  pat_ = pat;
   for (const dvb::tables::PatEntry& e : pat.programs) {
     if (e.programNumber == 0) {
       nitPid_ = e.pmtPid;
       continue;
     }
     auto old = before.find(e.programNumber);
-    ProgramInfo p = old != before.end() && old->second.pmtPid == e.pmtPid ? old->second : ProgramInfo{};
+    ProgramInfo p = old != before.end() && old->second.pmtPid == e.pmtPid ? std::move(old->second) : ProgramInfo{};
     p.number = e.programNumber;
     p.pmtPid = e.pmtPid;
     programs_[e.programNumber] = std::move(p);
-    pmtOwner_[e.pmtPid] = e.programNumber;
+    pmtProgram_[e.pmtPid & 0x1FFF] = e.programNumber;
   }
+  pat_ = std::move(pat);
   MarkTablePids();
   Rename();
 }
@@ -89,7 +89,7 @@ void StreamMap::MarkTablePids() {
   tablePid_[dvb::psi::kPatPid] = true;
   tablePid_[dvb::psi::kSdtPid] = true;
   tablePid_[nitPid_ & 0x1FFF] = true;
-  for (const auto& [pid, program] : pmtOwner_) tablePid_[pid & 0x1FFF] = true;
+  for (const auto& [number, program] : programs_) tablePid_[program.pmtPid & 0x1FFF] = true;
 }
 
 void StreamMap::Rename() {
@@ -137,7 +137,7 @@ std::string StreamMap::KindOf(uint16_t pid) const {
   if (pid == dvb::psi::kSdtPid) return "SDT";
   if (pid == nitPid()) return "NIT";
   if (pid == dvb::ts::kNullPid) return "null";
-  if (pmtOwner_.count(pid)) return "PMT";
+  if (pid < kPidCount && pmtProgram_[pid] != 0) return "PMT";
   for (const auto& entry : programs_) {
     for (const dvb::tables::PmtStream& s : entry.second.streams) {
       if (s.pid == pid) return dvb::tables::StreamKind(s.streamType);

@@ -65,7 +65,7 @@ class StreamMap {
   // Add past its quick way out: the tables the packet before completed are let go.
   const std::vector<dvb::psi::Table>& AddTablePacket(const uint8_t* packet);
   void OnTable(const dvb::psi::Table& table);
-  void TakePat(const dvb::tables::Pat& pat);
+  void TakePat(dvb::tables::Pat pat);
   void Rename();
   void MarkTablePids();
 
@@ -79,7 +79,7 @@ class StreamMap {
   std::vector<dvb::psi::Table> completed_;
   std::optional<dvb::tables::Pat> pat_;
   std::map<uint16_t, ProgramInfo> programs_;  // by program number
-  std::map<uint16_t, uint16_t> pmtOwner_;     // PMT PID -> program number
+  std::vector<uint16_t> pmtProgram_;          // by PID: the program whose PMT it carries, 0 none
   std::map<uint16_t, dvb::tables::Sdt> sdts_;              // by transport_stream_id, also before the PAT
   std::optional<dvb::tables::Nit> nit_;
   uint16_t nitPid_ = dvb::psi::kNitPid;

@@ -26,7 +26,7 @@ void LoopStitch::Rewrite(uint8_t* packet) {
   dvb::ts::PutCounter(packet, counter);
   c.last = counter;
   c.seen = true;
-  if (clockBreakPending_ && pid == *pcrPid_ && PacketPcr(packet)) {
+  if (clockBreakPending_ && pid == *pcrPid_ && dvb::ts::HasPcr(packet)) {
     packet[5] |= 0x80;  // discontinuity indicator
     clockBreakPending_ = false;
   }

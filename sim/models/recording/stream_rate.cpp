@@ -1,18 +1,9 @@
 #include "stream_rate.h"
 
 #include "dvb/ts/packet.h"
+#include "dvb/ts/pcr.h"
 
 namespace sim::recording {
-
-std::optional<uint64_t> PacketPcr(const uint8_t* packet) {
-  const dvb::ts::PacketView p(packet);
-  if (p.adaptationLength() < 7 || (packet[5] & 0x10) == 0) return std::nullopt;
-  const uint8_t* f = packet + 6;
-  const uint64_t base = (uint64_t{f[0]} << 25) | (uint64_t{f[1]} << 17) | (uint64_t{f[2]} << 9) |
-                        (uint64_t{f[3]} << 1) | (f[4] >> 7);
-  const uint64_t extension = ((uint64_t{f[4]} & 0x01) << 8) | f[5];
-  return base * 300 + extension;
-}
 
 std::optional<PcrRate> RateFromPcrs(const uint8_t* packets, size_t count) {
   std::optional<uint16_t> pcrPid;
@@ -22,13 +13,13 @@ std::optional<PcrRate> RateFromPcrs(const uint8_t* packets, size_t count) {
   uint64_t ticks = 0;
   for (size_t i = 0; i < count; ++i) {
     const uint8_t* packet = packets + i * dvb::ts::kPacketSize;
-    const std::optional<uint64_t> pcr = PacketPcr(packet);
+    const std::optional<uint64_t> pcr = dvb::ts::PacketPcr(packet);
     if (!pcr) continue;
     const uint16_t pid = dvb::ts::Pid(packet);
     if (!pcrPid) pcrPid = pid;
     if (pid != *pcrPid) continue;
     if (lastPcr) {
-      const uint64_t apart = (*pcr + kPcrWrap - *lastPcr) % kPcrWrap;
+      const uint64_t apart = dvb::ts::PcrAfter(*lastPcr, *pcr);
       if (apart > 0 && apart <= kLongestPcrGap && !dvb::ts::PacketView(packet).discontinuity()) {
         ticks += apart;
         bytes += uint64_t{i - lastIndex} * dvb::ts::kPacketSize;
@@ -38,7 +29,7 @@ std::optional<PcrRate> RateFromPcrs(const uint8_t* packets, size_t count) {
     lastIndex = i;
   }
   if (ticks == 0 || bytes == 0) return std::nullopt;
-  return PcrRate{*pcrPid, bytes * 8 * kClockHz / ticks};
+  return PcrRate{*pcrPid, bytes * 8 * dvb::ts::kPcrClockHz / ticks};
 }
 
 uint64_t UsefulBitRate(uint64_t symbolsPerSecond, uint32_t fecNumerator, uint32_t fecDenominator) {

@@ -5,21 +5,17 @@
 #include <cstdint>
 #include <optional>
 
+#include "dvb/ts/pcr.h"
+
 namespace sim::recording {
 
-constexpr uint64_t kClockHz = 27000000;
-// The PCR's range: a 33-bit base of 90 kHz times 300, the extension below it.
-constexpr uint64_t kPcrWrap = (uint64_t{1} << 33) * 300;
 // Two PCRs further apart than this are a break in the clock, not a measure of the rate.
-constexpr uint64_t kLongestPcrGap = kClockHz;
+constexpr uint64_t kLongestPcrGap = dvb::ts::kPcrClockHz;
 
 struct PcrRate {
   uint16_t pcrPid;
   uint64_t bitsPerSecond;
 };
-
-// The PCR of one packet, when its adaptation field carries one.
-std::optional<uint64_t> PacketPcr(const uint8_t* packet);
 
 // The rate of `count` whole packets from the PCRs of the first PID that carries them; none
 // without two PCRs of that PID a measurable distance apart.

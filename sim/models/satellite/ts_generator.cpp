@@ -10,6 +10,7 @@
 #include "dvb/tables/pat.h"
 #include "dvb/tables/pmt.h"
 #include "dvb/tables/sdt.h"
+#include "dvb/ts/pcr.h"
 
 namespace sim::satellite {
 namespace {
@@ -159,18 +160,6 @@ void AppendAudioFrame(std::vector<uint8_t>& v) {
   v.resize(start + kAudioFrameBytes, 0);
 }
 
-// The 6-byte program clock reference: 33-bit base at 90 kHz, 6 reserved bits, 9-bit extension.
-void PutPcr(uint8_t* at, uint64_t ticks) {
-  const uint64_t base = ticks / 300;
-  const uint64_t ext = ticks % 300;
-  at[0] = static_cast<uint8_t>(base >> 25);
-  at[1] = static_cast<uint8_t>(base >> 17);
-  at[2] = static_cast<uint8_t>(base >> 9);
-  at[3] = static_cast<uint8_t>(base >> 1);
-  at[4] = static_cast<uint8_t>(((base & 1) << 7) | 0x7E | (ext >> 8));
-  at[5] = static_cast<uint8_t>(ext);
-}
-
 void WriteNull(uint8_t* p) {
   dvb::ts::PutHeader(p, dvb::ts::kNullPid, false, 0);
   std::memset(p + 4, 0xFF, kPayload);
@@ -266,7 +255,7 @@ bool TsGenerator::SendOverduePcr(uint64_t now, uint8_t* packet) {
     packet[3] = static_cast<uint8_t>(0x20 | ((es.continuity + 15) & 0x0F));
     packet[4] = kPayload - 1;
     packet[5] = 0x10;
-    PutPcr(packet + 6, now);
+    dvb::ts::PutPcr(packet + dvb::ts::kPcrOffset, now);
     std::memset(packet + 12, 0xFF, dvb::ts::kPacketSize - 12);
     es.lastPcr = now;
     es.pcrSent = true;
@@ -322,7 +311,7 @@ void TsGenerator::WritePayloadPacket(Elementary& es, uint64_t now, uint8_t* pack
       packet[5] = withPcr ? 0x10 : 0x00;
       std::memset(packet + 6, 0xFF, adaptation - 2);
       if (withPcr) {
-        PutPcr(packet + 6, now);
+        dvb::ts::PutPcr(packet + dvb::ts::kPcrOffset, now);
         es.lastPcr = now;
         es.pcrSent = true;
       }
