@@ -20,10 +20,10 @@ bool Same(const dvb::dvbv5::TuningEntry& a, const dvb::dvbv5::TuningEntry& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const dvb::dvbv5::TuningFile file = dvb::dvbv5::ParseTuningFile(std::string_view(reinterpret_cast<const char*>(data), size));
-  if (!file.ok) return 0;
+  if (!file.faults.empty()) return 0;
   for (const dvb::dvbv5::TuningEntry& e : file.entries) (void)dvb::dvbv5::WhyNotReceivable(e);
   const dvb::dvbv5::TuningFile again = dvb::dvbv5::ParseTuningFile(dvb::dvbv5::WriteChannelFile(file.entries));
-  if (!again.ok || again.entries.size() != file.entries.size()) abort();
+  if (!again.faults.empty() || again.entries.size() != file.entries.size()) abort();
   for (size_t i = 0; i < file.entries.size(); ++i) {
     if (!Same(file.entries[i], again.entries[i])) abort();
   }

@@ -109,7 +109,7 @@ TuningFile ParseTuningFile(std::string_view text) {
   bool skipping = false;  // the rest of a bad entry, up to the next [NAME]
   auto fault = [&](const LineError& e) {
     const bool ownEntry = !file.entries.empty() && !skipping;
-    file.faults.push_back({e.line != 0 ? e.line : number, e.what, ownEntry ? file.entries.back().name : ""});
+    file.faults.push_back({{e.line != 0 ? e.line : number, e.what}, ownEntry ? file.entries.back().name : ""});
     if (ownEntry) file.entries.pop_back();
     skipping = true;
   };
@@ -152,11 +152,6 @@ TuningFile ParseTuningFile(std::string_view text) {
     }
   }
   closeEntry();
-  file.ok = file.faults.empty();
-  if (!file.ok) {
-    file.errorLine = file.faults.front().line;
-    file.error = file.faults.front().error;
-  }
   return file;
 }
 

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/fault.h"
+
 namespace dvb::dvbv5 {
 
 enum class Polarization : uint8_t { kHorizontal, kVertical, kLeft, kRight };
@@ -30,17 +32,13 @@ struct TuningEntry {
 
 // A line that spoiled an entry (or stands before the first one).
 struct EntryFault {
-  int line = 0;       // 1-based
-  std::string error;  // what is wrong there
+  common::Fault fault;
   std::string entry;  // the name of the entry it spoiled; empty when none
 };
 
 struct TuningFile {
-  bool ok = false;                  // no fault at all
   std::vector<TuningEntry> entries; // the whole entries, also when others are faulty
   std::vector<EntryFault> faults;   // in file order; a faulty entry is left out of entries
-  int errorLine = 0;  // the first fault's line, 1-based; 0 when ok
-  std::string error;  // what is wrong on that line
 };
 
 // Reads a scan table or a channel file, every whole entry of it: a fault spoils only the

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/files.h"
+#include "common/number.h"
 #include "common/program_text.h"
 #include "sim/models/satellite/transponder_table.h"
 #include "sim/models/satellite/ts_generator.h"
@@ -34,14 +35,9 @@ int Usage(const char* problem) {
   return 2;
 }
 
-// Whole decimal numbers only: "-1", "12x" and "" are refused, not read as something else.
+// Whole numbers in the tools' one form: "-1", "12x" and "" are refused, not read as something else.
 bool ParseCount(const char* text, unsigned long low, unsigned long high, unsigned long* out) {
-  if (!*text || std::strspn(text, "0123456789") != std::strlen(text)) return false;
-  errno = 0;
-  const unsigned long v = std::strtoul(text, nullptr, 10);
-  if (errno == ERANGE || v < low || v > high) return false;
-  *out = v;
-  return true;
+  return common::ParseNumberAs(text, low, high, out) == common::NumberStatus::kOk;
 }
 
 bool ReadTable(const std::string& path, sim::satellite::SatelliteTable* table) {
@@ -51,8 +47,8 @@ bool ReadTable(const std::string& path, sim::satellite::SatelliteTable* table) {
     return false;
   }
   sim::satellite::ParseResult parsed = sim::satellite::ParseSatelliteTable(text);
-  if (!parsed.ok) {
-    std::fprintf(stderr, "tsgen: %s line %d: %s\n", path.c_str(), parsed.errorLine, parsed.error.c_str());
+  if (parsed.fault) {
+    std::fprintf(stderr, "tsgen: %s line %d: %s\n", path.c_str(), parsed.fault->line, parsed.fault->text.c_str());
     return false;
   }
   *table = std::move(parsed.table);

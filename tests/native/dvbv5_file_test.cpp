@@ -36,7 +36,7 @@ const char kScanTable[] =
 
 TEST(Dvbv5File, ReadsAScanTableAndSaysWhatTheCardCannotReceive) {
   const dvb::dvbv5::TuningFile f = dvb::dvbv5::ParseTuningFile(kScanTable);
-  ASSERT_TRUE(f.ok) << f.errorLine << ": " << f.error;
+  ASSERT_TRUE(f.faults.empty()) << f.faults[0].fault.line << ": " << f.faults[0].fault.text;
   ASSERT_EQ(f.entries.size(), 2u);
   const TuningEntry& a = f.entries[0];
   EXPECT_EQ(a.name, "CHANNEL");
@@ -100,18 +100,18 @@ TEST(Dvbv5File, NamesTheLineAndTheFaultOfABadFile) {
   };
   for (const Case& c : cases) {
     const dvb::dvbv5::TuningFile f = dvb::dvbv5::ParseTuningFile(c.text);
-    EXPECT_FALSE(f.ok) << c.text;
-    EXPECT_EQ(f.errorLine, c.line) << c.text;
-    EXPECT_NE(f.error.find(c.error), std::string::npos) << c.text << " gave: " << f.error;
+    ASSERT_FALSE(f.faults.empty()) << c.text;
+    EXPECT_EQ(f.faults[0].fault.line, c.line) << c.text;
+    EXPECT_NE(f.faults[0].fault.text.find(c.error), std::string::npos) << c.text << " gave: " << f.faults[0].fault.text;
     EXPECT_TRUE(f.entries.empty());
   }
   // A terrestrial entry needs no polarization; the card still says it cannot take it.
   const dvb::dvbv5::TuningFile t = dvb::dvbv5::ParseTuningFile("[T]\n\tDELIVERY_SYSTEM = DVBT\n\tFREQUENCY = 474000000\n");
-  ASSERT_TRUE(t.ok) << t.error;
+  ASSERT_TRUE(t.faults.empty()) << t.faults[0].fault.text;
   EXPECT_NE(dvb::dvbv5::WhyNotReceivable(t.entries[0]), "");
   // ...and is written back without the symbol rate it never had.
   const dvb::dvbv5::TuningFile again = dvb::dvbv5::ParseTuningFile(dvb::dvbv5::WriteChannelFile(t.entries));
-  ASSERT_TRUE(again.ok) << again.error;
+  ASSERT_TRUE(again.faults.empty()) << again.faults[0].fault.text;
   EXPECT_EQ(again.entries[0].frequencyKHz, 474000000u);
 }
 
@@ -127,7 +127,7 @@ TEST(Dvbv5File, ABadEntrySpoilsOnlyItself) {
       "[Open\n\tFREQUENCY = 1\n"                                                   // 13-14: name not closed
       "[Last]\n\tFREQUENCY = 12188000\n\tPOLARIZATION = H\n\tSYMBOL_RATE = 27500000\n"; // 15-18
   const dvb::dvbv5::TuningFile f = dvb::dvbv5::ParseTuningFile(text);
-  EXPECT_FALSE(f.ok);
+  ASSERT_FALSE(f.faults.empty());
   ASSERT_EQ(f.entries.size(), 2u);
   EXPECT_EQ(f.entries[0].name, "Good");
   EXPECT_EQ(f.entries[1].name, "Last");
@@ -142,11 +142,11 @@ TEST(Dvbv5File, ABadEntrySpoilsOnlyItself) {
               {13, "", "not closed"}};
   ASSERT_EQ(f.faults.size(), std::size(want));
   for (size_t i = 0; i < std::size(want); ++i) {
-    EXPECT_EQ(f.faults[i].line, want[i].line) << i;
+    EXPECT_EQ(f.faults[i].fault.line, want[i].line) << i;
     EXPECT_EQ(f.faults[i].entry, want[i].entry) << i;
-    EXPECT_NE(f.faults[i].error.find(want[i].errorPart), std::string::npos) << f.faults[i].error;
+    EXPECT_NE(f.faults[i].fault.text.find(want[i].errorPart), std::string::npos) << f.faults[i].fault.text;
   }
-  EXPECT_EQ(f.errorLine, 1);
+  EXPECT_EQ(f.faults[0].fault.line, 1);
 }
 
 TEST(Dvbv5File, AChannelFileReadsBackAsWritten) {
@@ -175,7 +175,7 @@ TEST(Dvbv5File, AChannelFileReadsBackAsWritten) {
   blank.name = "[\x01]";
   blank.serviceId = 103;
   const dvb::dvbv5::TuningFile blankBack = dvb::dvbv5::ParseTuningFile(dvb::dvbv5::WriteChannelFile({blank}));
-  ASSERT_TRUE(blankBack.ok) << blankBack.error;
+  ASSERT_TRUE(blankBack.faults.empty()) << blankBack.faults[0].fault.text;
   EXPECT_EQ(blankBack.entries[0].name, "service 103");
 
   const std::string text = dvb::dvbv5::WriteChannelFile({tv, radio});
@@ -183,7 +183,7 @@ TEST(Dvbv5File, AChannelFileReadsBackAsWritten) {
             std::string::npos)
       << text;
   const dvb::dvbv5::TuningFile back = dvb::dvbv5::ParseTuningFile(text);
-  ASSERT_TRUE(back.ok) << back.errorLine << ": " << back.error << "\n" << text;
+  ASSERT_TRUE(back.faults.empty()) << back.faults[0].fault.line << ": " << back.faults[0].fault.text << "\n" << text;
   ASSERT_EQ(back.entries.size(), 2u);
   const TuningEntry& a = back.entries[0];
   EXPECT_EQ(a.name, "Trell One  HD");
@@ -211,7 +211,7 @@ TEST(Dvbv5File, ReadsTheInstalledHotbirdTable) {
   std::stringstream s;
   s << in.rdbuf();
   const dvb::dvbv5::TuningFile f = dvb::dvbv5::ParseTuningFile(s.str());
-  ASSERT_TRUE(f.ok) << f.errorLine << ": " << f.error;
+  ASSERT_TRUE(f.faults.empty()) << f.faults[0].fault.line << ": " << f.faults[0].fault.text;
   EXPECT_EQ(f.entries.size(), 95u);
   int receivable = 0;
   for (const TuningEntry& e : f.entries) {

@@ -52,4 +52,58 @@ TEST(Number, ProblemsNameTheValueAndItsRange) {
   EXPECT_EQ(narrow, 255);
 }
 
+// The forms some readers need beside the one: a decimal with places (MHz, seconds), the
+// octal of i2c-tools' words, an EEPROM image's bare hex pairs.
+TEST(Number, TheOtherFormsKeepTheSameRules) {
+  struct Case {
+    const char* form;
+    const char* text;
+    NumberStatus status;
+    uint64_t value;
+  } cases[] = {
+      {"decimal", "27.5", NumberStatus::kOk, 27500},
+      {"decimal", "11778", NumberStatus::kOk, 11778000},
+      {"decimal", "0.001", NumberStatus::kOk, 1},
+      {"decimal", "010.5", NumberStatus::kOk, 10500},  // never octal
+      {"decimal", "0.0001", NumberStatus::kNotANumber, 0},
+      {"decimal", "5.", NumberStatus::kNotANumber, 0},
+      {"decimal", ".5", NumberStatus::kNotANumber, 0},
+      {"decimal", "0x10", NumberStatus::kNotANumber, 0},
+      {"decimal", "-1", NumberStatus::kNotANumber, 0},
+      {"decimal", "", NumberStatus::kEmpty, 0},
+      {"decimal", "99999999999999999999", NumberStatus::kOutOfRange, 0},
+      {"octal too", "010", NumberStatus::kOk, 8},
+      {"octal too", "0", NumberStatus::kOk, 0},
+      {"octal too", "0x50", NumberStatus::kOk, 0x50},
+      {"octal too", "80", NumberStatus::kOk, 80},
+      {"octal too", "08", NumberStatus::kNotANumber, 0},
+      {"octal too", "0400", NumberStatus::kOutOfRange, 0},
+      {"octal too", "-1", NumberStatus::kNotANumber, 0},
+      {"hex digits", "a0", NumberStatus::kOk, 0xA0},
+      {"hex digits", "FF", NumberStatus::kOk, 255},
+      {"hex digits", "0x1", NumberStatus::kNotANumber, 0},
+      {"hex digits", "g0", NumberStatus::kNotANumber, 0},
+      {"hex digits", "100", NumberStatus::kOutOfRange, 0},
+      {"hex digits", "", NumberStatus::kEmpty, 0},
+  };
+  for (const Case& c : cases) {
+    uint64_t v = 12345;
+    const std::string form = c.form;
+    const NumberStatus s = form == "decimal"     ? common::ParseDecimal(c.text, 3, 0, 600000000000ull, &v)
+                           : form == "octal too" ? common::ParseNumberOctalToo(c.text, 0, 255, &v)
+                                                 : common::ParseHexDigits(c.text, 0, 255, &v);
+    EXPECT_EQ(s, c.status) << c.form << " '" << c.text << "'";
+    EXPECT_EQ(v, c.status == NumberStatus::kOk ? c.value : 12345u) << c.form << " '" << c.text << "'";
+  }
+}
+
+TEST(Number, ADecimalIsWrittenAsAUserWritesIt) {
+  EXPECT_EQ(common::DecimalText(27500, 3), "27.5");
+  EXPECT_EQ(common::DecimalText(5000, 3), "5");
+  EXPECT_EQ(common::DecimalText(11778001, 3), "11778.001");
+  EXPECT_EQ(common::DecimalText(250, 3), "0.25");
+  EXPECT_EQ(common::DecimalText(0, 3), "0");
+  EXPECT_EQ(common::NumberProblem(NumberStatus::kOutOfRange, "", "601", 0, 600, "s"), "'601' is not 0 to 600 s");
+}
+
 }  // namespace

@@ -93,7 +93,7 @@ TEST(RecordedTransponderLine, IsParsedBesideGeneratedOnes) {
       "tp 11778 V 27500 1 200 180 4000 101:0x100:0x101:0x102\n"
       "tp-file 11470 H 27500 1 180 160 fec=5/6 Récits d'été/прямой эфир.ts   # a recording\n"
       "tp-file 12000 V 22000 1 150 140 b.ts\n");
-  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_FALSE(r.fault) << r.fault->text;
   ASSERT_EQ(r.table.transponders.size(), 3u);
   EXPECT_FALSE(r.table.transponders[0].recording);
   const sat::Transponder& t = r.table.transponders[1];
@@ -125,14 +125,14 @@ TEST(RecordedTransponderLine, SaysWhatIsWrong) {
   };
   for (const Case& c : cases) {
     const sat::ParseResult r = sat::ParseSatelliteTable(std::string("lnb 1 universal\n") + c.line + "\n");
-    EXPECT_FALSE(r.ok) << c.line;
-    EXPECT_EQ(r.errorLine, 2) << c.line;
-    EXPECT_NE(r.error.find(c.error), std::string::npos) << c.line << ": " << r.error;
+    ASSERT_TRUE(r.fault) << c.line;
+    EXPECT_EQ(r.fault->line, 2) << c.line;
+    EXPECT_NE(r.fault->text.find(c.error), std::string::npos) << c.line << ": " << r.fault->text;
   }
   // Its programs are the file's: a service line has none to name.
   const sat::ParseResult named = sat::ParseSatelliteTable("tp-file 11470 H 27500 1 180 160 a.ts\nservice 1 X\n");
-  EXPECT_FALSE(named.ok);
-  EXPECT_EQ(named.errorLine, 2);
+  ASSERT_TRUE(named.fault);
+  EXPECT_EQ(named.fault->line, 2);
 }
 
 TEST(PacketAlignment, FindsTheFirstWholePacket) {
@@ -234,7 +234,7 @@ TEST_F(RecordingFiles, ALoopedRecordingShowsNoJoint) {
   const std::string path = Write("loop.ts", file);
 
   const rec::RecordingCheck check = rec::CheckRecording(path);
-  ASSERT_TRUE(check.ok) << check.error;
+  ASSERT_FALSE(check.fault) << check.fault->text;
   EXPECT_EQ(check.layout.start, 57u);
   const uint64_t packets = stream.size() / kPacket;
   EXPECT_EQ(check.layout.packets, packets);
@@ -292,8 +292,8 @@ TEST_F(RecordingFiles, BadFilesSayWhy) {
   };
   for (const Case& c : cases) {
     const rec::RecordingCheck check = rec::CheckRecording(c.path);
-    EXPECT_FALSE(check.ok) << c.path;
-    EXPECT_EQ(check.error.rfind(c.error, 0), 0u) << c.path << ": " << check.error;
+    ASSERT_TRUE(check.fault) << c.path;
+    EXPECT_EQ(check.fault->text.rfind(c.error, 0), 0u) << c.path << ": " << check.fault->text;
   }
 }
 
@@ -306,13 +306,13 @@ TEST_F(RecordingFiles, ABadRecordingDarkensItsTransponderAlone) {
       "tp-file 11900 V 27500 1 200 180 text.ts\n"
       "tp-file 12100 V 27500 1 200 180 absent.ts\n"
       "tp 12300 V 27500 1 200 180 4000 101:0x100:0x101:0x102\n");
-  ASSERT_TRUE(r.ok) << r.error;
-  const std::vector<sat::SkippedEntry> problems = sat::OpenRecordings(r.table, Dir());
+  ASSERT_FALSE(r.fault) << r.fault->text;
+  const std::vector<common::Fault> problems = sat::OpenRecordings(r.table, Dir());
   ASSERT_EQ(problems.size(), 2u);
   EXPECT_EQ(problems[0].line, 3);
-  EXPECT_EQ(problems[0].error, "recording text.ts: not a transport stream: no sync byte every 188 bytes");
+  EXPECT_EQ(problems[0].text, "recording text.ts: not a transport stream: no sync byte every 188 bytes");
   EXPECT_EQ(problems[1].line, 4);
-  EXPECT_EQ(problems[1].error, "recording absent.ts: not found");
+  EXPECT_EQ(problems[1].text, "recording absent.ts: not found");
 
   const auto lockAt = [&](uint32_t mhz) {
     const sat::LockRequest request{mhz, 27500, 11700, 10600, 9750, 1, 1, 1, 1};
@@ -334,7 +334,7 @@ TEST_F(RecordingFiles, TheFeedSendsTheRecordingAtItsRate) {
   Bytes nulls(1000 * kPacket);
   for (size_t i = 0; i < 1000; ++i) PutNullPacket(&nulls[i * kPacket]);
   Write("nulls.ts", nulls);
-  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_FALSE(r.fault) << r.fault->text;
   ASSERT_TRUE(sat::OpenRecordings(r.table, Dir()).empty());
   const sat::Transponder& t = r.table.transponders[0];
   EXPECT_NEAR(static_cast<double>(t.recording->bitsPerSecond), kBitRateKbps * 1000.0, kBitRateKbps * 5.0);

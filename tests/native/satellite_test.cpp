@@ -33,7 +33,7 @@ const char kSky[] =
 
 sim::satellite::SatelliteTable Sky() {
   sim::satellite::ParseResult r = sim::satellite::ParseSatelliteTable(kSky);
-  EXPECT_TRUE(r.ok) << r.error;
+  EXPECT_FALSE(r.fault) << r.fault->text;
   return r.table;
 }
 
@@ -132,7 +132,7 @@ const char kCrowdedSky[] =
 
 TEST(LockRule, LocksTheNearestCarrierInRangeWhoseSymbolRateFits) {
   const sim::satellite::ParseResult r = sim::satellite::ParseSatelliteTable(kCrowdedSky);
-  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_FALSE(r.fault) << r.fault->text;
   struct Case {
     const char* what;
     uint32_t frequencyMHz;
@@ -224,7 +224,7 @@ TEST(SatelliteTuner, LockComesAfterTheDelayAndGoesWithCancelOrANewTune) {
 TEST(SatelliteTuner, AFadeDropsTheLockAndTheStreamForItsLengthOnceAfterEachLock) {
   const sim::satellite::ParseResult r = sim::satellite::ParseSatelliteTable(
       "lnb 1 universal\nlock-delay-ms 100\nfade 2000 500\ntp 11778 V 27500 1 200 180 4000 101:0x100:0x101:0x102\n");
-  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_FALSE(r.fault) << r.fault->text;
   sim::satellite::SatelliteTuner tuner(r.table);
   uint8_t good[common::views::lock_block::kSize];
   Block{11778, 27500, Lnb::Universal, 1, 1, V}.Write(good);
@@ -280,9 +280,9 @@ TEST(SatelliteTable, RejectsABadLineNamingItsNumberAndWhatIsWrong) {
   for (const BadLine& b : kBadLines) {
     const std::string text = std::string("# sky\nlnb 1 universal\n\n") + b.line + "\n";
     const sim::satellite::ParseResult r = sim::satellite::ParseSatelliteTable(text);
-    EXPECT_FALSE(r.ok) << b.line;
-    EXPECT_EQ(r.errorLine, 4) << b.line;
-    EXPECT_NE(r.error.find(b.error), std::string::npos) << b.line << " gave: " << r.error;
+    ASSERT_TRUE(r.fault) << b.line;
+    EXPECT_EQ(r.fault->line, 4) << b.line;
+    EXPECT_NE(r.fault->text.find(b.error), std::string::npos) << b.line << " gave: " << r.fault->text;
   }
 }
 
@@ -309,9 +309,10 @@ TEST(SatelliteTable, RejectsServiceLinesThatNameNoProgramAndOverfullTransponders
   };
   for (const Case& c : cases) {
     const sim::satellite::ParseResult r = sim::satellite::ParseSatelliteTable(c.text);
-    EXPECT_FALSE(r.ok) << c.text;
-    EXPECT_EQ(r.errorLine, c.line) << c.text;
-    EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
+    ASSERT_TRUE(r.fault) << c.text;
+    EXPECT_TRUE(r.table.transponders.empty()) << c.text << ": a spoilt table sends nothing";
+    EXPECT_EQ(r.fault->line, c.line) << c.text;
+    EXPECT_NE(r.fault->text.find(c.error), std::string::npos) << r.fault->text;
   }
   for (int count : {256, 257}) {
     std::string line = "lnb 1 universal\n\ntp 11778 V 27500 1 200 180 4000 ";
@@ -320,10 +321,11 @@ TEST(SatelliteTable, RejectsServiceLinesThatNameNoProgramAndOverfullTransponders
               std::to_string(0x101 + 3 * i) + ":" + std::to_string(0x102 + 3 * i);
     }
     const sim::satellite::ParseResult r = sim::satellite::ParseSatelliteTable(line + "\n");
-    EXPECT_EQ(r.ok, count == 256) << count;
+    EXPECT_EQ(!r.fault, count == 256) << count;
     if (count == 257) {
-      EXPECT_EQ(r.errorLine, 3);
-      EXPECT_EQ(r.error, "257 programs, more than the 256 a transponder carries here");
+      ASSERT_TRUE(r.fault);
+      EXPECT_EQ(r.fault->line, 3);
+      EXPECT_EQ(r.fault->text, "257 programs, more than the 256 a transponder carries here");
     }
   }
 }
@@ -336,7 +338,7 @@ TEST(SatelliteTable, NamesServicesProvidersAndTheNetwork) {
       "provider Trell Media\n"
       "tp 12188 H 27500 2 190 170 5000 301:0x300:0x301:0x302 system=DVB-S2 modulation=8PSK\n"
       "service 301 Trell Three\n");
-  ASSERT_TRUE(r.ok) << r.errorLine << ": " << r.error;
+  ASSERT_FALSE(r.fault) << r.fault->line << ": " << r.fault->text;
   EXPECT_EQ(r.table.networkName, "Kavelo  Sky");
   const auto& tps = r.table.transponders;
   ASSERT_EQ(tps.size(), 2u);
@@ -364,7 +366,7 @@ TEST(SatelliteTable, ServiceNamesInUtf8AndTheTableTheSdtWritesThemIn) {
       "service 102 text=iso-8859-5   Первый канал \n"
       "service 103 text=utf-8 text=x\n"
       "service 104 text=ucs-2 " + std::string(64, 'x') + "\n");
-  ASSERT_TRUE(r.ok) << r.errorLine << ": " << r.error;
+  ASSERT_FALSE(r.fault) << r.fault->line << ": " << r.fault->text;
   const auto& programs = r.table.transponders[0].programs;
   EXPECT_EQ(programs[0].name, "Télé");
   EXPECT_EQ(programs[0].nameCharset, dvb::text::Charset::kIso6937) << "the default table";
@@ -380,7 +382,7 @@ TEST(SatelliteTable, ReadsFieldsCommentsAndWindowsLineEnds) {
   const sim::satellite::ParseResult r = sim::satellite::ParseSatelliteTable(
       "lnb 3 c-band\r\nlock-delay-ms 250 # slow demodulator\r\n"
       "tp 3840 H 3000 3 140 120 1500 501:0x500:1281:0x502,502:0x510:0x511:0x512\r\n");
-  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_FALSE(r.fault) << r.fault->text;
   EXPECT_EQ(r.table.lnb[2], sim::satellite::LnbType::CBand);
   EXPECT_EQ(r.table.lnb[0], sim::satellite::LnbType::None);
   EXPECT_EQ(r.table.lockDelayMs, 250u);
@@ -420,7 +422,7 @@ trell::TunerLockParams PluginBlock(const sim::satellite::Transponder& t, uint8_t
 
 TEST(ShippedSatellite, EveryTransponderLocksThroughThePluginMappingAndOnlyOnItsPort) {
   const sim::satellite::ParseResult r = sim::satellite::ParseSatelliteTable(ShippedTable());
-  ASSERT_TRUE(r.ok) << "line " << r.errorLine << ": " << r.error;
+  ASSERT_FALSE(r.fault) << "line " << r.fault->line << ": " << r.fault->text;
   bool low = false, high = false, h = false, v = false, cband = false;
   std::set<int> ports;
   for (size_t i = 0; i < r.table.transponders.size(); ++i) {
@@ -456,7 +458,7 @@ namespace {
 
 TEST(KeyScript, ReadsPressesAndNamesABadLine) {
   const sim::satellite::KeyScript good = sim::satellite::ParseKeyScript("# remote\n300 0 0x1C  # 1\n\n0 1 92\r\n");
-  ASSERT_TRUE(good.ok) << good.error;
+  ASSERT_FALSE(good.fault) << good.fault->text;
   ASSERT_EQ(good.presses.size(), 2u);
   EXPECT_EQ(good.presses[0].delayMs, 300u);
   EXPECT_EQ(good.presses[0].group, 0);
@@ -471,9 +473,10 @@ TEST(KeyScript, ReadsPressesAndNamesABadLine) {
              {"10 0", "key code"}, {"10 0 1 1", "extra"}, {"soon 0 1", "delay"}};
   for (const Bad& b : bad) {
     const sim::satellite::KeyScript s = sim::satellite::ParseKeyScript(std::string("100 0 1\n") + b.line + "\n");
-    EXPECT_FALSE(s.ok) << b.line;
-    EXPECT_EQ(s.errorLine, 2) << b.line;
-    EXPECT_NE(s.error.find(b.error), std::string::npos) << b.line << ": " << s.error;
+    ASSERT_TRUE(s.fault) << b.line;
+    EXPECT_TRUE(s.presses.empty()) << b.line << ": a spoilt script presses nothing, not its first lines";
+    EXPECT_EQ(s.fault->line, 2) << b.line;
+    EXPECT_NE(s.fault->text.find(b.error), std::string::npos) << b.line << ": " << s.fault->text;
   }
 }
 
@@ -494,7 +497,7 @@ TEST(ScanTableSky, HotbirdBecomesASkyWhoseDvbSTransponderLockAndWhoseDvbS2OnesDo
   ASSERT_FALSE(text.empty()) << "dtv-scan-tables is not installed";
   ASSERT_TRUE(sim::satellite::LooksLikeScanTable(text));
   const sim::satellite::ParseResult r = sim::satellite::ParseSatelliteTable(text);
-  ASSERT_TRUE(r.ok) << "line " << r.errorLine << ": " << r.error;
+  ASSERT_FALSE(r.fault) << "line " << r.fault->line << ": " << r.fault->text;
   ASSERT_EQ(r.table.transponders.size(), 95u);
   const sim::satellite::Transponder& first = r.table.transponders[0];  // 10719000 kHz V 27500000 3/4
   EXPECT_EQ(first.frequencyMHz, 10719u);
@@ -532,7 +535,7 @@ TEST(ScanTableSky, AnEntryItCannotPlaceIsSkippedWithItsLineAndTheRestIsThere) {
       "[Ka]\nFREQUENCY = 19794000\nPOLARIZATION = VERTICAL\nSYMBOL_RATE = 15000000\n"
       "[broken]\nFREQUENCY = 11900000\nPOLARIZATION = UP\nSYMBOL_RATE = 27500000\n"
       "[last]\nFREQUENCY = 3840000\nPOLARIZATION = HORIZONTAL\nSYMBOL_RATE = 3000000\n");
-  ASSERT_TRUE(r.ok) << r.errorLine << ": " << r.error;
+  ASSERT_FALSE(r.fault) << r.fault->line << ": " << r.fault->text;
   ASSERT_EQ(r.table.transponders.size(), 2u);
   EXPECT_EQ(r.table.transponders[0].programs[0].number, 11);
   // The malformed entry is no entry at all: the one after it is the fourth.
@@ -544,13 +547,13 @@ TEST(ScanTableSky, AnEntryItCannotPlaceIsSkippedWithItsLineAndTheRestIsThere) {
   const char* errors[] = {"entry [in MHz]: FREQUENCY (kHz) 12207 is not 3000000", "entry [Ka]: FREQUENCY (kHz) 19794000",
                           "entry [broken]: "};
   for (size_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(r.skipped[i].line, lines[i]) << r.skipped[i].error;
-    EXPECT_EQ(r.skipped[i].error.rfind(errors[i], 0), 0u) << r.skipped[i].error;
+    EXPECT_EQ(r.skipped[i].line, lines[i]) << r.skipped[i].text;
+    EXPECT_EQ(r.skipped[i].text.rfind(errors[i], 0), 0u) << r.skipped[i].text;
   }
 
   const sim::satellite::ParseResult none = sim::satellite::ParseSatelliteTable("[Ka]\nFREQUENCY = 19794000\nPOLARIZATION = VERTICAL\nSYMBOL_RATE = 15000000\n");
-  EXPECT_FALSE(none.ok) << "a list with nothing to send is no sky";
-  EXPECT_NE(none.error.find("FREQUENCY (kHz) 19794000"), std::string::npos) << none.error;
+  ASSERT_TRUE(none.fault) << "a list with nothing to send is no sky";
+  EXPECT_NE(none.fault->text.find("FREQUENCY (kHz) 19794000"), std::string::npos) << none.fault->text;
 }
 
 // Real lists with one entry in MHz or in the Ka band.
@@ -564,11 +567,11 @@ TEST(ScanTableSky, ListsWithEntriesOutOfRangeGiveTheRestOfTheSky) {
     const std::string text = ReadFile((std::string("/usr/share/dvb/dvb-s/") + c.list).c_str());
     ASSERT_FALSE(text.empty()) << c.list << ": dtv-scan-tables is not installed";
     const sim::satellite::ParseResult r = sim::satellite::ParseSatelliteTable(text);
-    ASSERT_TRUE(r.ok) << c.list << " line " << r.errorLine << ": " << r.error;
+    ASSERT_FALSE(r.fault) << c.list << " line " << r.fault->line << ": " << r.fault->text;
     EXPECT_GE(r.skipped.size(), 1u) << c.list;
     EXPECT_EQ(r.table.transponders.size() + r.skipped.size(), c.entries) << c.list;
     if (c.skipped) EXPECT_EQ(r.skipped.size(), c.skipped) << c.list;
-    for (const sim::satellite::SkippedEntry& e : r.skipped) EXPECT_NE(e.error.find("FREQUENCY (kHz)"), std::string::npos) << e.error;
+    for (const common::Fault& e : r.skipped) EXPECT_NE(e.text.find("FREQUENCY (kHz)"), std::string::npos) << e.text;
   }
 }
 
@@ -577,7 +580,7 @@ TEST(ScanTableSky, ReadsTheFieldsAndNamesTheLineOfABadOne) {
       "# a satellite\n\n[CHANNEL]\n\tDELIVERY_SYSTEM = DVBS2\n\tFREQUENCY = 3840000\n\tPOLARIZATION = LEFT\n"
       "\tSYMBOL_RATE = 3000000\n\tMODULATION = PSK/8\n\tROLLOFF = AUTO\n[second]\r\n  FREQUENCY=11778499\r\n"
       "  POLARIZATION = RIGHT\r\n  SYMBOL_RATE = 27500500\r\n");
-  ASSERT_TRUE(good.ok) << good.errorLine << ": " << good.error;
+  ASSERT_FALSE(good.fault) << good.fault->line << ": " << good.fault->text;
   ASSERT_EQ(good.table.transponders.size(), 2u);
   const sim::satellite::Transponder& c = good.table.transponders[0];
   EXPECT_EQ(c.port, 2) << "C band on the C-band LNB";
@@ -612,9 +615,9 @@ TEST(ScanTableSky, ReadsTheFieldsAndNamesTheLineOfABadOne) {
   };
   for (const Case& b : bad) {
     const sim::satellite::ParseResult r = sim::satellite::ParseSatelliteTable(b.text);
-    EXPECT_FALSE(r.ok) << b.text;
-    EXPECT_EQ(r.errorLine, b.line) << b.text;
-    EXPECT_NE(r.error.find(b.error), std::string::npos) << b.text << " gave: " << r.error;
+    ASSERT_TRUE(r.fault) << b.text;
+    EXPECT_EQ(r.fault->line, b.line) << b.text;
+    EXPECT_NE(r.fault->text.find(b.error), std::string::npos) << b.text << " gave: " << r.fault->text;
   }
   EXPECT_FALSE(sim::satellite::LooksLikeScanTable("# sky\nlnb 1 universal\n[not this]\n"));
 }

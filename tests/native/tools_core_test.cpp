@@ -1,5 +1,6 @@
 // The host tool's pure parts: its command line, the records it hands the plug-in, and the
 // stream statistics it reports after a capture.
+#include <CLI/CLI.hpp>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "tools/stream/ts_stats.h"
 #include "tools/tuning/tune_choice.h"
 #include "sim/models/satellite/transponder_table.h"
+#include "tools/trellhost/cli_options.h"
 
 namespace {
 
@@ -24,6 +26,27 @@ uint32_t U32(const uint8_t* p) {
   uint32_t v;
   std::memcpy(&v, p, 4);
   return v;
+}
+
+// The tuning words read as trellhost's command line reads them, then made a choice; what is
+// wrong in the words the tool says it. An empty word is an option not given.
+std::string ChoiceFromWords(const char* freq, const char* pol, const char* sr, const char* lnb, const char* port,
+                            tools::tuning::TuneChoice* out) {
+  CLI::App app;
+  trellhost::TuneArgs args;
+  trellhost::AddTuneOptions(&app, &args);
+  std::vector<std::string> words;  // CLI11 takes them last first
+  for (const auto& [option, value] : {std::pair{"--port", port}, {"--lnb", lnb}, {"--sr", sr}, {"--pol", pol}, {"--freq", freq}}) {
+    if (*value == 0) continue;
+    words.emplace_back(value);
+    words.emplace_back(option);
+  }
+  try {
+    app.parse(words);
+  } catch (const CLI::ParseError& e) {
+    return e.what();
+  }
+  return tools::tuning::ChoiceFromOptions(args.options, out);
 }
 
 TEST(TuneChoice, UserUnitsBecomeThePackedTuneRequest) {
@@ -45,7 +68,7 @@ TEST(TuneChoice, UserUnitsBecomeThePackedTuneRequest) {
   };
   for (const Case& c : cases) {
     tools::tuning::TuneChoice choice;
-    ASSERT_EQ(tools::tuning::ParseTuneChoice(c.freq, c.pol, c.sr, c.lnb, "", &choice), "") << c.freq;
+    ASSERT_EQ(ChoiceFromWords(c.freq, c.pol, c.sr, c.lnb, "", &choice), "") << c.freq;
     uint8_t request[tools::tuning::kTuneRequestSize];
     std::memset(request, 0xEE, sizeof request);
     tools::tuning::BuildTuneRequest(choice, request);
@@ -62,32 +85,32 @@ TEST(TuneChoice, RefusesWhatIsNotATuneWithAMessage) {
     const char *freq, *pol, *sr, *lnb, *port, *errorPart;
   } cases[] = {
       {"", "V", "27500", "", "", "missing --freq"},
-      {"11778.1234", "V", "27500", "", "", "--freq '11778.1234' is not a frequency in MHz (up to three decimals"},
-      {"11778.", "V", "27500", "", "", "--freq '11778.'"},
-      {"abc", "V", "27500", "", "", "--freq 'abc'"},
-      {"0x2E02", "V", "27500", "", "", "--freq '0x2E02'"},
+      {"11778.1234", "V", "27500", "", "", "--freq: '11778.1234' is not a frequency in MHz (up to three decimals"},
+      {"11778.", "V", "27500", "", "", "--freq: '11778.'"},
+      {"abc", "V", "27500", "", "", "--freq: 'abc'"},
+      {"0x2E02", "V", "27500", "", "", "--freq: '0x2E02'"},
       {"11778", "", "27500", "", "", "missing --pol"},
       // Every missing option at once, not one a run.
       {"11778", "", "", "", "", "missing --pol H|V and --sr KSYM"},
       {"", "", "", "", "", "missing --freq MHZ, --pol H|V and --sr KSYM"},
-      {"11778", "L", "27500", "", "", "--pol 'L' is circular: give the LNB supply it takes, H (18 V"},
-      {"11778", "RIGHT", "27500", "", "", "--pol 'RIGHT' is circular"},
-      {"11778", "X", "27500", "", "", "--pol 'X' is not H or V (HORIZONTAL and VERTICAL too"},
-      {"11778", "VERT", "27500", "", "", "--pol 'VERT' is not H or V"},
+      {"11778", "L", "27500", "", "", "--pol: 'L' is circular: give the LNB supply it takes, H (18 V"},
+      {"11778", "RIGHT", "27500", "", "", "--pol: 'RIGHT' is circular"},
+      {"11778", "X", "27500", "", "", "--pol: 'X' is not H or V (HORIZONTAL and VERTICAL too"},
+      {"11778", "VERT", "27500", "", "", "--pol: 'VERT' is not H or V"},
       {"11778", "V", "", "", "", "missing --sr"},
-      {"11778", "V", "27.5", "", "", "--sr '27.5' is not a number 1000 to 45000 ksym/s"},
-      {"11778", "V", "999", "", "", "--sr '999' is not 1000 to 45000 ksym/s"},
-      {"11778", "V", "27500000", "", "", "--sr '27500000' is not 1000 to 45000 ksym/s (sym/s? --sr is in ksym/s: 27500)"},
-      {"11778", "V", "45000001", "", "", "--sr '45000001' is not 1000 to 45000 ksym/s"},
-      {"11778", "V", "27500", "ku", "", "--lnb 'ku': use universal"},
-      {"11778", "V", "27500", "10750", "", "--lnb '10750': the card has no preset for that LOF"},
-      {"11778", "V", "27500", "1", "", "no preset for that LOF"},
-      {"11778", "V", "27500", "", "0", "--port '0' is not 1 to 4"},
-      {"11778", "V", "27500", "", "5", "--port '5' is not 1 to 4"},
+      {"11778", "V", "27.5", "", "", "--sr: '27.5' is not a number (1000 to 45000 ksym/s)"},
+      {"11778", "V", "999", "", "", "--sr: '999' is not 1000 to 45000 ksym/s"},
+      {"11778", "V", "27500000", "", "", "--sr: '27500000' is not 1000 to 45000 ksym/s (sym/s? --sr is in ksym/s: 27500)"},
+      {"11778", "V", "45000001", "", "", "--sr: '45000001' is not 1000 to 45000 ksym/s"},
+      {"11778", "V", "27500", "ku", "", "--lnb: 'ku' is not an LNB the card knows: use universal"},
+      {"11778", "V", "27500", "10750", "", "--lnb: '10750' is a LOF the card has no preset for: use universal"},
+      {"11778", "V", "27500", "1", "", "'1' is a LOF the card has no preset for"},
+      {"11778", "V", "27500", "", "0", "--port: '0' is not 1 to 4"},
+      {"11778", "V", "27500", "", "5", "--port: '5' is not 1 to 4"},
   };
   for (const Case& c : cases) {
     tools::tuning::TuneChoice choice;
-    const std::string error = tools::tuning::ParseTuneChoice(c.freq, c.pol, c.sr, c.lnb, c.port, &choice);
+    const std::string error = ChoiceFromWords(c.freq, c.pol, c.sr, c.lnb, c.port, &choice);
     EXPECT_NE(error.find(c.errorPart), std::string::npos) << c.freq << "/" << c.pol << " gave '" << error << "'";
   }
 }
@@ -118,7 +141,7 @@ TEST(TuneChoice, RefusesAFrequencyOutsideWhatTheLnbReceives) {
   };
   for (const Case& c : cases) {
     tools::tuning::TuneChoice choice;
-    const std::string error = tools::tuning::ParseTuneChoice(c.freq, "V", "27500", c.lnb, "", &choice);
+    const std::string error = ChoiceFromWords(c.freq, "V", "27500", c.lnb, "", &choice);
     if (*c.errorPart == 0) {
       EXPECT_EQ(error, "") << c.freq << " " << c.lnb;
     } else {
@@ -149,7 +172,7 @@ TEST(TuneChoice, CommittedSwitchCarriesPortPolarizationAndBand) {
   };
   for (const Case& c : cases) {
     tools::tuning::TuneChoice choice;
-    ASSERT_EQ(tools::tuning::ParseTuneChoice(c.freq, c.pol, "27500", c.lnb, c.port, &choice), "");
+    ASSERT_EQ(ChoiceFromWords(c.freq, c.pol, "27500", c.lnb, c.port, &choice), "");
     uint8_t m[tools::tuning::kDiseqcMessageSize];
     tools::tuning::BuildCommittedSwitch(choice, m);
     const uint8_t head[] = {0, 0, 0, 0, 4, 0xE0, 0x10, 0x38};
@@ -176,7 +199,7 @@ TEST(TuneChoice, SaysWhatTheCardDoesByThePluginsRule) {
   };
   for (const Case& c : cases) {
     tools::tuning::TuneChoice choice;
-    ASSERT_EQ(tools::tuning::ParseTuneChoice(c.freq, c.pol, "27500", c.lnb, c.port, &choice), "") << c.freq;
+    ASSERT_EQ(ChoiceFromWords(c.freq, c.pol, "27500", c.lnb, c.port, &choice), "") << c.freq;
     const tools::tuning::CardTune t = tools::tuning::WhatTheCardDoes(choice);
     EXPECT_EQ(t.lofLowMHz, c.lofLow) << c.freq;
     EXPECT_EQ(t.lofHighMHz, c.lofHigh) << c.freq;
@@ -482,7 +505,7 @@ TEST(ChannelChoice, AScannedServiceTunesBackToTheSameChoice) {
   };
   for (const Case& c : cases) {
     tools::tuning::TuneChoice choice;
-    ASSERT_EQ(tools::tuning::ParseTuneChoice(c.freq, c.pol, c.sr, c.lnb, c.port, &choice), "");
+    ASSERT_EQ(ChoiceFromWords(c.freq, c.pol, c.sr, c.lnb, c.port, &choice), "");
     const dvb::dvbv5::TuningEntry e = tools::tuning::EntryFromChoice(choice, "x");
     EXPECT_EQ(e.lnb, c.lnbName);
     EXPECT_EQ(e.satNumber, c.satNumber);
@@ -543,7 +566,7 @@ TEST(ScanList, ReadsADvbv5TableAndMarksWhatTheCardCannotReceiveAndRepeats) {
   };
   for (const Case& c : cases) {
     const tools::tuning::ScanList list = tools::tuning::ReadScanList(c.text, tools::tuning::LnbPreset::k11250, 4);
-    EXPECT_TRUE(list.faults.empty()) << c.what << ": line " << list.faults[0].line << ": " << list.faults[0].error;
+    EXPECT_TRUE(list.faults.empty()) << c.what << ": line " << list.faults[0].fault.line << ": " << list.faults[0].fault.text;
     EXPECT_EQ(list.wrongLnb, "") << c.what;
     ASSERT_EQ(list.entries.size(), c.want.size()) << c.what;
     for (size_t i = 0; i < c.want.size(); ++i) {
@@ -614,7 +637,7 @@ std::string FileText(const std::string& path) {
 // sky, on its port and through that port's LNB, and marks what the sky never locks on.
 TEST(ScanList, TheDemosListIsTheSimulatedSatellite) {
   const sim::satellite::ParseResult sky = sim::satellite::ParseSatelliteTable(FileText(TRELL_SOURCE_DIR "/sim/data/transponders.txt"));
-  ASSERT_TRUE(sky.ok) << sky.error;
+  ASSERT_FALSE(sky.fault) << sky.fault->text;
   const tools::tuning::ScanList list =
       tools::tuning::ReadScanList(FileText(TRELL_SOURCE_DIR "/sim/data/scan_list.conf"), tools::tuning::LnbPreset::kUniversal, 0);
   ASSERT_TRUE(list.faults.empty());

@@ -29,7 +29,7 @@ tools::stream::StreamMap TablesOf(const sim::satellite::SatelliteTable& sky, siz
 
 TEST(TransponderTables, TheNitPlacesTheStreamWithinTheTunedCarriersHalfWidth) {
   const sim::satellite::ParseResult sky = sim::satellite::ParseScanTableSky(kList);
-  ASSERT_TRUE(sky.ok) << sky.error;
+  ASSERT_FALSE(sky.fault) << sky.fault->text;
   struct Case {
     const char* what;
     size_t stream;  // the transponder whose tables came

@@ -30,7 +30,7 @@ sim::satellite::SatelliteTable ShippedSky() {
   std::stringstream s;
   s << in.rdbuf();
   sim::satellite::ParseResult r = sim::satellite::ParseSatelliteTable(s.str());
-  EXPECT_TRUE(r.ok) << r.error;
+  EXPECT_FALSE(r.fault) << r.fault->text;
   return r.table;
 }
 
@@ -281,7 +281,7 @@ TEST(TsGenerator, ManyProgramsSpreadOverPacketsAndSections) {
   }
   line += "\nservice 1255 A name of the longest length a service gets: 64 characters, here\n";
   const sim::satellite::ParseResult r = sim::satellite::ParseSatelliteTable(line);
-  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_FALSE(r.fault) << r.fault->text;
   const sim::satellite::Transponder& t = r.table.transponders[0];
   Seen seen = Generate(t, r.table, 60000);
   EXPECT_EQ(seen.stats.continuityErrors(), 0u);
@@ -320,7 +320,7 @@ TEST(TsGenerator, NitOfALargeSkySpreadsOverSections) {
   std::string text = "lnb 1 universal\n";
   for (int i = 0; i < 120; ++i) text += "tp " + std::to_string(10700 + 8 * i) + " H 27500 1 200 180 2000 101:0x100:0x101:0x102\n";
   const sim::satellite::ParseResult r = sim::satellite::ParseSatelliteTable(text);
-  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_FALSE(r.fault) << r.fault->text;
   Seen seen = Generate(r.table.transponders[7], r.table, 20000);
   std::vector<uint16_t> listed;
   const std::vector<std::vector<uint8_t>> nit = seen.Last(dvb::psi::kNitPid);

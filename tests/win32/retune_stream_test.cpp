@@ -93,7 +93,7 @@ int FindRun(const std::vector<Packet>& recorded, const std::vector<Packet>& firs
 
 TEST(RetuneStream, TheNewTransponderArrivesFromItsFirstPacketAfterASampleStraddlingTheTune) {
   const sim::satellite::ParseResult parsed = sim::satellite::ParseSatelliteTable(kSky);
-  ASSERT_TRUE(parsed.ok) << parsed.error;
+  ASSERT_FALSE(parsed.fault) << parsed.fault->text;
   const sim::satellite::SatelliteTable& sky = parsed.table;
   constexpr size_t kLooked = 200;
   // The stream is paced from the lock on, and its first 300 ms (the tune's settling pause)

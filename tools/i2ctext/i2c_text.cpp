@@ -8,18 +8,10 @@
 namespace tools::i2ctext {
 
 bool ParseByteArgument(const std::string& text, unsigned long low, unsigned long high, uint8_t* out) {
-  // A leading 0 is octal, as strtol reads it for i2c-tools: "010" is eight.
-  if (text.size() > 1 && text[0] == '0' && text[1] != 'x' && text[1] != 'X') {
-    unsigned long value = 0;
-    for (size_t i = 1; i < text.size(); ++i) {
-      if (text[i] < '0' || text[i] > '7' || value > high) return false;
-      value = value * 8 + static_cast<unsigned long>(text[i] - '0');
-    }
-    if (value < low || value > high) return false;
-    *out = static_cast<uint8_t>(value);
-    return true;
-  }
-  return common::ParseNumberAs(text, low, high, out) == common::NumberStatus::kOk;
+  uint64_t value = 0;
+  if (common::ParseNumberOctalToo(text, low, high, &value) != common::NumberStatus::kOk) return false;
+  *out = static_cast<uint8_t>(value);
+  return true;
 }
 
 bool ParseRegisterRange(const std::string& text, uint8_t* first, uint8_t* last, std::string* error) {
@@ -134,19 +126,17 @@ bool ParseEepromImage(const std::string& text, uint8_t bytes[256], std::string* 
       continue;
     }
     if (std::isspace(static_cast<unsigned char>(c))) continue;
-    const bool pair = i + 1 < text.size() && std::isxdigit(static_cast<unsigned char>(c)) &&
-                      std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
-                      (i + 2 == text.size() || std::isspace(static_cast<unsigned char>(text[i + 2])));
-    if (!pair) {
-      *error = "line " + std::to_string(line) + ": " + QuotedWord(text.substr(i, text.find_first_of(" \t\r\n", i) - i)) +
-               " is not a byte as two hex digits";
+    const std::string word = text.substr(i, text.find_first_of(" \t\r\n", i) - i);
+    uint64_t byte = 0;
+    if (word.size() != 2 || common::ParseHexDigits(word, 0, 255, &byte) != common::NumberStatus::kOk) {
+      *error = "line " + std::to_string(line) + ": " + QuotedWord(word) + " is not a byte as two hex digits";
       return false;
     }
     if (count == 256) {
       *error = "line " + std::to_string(line) + ": more than 256 bytes";
       return false;
     }
-    bytes[count++] = static_cast<uint8_t>(std::stoul(text.substr(i, 2), nullptr, 16));
+    bytes[count++] = static_cast<uint8_t>(byte);
     ++i;
   }
   if (count != 256) {

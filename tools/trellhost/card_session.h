@@ -40,12 +40,6 @@ class CardSession {
   PluginHost host_;
 };
 
-// What the tune did, as lines (diseqc, lnb, tune, signal) or one JSON object.
-void ReportTune(const Output& out, const Tuning& tuning, const TuneOutcome& outcome);
-nlohmann::json TuneJson(const Tuning& tuning, const TuneOutcome& outcome);
-// The text of a tune's lock line, for the scan's table too.
-std::string TuneSummary(const Tuning& tuning);
-
 // Milliseconds of the high-resolution counter, and the wall clock as ISO 8601 UTC.
 double NowMs();
 std::string UtcTimeStamp();

@@ -9,41 +9,6 @@
 
 namespace trellhost {
 
-CLI::Validator NumberIn(uint64_t low, uint64_t high, const std::string& unit) {
-  const std::string range = std::to_string(low) + " to " + std::to_string(high) + (unit.empty() ? "" : " " + unit);
-  return CLI::Validator(
-      [low, high, range](std::string& text) -> std::string {
-        uint64_t v = 0;
-        const common::NumberStatus s = common::ParseNumber(text, low, high, &v);
-        if (s == common::NumberStatus::kOk) return "";
-        return "'" + text + "' is not " + (s == common::NumberStatus::kNotANumber ? "a number " : "") + range;
-      },
-      range);
-}
-
-CLI::Validator SecondsUpTo(uint64_t highSeconds) {
-  const std::string range = "0 to " + std::to_string(highSeconds) + " s";
-  return CLI::Validator(
-      [highSeconds, range](std::string& text) -> std::string {
-        uint64_t ms = 0;
-        if (tools::tuning::ParseDecimal(text, 3, 0, highSeconds * 1000, &ms)) return "";
-        return "'" + text + "' is not " + range + " (up to three decimals)";
-      },
-      range);
-}
-
-uint64_t NumberOf(const std::string& text) {
-  uint64_t v = 0;
-  common::ParseNumber(text, 0, UINT64_MAX, &v);
-  return v;
-}
-
-uint32_t MillisecondsOf(const std::string& seconds) {
-  uint64_t ms = 0;
-  tools::tuning::ParseDecimal(seconds, 3, 0, UINT32_MAX, &ms);
-  return static_cast<uint32_t>(ms);
-}
-
 void AddOutputOptions(CLI::App* sub, Output* out, bool json) {
   CLI::Option* quiet = sub->add_flag("-q,--quiet", out->quiet, "results and errors only");
   sub->add_flag("-v,--verbose", out->verbose, "more detail")->excludes(quiet);
@@ -67,26 +32,35 @@ const char kTuneOptionsNote[] =
 void AddTuneOptions(CLI::App* sub, TuneArgs* a) {
   sub->add_option("channel", a->channel, "service name in the channel file")->type_name("NAME");
   sub->add_option("-c,--channels", a->channels, "dvbv5 channel file (default dvb_channel.conf, as dvbv5-scan writes)")->type_name("FILE");
-  sub->add_option("--freq", a->freq, "transponder frequency, MHz (e.g. 11778 or 11778.5)")->type_name("MHZ");
-  sub->add_option("--pol", a->pol, "polarization H or V (18 V or 13 V LNB supply); HORIZONTAL, VERTICAL too")
-      ->type_name("H|V");
-  sub->add_option("--sr", a->sr, "symbol rate, ksym/s (e.g. 27500)")
+  tools::tuning::TuneOptions& o = a->options;
+  sub->add_option("--freq", o.frequencyKHz, "transponder frequency, MHz (e.g. 11778 or 11778.5)")
+      ->type_name("MHZ")
+      ->transform(tools::cli_words::FrequencyMHz());
+  sub->add_option("--pol", o.polarization, "polarization H or V (18 V or 13 V LNB supply); HORIZONTAL, VERTICAL too")
+      ->type_name("H|V")
+      ->transform(tools::cli_words::PolarizationWord());
+  sub->add_option("--sr", o.symbolRateKsps, "symbol rate, ksym/s (e.g. 27500)")
       ->type_name("KSYM")
-      ->check(CLI::Validator([](std::string& text) { return tools::tuning::SymbolRateProblem(text); }, "1000 to 45000 ksym/s"));
-  sub->add_option("-l,--lnb,--lnbf", a->lnb,
+      ->transform(tools::cli_words::SymbolRateKsps());
+  sub->add_option("-l,--lnb,--lnbf", o.lnb,
                   "universal (default; LOF 9750/10600, switch 11700), c-band (5150) or 11250 (11250/14350); "
                   "dvbv5's names or a LOF of these presets too; stands before the channel file's")
-      ->type_name("LNB");
+      ->type_name("LNB")
+      ->transform(tools::cli_words::LnbWord());
   CLI::Option* port =
-      sub->add_option("--port", a->port, "DiSEqC committed-switch port, sent before the tune")->type_name("N")->check(NumberIn(1, 4));
+      sub->add_option("--port", o.port, "DiSEqC committed-switch port, sent before the tune")->type_name("N")->transform(NumberIn(1, 4));
   // dvbv5-zap's satellite number, which counts from 0: -S 0 is port 1.
   sub->add_option("-S,--sat-number", a->satNumber, "dvbv5's satellite number, counted from 0: -S 0 is --port 1")
       ->type_name("N")
-      ->check(NumberIn(0, 3))
+      ->transform(NumberIn(0, 3))
       ->excludes(port);
-  sub->add_option("-t,--timeout", a->timeout, "seconds to wait for the lock (default 2; 0: the plug-in's answer only)")
+  sub->add_option("-t,--timeout", a->lockTimeoutMs, "seconds to wait for the lock (default 2; 0: the plug-in's answer only)")
       ->type_name("S")
-      ->check(SecondsUpTo(600));
+      ->transform(SecondsUpTo(600));
+}
+
+bool TuneArgs::Given() const {
+  return !channel.empty() || options.frequencyKHz || options.polarization || options.symbolRateKsps;
 }
 
 namespace {
@@ -103,8 +77,8 @@ bool FromChannel(const TuneArgs& a, Tuning* t) {
   const dvb::dvbv5::TuningEntry* e = tools::tuning::FindChannel(file.entries, a.channel, &error);
   // One bad entry spoils only itself: the one asked for tunes, and the others are named.
   for (const dvb::dvbv5::EntryFault& f : file.faults) {
-    common::Print(stderr, "trellhost: %s%s line %d: %s%s\n", e ? "warning: " : "", a.channels.c_str(), f.line,
-                  f.error.c_str(), f.entry.empty() ? "" : (" (entry [" + f.entry + "] left out)").c_str());
+    common::Print(stderr, "trellhost: %s%s line %d: %s%s\n", e ? "warning: " : "", a.channels.c_str(), f.fault.line,
+                  f.fault.text.c_str(), f.entry.empty() ? "" : (" (entry [" + f.entry + "] left out)").c_str());
   }
   if (!e) {
     if (file.entries.empty() && !file.faults.empty()) return false;
@@ -119,14 +93,8 @@ bool FromChannel(const TuneArgs& a, Tuning* t) {
   t->channelName = e->name;
   t->serviceId = static_cast<uint16_t>(e->serviceId);
   // The command line's LNB and port stand before the file's.
-  if (!a.lnb.empty()) {
-    error = tools::tuning::LnbFromText(a.lnb, &t->choice.lnb);
-    if (!error.empty()) {
-      common::Print(stderr, "trellhost: %s\n", error.c_str());
-      return false;
-    }
-  }
-  if (!a.port.empty()) t->choice.port = static_cast<int>(NumberOf(a.port));
+  if (a.options.lnb) t->choice.lnb = *a.options.lnb;
+  if (a.options.port) t->choice.port = *a.options.port;
   error = tools::tuning::OutsideLnb(t->choice.frequencyKHz, t->choice.lnb, tools::tuning::FrequencyUnit::kKHz,
                                "[" + e->name + "] line " + std::to_string(e->line) + ": FREQUENCY " +
                                    std::to_string(e->frequencyKHz) + " kHz");
@@ -141,9 +109,10 @@ bool FromChannel(const TuneArgs& a, Tuning* t) {
 
 bool ResolveTuning(const TuneArgs& given, Tuning* t) {
   TuneArgs a = given;
-  if (!a.satNumber.empty()) a.port = std::to_string(NumberOf(a.satNumber) + 1);
-  t->lockTimeoutMs = MillisecondsOf(a.timeout);
-  const bool spelled = !a.freq.empty() || !a.pol.empty() || !a.sr.empty();
+  if (a.satNumber) a.options.port = *a.satNumber + 1;
+  t->lockTimeoutMs = a.lockTimeoutMs;
+  const tools::tuning::TuneOptions& o = a.options;
+  const bool spelled = o.frequencyKHz || o.polarization || o.symbolRateKsps;
   if (!a.channel.empty()) {
     if (spelled) {
       common::Print(stderr, "trellhost: give a channel name or --freq/--pol/--sr, not both\n");
@@ -151,7 +120,7 @@ bool ResolveTuning(const TuneArgs& given, Tuning* t) {
     }
     return FromChannel(a, t);
   }
-  const std::string error = tools::tuning::ParseTuneChoice(a.freq, a.pol, a.sr, a.lnb, a.port, &t->choice);
+  const std::string error = tools::tuning::ChoiceFromOptions(o, &t->choice);
   if (error.empty()) return true;
   common::Print(stderr, "trellhost: %s%s\n", error.c_str(),
                 spelled ? "" : " (or a channel NAME from the channel file; see --help)");

@@ -1,24 +1,21 @@
 #pragma once
-// The options the subcommands share, on CLI11: numbers in the tools' one form with their range
-// in every message, the output options, and the tuning options (a channel by name, or the
-// transponder spelled out).
+// The options the subcommands share, on CLI11: each read into its type where it is parsed
+// (tools/cli_words' kinds of value, every refusal with the range), the output options, and the
+// tuning options (a channel by name, or the transponder spelled out).
 #include <CLI/CLI.hpp>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "commands.h"
+#include "tools/cli_words/value_kinds.h"
 #include "tools/tuning/tune_choice.h"
 
 namespace trellhost {
 
-// Decimal or 0x hex within [low, high]; CLI11's own reading would take 010 as octal.
-CLI::Validator NumberIn(uint64_t low, uint64_t high, const std::string& unit = "");
-// Seconds with up to three decimals within [0, highSeconds].
-CLI::Validator SecondsUpTo(uint64_t highSeconds);
-// The value of an option its validator has passed.
-uint64_t NumberOf(const std::string& text);
-uint32_t MillisecondsOf(const std::string& seconds);
+using tools::cli_words::NumberIn;
+using tools::cli_words::SecondsUpTo;
 
 // -q and -v; --json where the subcommand has a machine-readable result.
 void AddOutputOptions(CLI::App* sub, Output* out, bool json);
@@ -26,9 +23,11 @@ void AddOutputOptions(CLI::App* sub, Output* out, bool json);
 struct TuneArgs {
   std::string channel;  // positional: a service name in the channel file
   std::string channels = "dvb_channel.conf";
-  std::string freq, pol, sr, lnb, port;
-  std::string satNumber;  // -S, dvbv5's port counting from 0
-  std::string timeout = "2";
+  tools::tuning::TuneOptions options;
+  std::optional<int> satNumber;  // -S, dvbv5's port counting from 0
+  uint32_t lockTimeoutMs = 2000;
+  // A transponder or a channel is named: the command tunes.
+  bool Given() const;
 };
 void AddTuneOptions(CLI::App* sub, TuneArgs* args);
 extern const char kTuneOptionsNote[];

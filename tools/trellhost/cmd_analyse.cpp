@@ -23,8 +23,8 @@ namespace {
 struct AnalyseCommand {
   Output out;
   std::string input;
-  std::string bitRateKbps = "38000";
-  std::string pidIntervalMs = "5000";
+  uint64_t bitRateKbps = 38000;
+  uint64_t pidIntervalMs = 5000;
 };
 
 double Seconds(uint64_t ticks) { return static_cast<double>(ticks) / dvb::analysis::kClockHz; }
@@ -124,8 +124,8 @@ void PrintReport(const Output& out, const std::string& input, const dvb::analysi
 
 int Run(AnalyseCommand& cmd) {
   dvb::analysis::Options options;
-  options.bitRate = NumberOf(cmd.bitRateKbps) * 1000;
-  options.pidInterval = dvb::analysis::Milliseconds(NumberOf(cmd.pidIntervalMs));
+  options.bitRate = cmd.bitRateKbps * 1000;
+  options.pidInterval = dvb::analysis::Milliseconds(cmd.pidIntervalMs);
   dvb::analysis::Analyser analyser(options);
   size_t leftOver = 0;
   if (!Feed(cmd.input, &analyser, &leftOver)) {
@@ -168,10 +168,10 @@ void AddAnalyse(CLI::App& app, int* exitCode) {
   sub->add_option("input", cmd.input, "the stream: a .ts file, or - for standard input")->required();
   sub->add_option("--bitrate", cmd.bitRateKbps, "kbit/s of a stream without PCRs (default 38000)")
       ->type_name("KBPS")
-      ->check(NumberIn(1, 1000000, "kbit/s"));
+      ->transform(NumberIn(1, 1000000, "kbit/s"));
   sub->add_option("--pid-interval", cmd.pidIntervalMs, "ms a referenced PID may be absent (default 5000)")
       ->type_name("MS")
-      ->check(NumberIn(1, 3600000, "ms"));
+      ->transform(NumberIn(1, 3600000, "ms"));
   AddOutput(sub, &cmd.out);
   sub->callback([exitCode] { *exitCode = Run(cmd); });
 }

@@ -8,6 +8,7 @@
 #include "card_session.h"
 #include "cli_options.h"
 #include "commands.h"
+#include "common/number.h"
 #include "common/program_text.h"
 #include "console.h"
 #include "tools/stream/pid_filter.h"
@@ -16,6 +17,7 @@
 #include "tools/stream/ts_stats.h"
 #include "packet_sink.h"
 #include "stream_output.h"
+#include "tune_result.h"
 #include "dvb/ts/packet.h"
 #include "tools/capture/stream_watch.h"
 
@@ -30,21 +32,19 @@ struct CaptureCommand {
   TuneArgs args;
   Output out;
   std::string path;
-  std::string seconds;
-  std::string packets;
-  std::string startTimeout = "5";
-  std::string stallTimeout = "5";
-  std::vector<std::string> pids;
-  std::vector<std::string> programs;
+  std::optional<uint32_t> limitMs;  // --seconds
+  uint64_t packetLimit = 0;          // 0: no --packets
+  uint32_t startTimeoutMs = 5000;
+  uint32_t stallTimeoutMs = 5000;
+  std::vector<uint16_t> pids;
+  std::vector<uint16_t> programs;
   bool allPids = false;
 };
 
 // What the capture keeps: the PIDs and programs asked for; a channel named by its name alone
 // keeps its own program, as dvbv5-zap records a channel's PIDs.
 tools::stream::PidFilter MakeFilter(const CaptureCommand& cmd, const Tuning& t) {
-  std::set<uint16_t> pids, programs;
-  for (const std::string& p : cmd.pids) pids.insert(static_cast<uint16_t>(NumberOf(p)));
-  for (const std::string& p : cmd.programs) programs.insert(static_cast<uint16_t>(NumberOf(p)));
+  std::set<uint16_t> pids(cmd.pids.begin(), cmd.pids.end()), programs(cmd.programs.begin(), cmd.programs.end());
   if (pids.empty() && programs.empty() && !cmd.allPids && t.serviceId != 0) programs.insert(t.serviceId);
   return tools::stream::PidFilter(pids, programs);
 }
@@ -233,9 +233,9 @@ int Run(CaptureCommand& cmd) {
   }
   // The stream owns standard output: every word goes to standard error.
   if (output.toStdout()) cmd.out.GiveStdoutToStream();
-  const uint64_t packetLimit = cmd.packets.empty() ? 0 : NumberOf(cmd.packets);
+  const uint64_t packetLimit = cmd.packetLimit;
   // A file is five seconds unless told; the standard output runs until interrupted (as dvbv5-zap -r).
-  const uint32_t limitMs = !cmd.seconds.empty()   ? MillisecondsOf(cmd.seconds)
+  const uint32_t limitMs = cmd.limitMs            ? *cmd.limitMs
                            : packetLimit != 0     ? 0
                            : output.toStdout()    ? 0
                                                   : 5000;
@@ -252,26 +252,28 @@ int Run(CaptureCommand& cmd) {
   card.host().ops().SetPacketCallback(&PacketSink::OnPacket);
   const double tunedAt = NowMs();
   const TuneOutcome o = card.Tune(t);
-  Output tuneOut = cmd.out;
-  tuneOut.json = false;
-  if (cmd.out.Says(1) || !o.locked) ReportTune(tuneOut, t, o);
+  // The tune's lines in prose also with --json: the capture's summary is the JSON result.
+  if (cmd.out.Says(1) || !o.locked) {
+    common::Puts(TuneText(MakeTuneResult(t, o), !cmd.out.Says(1)), cmd.out.text);
+    fflush(cmd.out.text);
+  }
   if (o.interrupted) return kExitInterrupted;
   if (!o.locked) {
     common::Print(stderr, "trellhost: no lock: nothing captured, %s not written\n", cmd.path.c_str());
     return kExitNoLock;
   }
-  const uint32_t startMs = MillisecondsOf(cmd.startTimeout);
+  const uint32_t startMs = cmd.startTimeoutMs;
   while (sink.firstPacketAt() == 0 && !Interrupted() && NowMs() - tunedAt < startMs + o.lockMs) Sleep(10);
   if (Interrupted()) return kExitInterrupted;
   if (sink.firstPacketAt() == 0) {
-    common::Print(stderr, "trellhost: locked, but no packet came within %s s: %s not written\n", cmd.startTimeout.c_str(),
+    common::Print(stderr, "trellhost: locked, but no packet came within %s s: %s not written\n", common::DecimalText(startMs, 3).c_str(),
                   cmd.path.c_str());
     return kExitNoStream;
   }
   LARGE_INTEGER f;
   QueryPerformanceFrequency(&f);
   const double firstAt = static_cast<double>(sink.firstPacketAt()) * 1000.0 / static_cast<double>(f.QuadPart);
-  Recording r(MillisecondsOf(cmd.stallTimeout));
+  Recording r(cmd.stallTimeoutMs);
   const Progress progress = !cmd.out.Says(1) ? Progress::kNone
                             : IsTerminal(stderr) ? Progress::kUpdating
                                                  : Progress::kLines;
@@ -324,24 +326,24 @@ void AddCapture(CLI::App& app, int* exitCode) {
   AddOutputOptions(sub, &cmd.out, true);
   sub->add_option("-o,--out", cmd.path, "the .ts file to write, or - for standard output")->type_name("FILE")->required();
   CLI::Option* seconds =
-      sub->add_option("--seconds", cmd.seconds, "capture time from the first packet (file default 5; 0 until Ctrl+C)")
+      sub->add_option("--seconds", cmd.limitMs, "capture time from the first packet (file default 5; 0 until Ctrl+C)")
           ->type_name("S")
-          ->check(SecondsUpTo(86400));
-  sub->add_option("--packets", cmd.packets, "stop after N packets kept")
+          ->transform(SecondsUpTo(86400));
+  sub->add_option("--packets", cmd.packetLimit, "stop after N packets kept")
       ->type_name("N")
-      ->check(NumberIn(1, 1000000000))
+      ->transform(NumberIn(1, 1000000000))
       ->excludes(seconds);
-  sub->add_option("--start-timeout", cmd.startTimeout, "seconds to wait for the first packet (default 5)")
+  sub->add_option("--start-timeout", cmd.startTimeoutMs, "seconds to wait for the first packet (default 5)")
       ->type_name("S")
-      ->check(SecondsUpTo(600));
-  sub->add_option("--stall-timeout", cmd.stallTimeout,
+      ->transform(SecondsUpTo(600));
+  sub->add_option("--stall-timeout", cmd.stallTimeoutMs,
                   "seconds without a packet after which the stream has stopped and the capture ends (default 5)")
       ->type_name("S")
-      ->check(SecondsUpTo(600));
-  CLI::Option* pid = sub->add_option("--pid", cmd.pids, "keep this PID (repeat for more)")->type_name("PID")->check(NumberIn(0, 0x1FFF));
+      ->transform(SecondsUpTo(600));
+  CLI::Option* pid = sub->add_option("--pid", cmd.pids, "keep this PID (repeat for more)")->type_name("PID")->transform(NumberIn(0, 0x1FFF));
   CLI::Option* program = sub->add_option("--program", cmd.programs, "keep this program with its PAT, PMT and SDT (repeat)")
                              ->type_name("N")
-                             ->check(NumberIn(1, 0xFFFF));
+                             ->transform(NumberIn(1, 0xFFFF));
   sub->add_flag("-P,--all-pids", cmd.allPids, "keep every PID of the transponder")->excludes(pid)->excludes(program);
   sub->callback([exitCode] { *exitCode = Run(cmd); });
 }

@@ -10,13 +10,13 @@ namespace {
 
 struct KeysCommand {
   Output out;
-  std::string count;
-  std::string seconds;
+  uint64_t count = 0;    // 0: no --count
+  uint64_t seconds = 0;  // 0: no --seconds
 };
 
 int Run(KeysCommand& cmd) {
-  const uint64_t count = cmd.count.empty() ? 0 : NumberOf(cmd.count);
-  const uint64_t seconds = cmd.seconds.empty() ? 0 : NumberOf(cmd.seconds);
+  const uint64_t count = cmd.count;
+  const uint64_t seconds = cmd.seconds;
   CardSession card;
   const int opened = card.Open("keys", cmd.out.take);
   if (opened != kExitOk) return opened;
@@ -45,8 +45,8 @@ void AddKeys(CLI::App& app, int* exitCode) {
       "Opens the card and prints the host command of every key until Ctrl+C, N keys or S seconds.\n\n" +
       ExitCodesText("keys"));
   AddOutputOptions(sub, &cmd.out, false);
-  sub->add_option("--count", cmd.count, "stop after N keys")->type_name("N")->check(NumberIn(1, 1000000));
-  sub->add_option("--seconds", cmd.seconds, "stop after S seconds")->type_name("S")->check(NumberIn(1, 86400, "s"));
+  sub->add_option("--count", cmd.count, "stop after N keys")->type_name("N")->transform(NumberIn(1, 1000000));
+  sub->add_option("--seconds", cmd.seconds, "stop after S seconds")->type_name("S")->transform(NumberIn(1, 86400, "s"));
   sub->callback([exitCode] { *exitCode = Run(cmd); });
 }
 

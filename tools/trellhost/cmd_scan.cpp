@@ -7,6 +7,7 @@
 #include "cli_options.h"
 #include "commands.h"
 #include "common/files.h"
+#include "common/number.h"
 #include "common/program_text.h"
 #include "dvb/dvbv5/dvbv5_file.h"
 #include "console.h"
@@ -32,10 +33,10 @@ struct ScanCommand {
   Output out;
   std::string list;
   std::string outPath = "dvb_channel.conf";
-  std::string lnb;
-  std::string port;
-  std::string timeout = "2";
-  std::string tablesTimeout = "3";
+  tools::tuning::LnbPreset lnb = tools::tuning::LnbPreset::kUniversal;
+  int port = 0;  // 0: none sent
+  uint32_t lockTimeoutMs = 2000;
+  uint32_t tablesTimeoutMs = 3000;
 };
 
 using Candidate = tools::tuning::ScanEntry;
@@ -48,18 +49,9 @@ bool ReadCandidates(const ScanCommand& cmd, std::vector<Candidate>* out, size_t*
     common::Print(stderr, "trellhost: cannot read %s\n", cmd.list.c_str());
     return false;
   }
-  tools::tuning::LnbPreset lnb = tools::tuning::LnbPreset::kUniversal;
-  if (!cmd.lnb.empty()) {
-    const std::string error = tools::tuning::LnbFromText(cmd.lnb, &lnb);
-    if (!error.empty()) {
-      common::Print(stderr, "trellhost: %s\n", error.c_str());
-      return false;
-    }
-  }
-  const int port = cmd.port.empty() ? 0 : static_cast<int>(NumberOf(cmd.port));
-  tools::tuning::ScanList list = tools::tuning::ReadScanList(text, lnb, port);
+  tools::tuning::ScanList list = tools::tuning::ReadScanList(text, cmd.lnb, cmd.port);
   for (const dvb::dvbv5::EntryFault& f : list.faults) {
-    common::Print(stderr, "trellhost: warning: %s line %d: %s%s\n", cmd.list.c_str(), f.line, f.error.c_str(),
+    common::Print(stderr, "trellhost: warning: %s line %d: %s%s\n", cmd.list.c_str(), f.fault.line, f.fault.text.c_str(),
             f.entry.empty() ? "" : (" (entry [" + f.entry + "] passed over)").c_str());
   }
   if (list.entries.empty()) {
@@ -68,7 +60,7 @@ bool ReadCandidates(const ScanCommand& cmd, std::vector<Candidate>* out, size_t*
   }
   if (!list.wrongLnb.empty()) {
     common::Print(stderr, "trellhost: %s: nothing of the list is for the %s LNB: %s\n", cmd.list.c_str(),
-            tools::tuning::LnbName(lnb), list.wrongLnb.c_str());
+            tools::tuning::LnbName(cmd.lnb), list.wrongLnb.c_str());
     return false;
   }
   *faulty = list.faults.size();
@@ -93,7 +85,7 @@ OldFile ReadOldFile(const std::string& path) {
   if (file.faults.empty()) return old;
   old.writeTo = path + ".new";
   common::Print(stderr, "trellhost: warning: %s line %d: %s: the file is left as it is, the scan goes to %s\n", path.c_str(),
-          file.faults.front().line, file.faults.front().error.c_str(), old.writeTo.c_str());
+          file.faults.front().fault.line, file.faults.front().fault.text.c_str(), old.writeTo.c_str());
   return old;
 }
 
@@ -196,14 +188,14 @@ bool ScanOneEntry(const ScanCommand& cmd, const std::vector<Candidate>& candidat
   progress.Show(head + ": tuning; " + std::to_string(scan->totals.fresh) + " services so far");
   Tuning t;
   t.choice = c.choice;
-  t.lockTimeoutMs = MillisecondsOf(cmd.timeout);
+  t.lockTimeoutMs = cmd.lockTimeoutMs;
   EntryResult f{card.Tune(t), {}, {}, 0, 0};
   if (f.outcome.interrupted) return false;
   ++scan->totals.tuned;
   if (f.outcome.locked) {
     ++scan->totals.locked;
     sink.Restart();
-    f.map = ReadTables(sink, c.choice, MillisecondsOf(cmd.tablesTimeout), progress, head);
+    f.map = ReadTables(sink, c.choice, cmd.tablesTimeoutMs, progress, head);
     f.tables = tools::stream::JudgeTables(f.map, c.choice);
   }
   if (Interrupted()) return false;  // a transponder cut short is not listed as read
@@ -220,7 +212,7 @@ bool ScanOneEntry(const ScanCommand& cmd, const std::vector<Candidate>& candidat
   if (f.repeatOf != 0) ++scan->totals.streamRepeats;
   if (f.tables.complete && f.repeatOf == 0) ++scan->totals.whole;
   progress.Clear();
-  PrintEntry(cmd.out, cmd.tablesTimeout, i, candidates.size(), c, &f);
+  PrintEntry(cmd.out, common::DecimalText(cmd.tablesTimeoutMs, 3), i, candidates.size(), c, &f);
   // A repeat's stream is filed under its first entry: nothing of its own to keep or write.
   const bool whole = f.repeatOf != 0 || (f.tables.complete && f.ours());
   scan->scanned.push_back({tools::tuning::EntryFromChoice(c.choice, ""), whole, ChannelsOf(c, f)});
@@ -253,7 +245,7 @@ int Run(ScanCommand& cmd) {
     if ((taken = card.claim().TakenFromUs(&taker))) break;
     if (!c.skipped.empty() || c.sameAs != 0) {
       CountSkipped(c, &scan.totals);
-      PrintEntry(cmd.out, cmd.tablesTimeout, i, candidates.size(), c, nullptr);
+      PrintEntry(cmd.out, common::DecimalText(cmd.tablesTimeoutMs, 3), i, candidates.size(), c, nullptr);
       scan.handled = i + 1;
       continue;
     }
@@ -324,14 +316,15 @@ void AddScan(CLI::App& app, int* exitCode) {
       ->type_name("FILE");
   sub->add_option("-l,--lnb,--lnbf", cmd.lnb, "the LNB for a table that names none (default universal); an entry's own LNB stands, "
                   "unlike tune's --lnb, which stands before the channel file's")
-      ->type_name("LNB");
+      ->type_name("LNB")
+      ->transform(tools::cli_words::LnbWord());
   sub->add_option("--port", cmd.port, "DiSEqC port for a table that names none (default: none sent)")
       ->type_name("N")
-      ->check(NumberIn(1, 4));
-  sub->add_option("-t,--timeout", cmd.timeout, "seconds to wait for each lock (default 2)")->type_name("S")->check(SecondsUpTo(600));
-  sub->add_option("--tables-timeout", cmd.tablesTimeout, "seconds to read each locked one's tables (default 3)")
+      ->transform(NumberIn(1, 4));
+  sub->add_option("-t,--timeout", cmd.lockTimeoutMs, "seconds to wait for each lock (default 2)")->type_name("S")->transform(SecondsUpTo(600));
+  sub->add_option("--tables-timeout", cmd.tablesTimeoutMs, "seconds to read each locked one's tables (default 3)")
       ->type_name("S")
-      ->check(SecondsUpTo(600));
+      ->transform(SecondsUpTo(600));
   AddOutputOptions(sub, &cmd.out, true);
   sub->callback([exitCode] { *exitCode = Run(cmd); });
 }

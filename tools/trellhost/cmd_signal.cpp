@@ -12,6 +12,7 @@
 #include "signal_text.h"
 #include "tone.h"
 #include "tools/tuning/signal_meter.h"
+#include "tune_result.h"
 
 namespace trellhost {
 namespace {
@@ -26,8 +27,8 @@ struct SignalCommand {
   Output out;
   bool watch = false;
   bool tone = false;
-  std::string count;
-  std::string interval;  // empty: kMeterIntervalMs on a terminal, else kLineIntervalMs
+  uint64_t count = 0;                  // 0: until Ctrl+C
+  std::optional<uint32_t> intervalMs;  // kMeterIntervalMs on a terminal when not given, else kLineIntervalMs
 };
 
 // How a watch shows its readings: the meter redrawn in place on a terminal, else a line or a
@@ -72,8 +73,7 @@ void Sound(const SignalCommand& cmd, const WatchForm& form, const SignalReading&
 }
 
 DWORD IntervalOf(const SignalCommand& cmd, const WatchForm& form) {
-  if (!cmd.interval.empty()) return static_cast<DWORD>(NumberOf(cmd.interval));
-  return form.meter ? kMeterIntervalMs : kLineIntervalMs;
+  return cmd.intervalMs.value_or(form.meter ? kMeterIntervalMs : kLineIntervalMs);
 }
 
 SignalReading Read(CardSession& card, tools::tuning::PeakHold& peak, double startMs) {
@@ -87,7 +87,7 @@ SignalReading Read(CardSession& card, tools::tuning::PeakHold& peak, double star
 }
 
 int Watch(SignalCommand& cmd, CardSession& card) {
-  const uint64_t count = cmd.count.empty() ? 0 : NumberOf(cmd.count);
+  const uint64_t count = cmd.count;
   WatchForm form;
   form.meter = !cmd.out.json && IsTerminal(stdout);
   const ConsoleColour colour(form.meter);
@@ -123,9 +123,7 @@ int Watch(SignalCommand& cmd, CardSession& card) {
 }
 
 int Run(SignalCommand& cmd) {
-  const bool tuning = !cmd.args.channel.empty() || !cmd.args.freq.empty() || !cmd.args.pol.empty() ||
-                      !cmd.args.sr.empty();
-  if (!tuning) {
+  if (!cmd.args.Given()) {
     // A card opened afresh is tuned nowhere: its signal would always read "no lock".
     common::Print(stderr,
                   "trellhost: signal needs a transponder to tune: each run opens the card afresh, untuned\n"
@@ -139,9 +137,10 @@ int Run(SignalCommand& cmd) {
   if (opened != kExitOk) return opened;
   const TuneOutcome o = card.Tune(t);
   if (cmd.out.json) {
-    common::Print(stdout, "%s\n", TuneJson(t, o).dump().c_str());
+    common::Print(stdout, "%s\n", TuneJson(MakeTuneResult(t, o)).dump().c_str());
   } else if (cmd.out.Says(1)) {
-    ReportTune(cmd.out, t, o);
+    common::Puts(TuneText(MakeTuneResult(t, o)), cmd.out.text);
+    fflush(cmd.out.text);
   }
   if (o.interrupted) return kExitInterrupted;
   if (!cmd.watch) {
@@ -177,10 +176,10 @@ void AddSignal(CLI::App& app, int* exitCode) {
   AddTuneOptions(sub, &cmd.args);
   AddOutputOptions(sub, &cmd.out, true);
   CLI::Option* watch = sub->add_flag("-w,--watch", cmd.watch, "keep reading");
-  sub->add_option("--count", cmd.count, "stop after N readings")->type_name("N")->check(NumberIn(1, 1000000))->needs(watch);
-  sub->add_option("--interval", cmd.interval, "ms between readings (default 200 on a terminal, else 500)")
+  sub->add_option("--count", cmd.count, "stop after N readings")->type_name("N")->transform(NumberIn(1, 1000000))->needs(watch);
+  sub->add_option("--interval", cmd.intervalMs, "ms between readings (default 200 on a terminal, else 500)")
       ->type_name("MS")
-      ->check(NumberIn(10, 60000, "ms"))
+      ->transform(NumberIn(10, 60000, "ms"))
       ->needs(watch);
   sub->add_flag("--tone", cmd.tone, "beep a pitch that follows the strength, as a dish finder")->needs(watch);
   sub->callback([exitCode] { *exitCode = Run(cmd); });

@@ -3,6 +3,7 @@
 #include "cli_options.h"
 #include "commands.h"
 #include "common/program_text.h"
+#include "tune_result.h"
 
 namespace trellhost {
 namespace {
@@ -18,14 +19,15 @@ int Run(TuneCommand& cmd) {
   CardSession card;
   const int opened = card.Open("tune", cmd.out.take);
   if (opened != kExitOk) return opened;
-  const TuneOutcome o = card.Tune(tuning);
+  const TuneResult r = MakeTuneResult(tuning, card.Tune(tuning));
   if (cmd.out.json) {
-    common::Print(stdout, "%s\n", TuneJson(tuning, o).dump().c_str());
+    common::Print(stdout, "%s\n", TuneJson(r).dump().c_str());
   } else {
-    ReportTune(cmd.out, tuning, o);
+    common::Puts(TuneText(r, !cmd.out.Says(1)), cmd.out.text);
+    fflush(cmd.out.text);
   }
-  if (o.interrupted) return kExitInterrupted;
-  return o.locked ? kExitOk : kExitNoLock;
+  if (r.outcome.interrupted) return kExitInterrupted;
+  return r.outcome.locked ? kExitOk : kExitNoLock;
 }
 
 }  // namespace

@@ -4,10 +4,14 @@
 
 #include <stdio.h>
 
+#include <string>
+
 #include "plugin_host.h"
 
 namespace trellhost {
 
+// "signal: locked, quality 180, strength 78%" or "signal: no lock".
+std::string SignalText(const Signal& signal);
 void PrintSignal(FILE* out, const Signal& signal);
 nlohmann::json SignalJson(const Signal& signal);
 

@@ -1,5 +1,6 @@
 #include "command_line.h"
 
+#include "tools/cli_words/value_kinds.h"
 #include "tools/i2ctext/i2c_text.h"
 
 namespace trelli2c {
@@ -17,25 +18,20 @@ const char kCommon[] =
     "4 read back differs from what was written, 5 FILE cannot be read or written, or restore\n"
     "refuses it, 6 another of our tools is using the card (--take uses it all the same).";
 
-CLI::Validator ByteIn(unsigned long low, unsigned long high, const std::string& what) {
-  return CLI::Validator(
-      [low, high, what](std::string& text) -> std::string {
-        uint8_t v = 0;
-        return tools::i2ctext::ParseByteArgument(text, low, high, &v)
-                   ? ""
-                   : "'" + text + "' is not " + what + " (0x hex, 0 octal or decimal)";
-      },
-      "");
-}
+using tools::cli_words::I2cByte;
 
-CLI::Validator RegisterRange() {
-  return CLI::Validator(
-      [](std::string& text) -> std::string {
-        uint8_t first = 0, last = 0;
-        std::string error;
-        return tools::i2ctext::ParseRegisterRange(text, &first, &last, &error) ? "" : error;
-      },
-      "");
+// i2cdump's -r FIRST-LAST, read into the dump's range.
+void AddRegisterRange(CLI::App* sub, Arguments* args) {
+  sub->add_option_function<std::string>(
+         "-r",
+         [args](const std::string& text) {
+           std::string error;
+           if (!tools::i2ctext::ParseRegisterRange(text, &args->first, &args->last, &error)) {
+             throw CLI::ValidationError("-r", error);
+           }
+         },
+         "only registers FIRST to LAST, as i2cdump -r")
+      ->type_name("FIRST-LAST");
 }
 
 struct Spec {
@@ -94,16 +90,16 @@ void AddCommand(CLI::App& app, const Spec& spec, CommandLine* line) {
   // --gpio and -y after the command's name too, as i2c-tools users place their flags anywhere.
   sub->fallthrough();
   if (spec.address) {
-    sub->add_option("ADDRESS", line->address, "7-bit address 0x03-0x77")
+    sub->add_option("ADDRESS", line->args.address, "7-bit address 0x03-0x77")
         ->type_name("")
         ->required()
-        ->check(ByteIn(tools::i2ctext::kFirstProbeAddress, tools::i2ctext::kLastProbeAddress, "a 7-bit address 0x03 to 0x77"));
+        ->transform(I2cByte(tools::i2ctext::kFirstProbeAddress, tools::i2ctext::kLastProbeAddress, "a 7-bit address 0x03 to 0x77"));
   }
   if (spec.reg) {
-    CLI::Option* reg = sub->add_option("REG", line->reg, "register 0-255")->type_name("")->check(ByteIn(0, 255, "a register 0 to 255"));
+    CLI::Option* reg = sub->add_option("REG", line->reg, "register 0-255")->type_name("")->transform(I2cByte(0, 255, "a register 0 to 255"));
     if (spec.run != RunGet) reg->required();
   }
-  if (spec.value) sub->add_option("VALUE", line->value, "byte 0-255")->type_name("")->required()->check(ByteIn(0, 255, "a byte 0 to 255"));
+  if (spec.value) sub->add_option("VALUE", line->args.value, "byte 0-255")->type_name("")->required()->transform(I2cByte(0, 255, "a byte 0 to 255"));
   if (spec.file) sub->add_option("FILE", line->args.file, "the image file")->type_name("")->required();
   if (spec.run == RunTransfer) {
     sub->add_option("MESSAGE", line->args.messages, "rLENGTH[@ADDRESS], or wLENGTH[@ADDRESS] and its bytes")
@@ -114,7 +110,7 @@ void AddCommand(CLI::App& app, const Spec& spec, CommandLine* line) {
   if (spec.run == RunSet) {
     sub->add_option("-m", line->mask, "change only the bits set in MASK, as i2cset -m")
         ->type_name("MASK")
-        ->check(ByteIn(0, 255, "a mask 0 to 255"));
+        ->transform(I2cByte(0, 255, "a mask 0 to 255"));
   }
   if (spec.run == RunDetect) {
     sub->add_flag("-r", "probe with a read, as i2cdetect -r (always done)");
@@ -122,18 +118,16 @@ void AddCommand(CLI::App& app, const Spec& spec, CommandLine* line) {
     sub->add_flag("-l", line->args.listBuses, "list the card's one bus, as i2cdetect -l");
     CLI::Option* first = sub->add_option("FIRST", line->first, "the first address to probe")
                              ->type_name("")
-                             ->check(ByteIn(0x00, 0x7F, "an address 0x00 to 0x7f"));
+                             ->transform(I2cByte(0x00, 0x7F, "an address 0x00 to 0x7f"));
     CLI::Option* last = sub->add_option("LAST", line->last, "the last address to probe")
                             ->type_name("")
-                            ->check(ByteIn(0x00, 0x7F, "an address 0x00 to 0x7f"));
+                            ->transform(I2cByte(0x00, 0x7F, "an address 0x00 to 0x7f"));
     first->needs(last);
   }
   if (spec.run == RunRestore) {
     sub->add_flag("--force", line->args.force, "write a backup of another address, or one without its address or crc32 line");
   }
-  if (spec.run == RunDump) {
-    sub->add_option("-r", line->range, "only registers FIRST to LAST, as i2cdump -r")->type_name("FIRST-LAST")->check(RegisterRange());
-  }
+  if (spec.run == RunDump) AddRegisterRange(sub, &line->args);
   const auto run = spec.run;
   const std::string name = spec.name;
   sub->callback([line, run, name] {
@@ -149,6 +143,19 @@ std::string FormOf(const std::string& command) {
     if (command == spec.name) return spec.form;
   }
   return "";
+}
+
+Arguments Checked(const CommandLine& line) {
+  Arguments a = line.args;
+  a.hasReg = line.reg.has_value();
+  a.reg = line.reg.value_or(0);
+  a.hasMask = line.mask.has_value();
+  a.mask = line.mask.value_or(0xFF);
+  if (a.command == "detect") {
+    a.first = line.first.value_or(a.allAddresses ? 0x00 : tools::i2ctext::kFirstProbeAddress);
+    a.last = line.last.value_or(a.allAddresses ? 0x7F : tools::i2ctext::kLastProbeAddress);
+  }
+  return a;
 }
 
 void AddCommands(CLI::App& app, CommandLine* line) {

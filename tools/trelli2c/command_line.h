@@ -4,6 +4,9 @@
 // i2c-tools flags that fit, and help in every form.
 #include <CLI/CLI.hpp>
 
+#include <cstdint>
+#include <optional>
+
 #include "commands.h"
 
 namespace trelli2c {
@@ -11,9 +14,12 @@ namespace trelli2c {
 struct CommandLine {
   Arguments args;
   int (*run)(const Arguments&) = nullptr;  // the command chosen
-  // The words as given, read into args once CLI11 has checked them.
-  std::string address, reg, value, range, mask, first, last;
+  // The words whose absence means something, read as CLI11 parses them.
+  std::optional<uint8_t> reg, mask, first, last;
 };
+
+// The arguments the command runs with: what was not given filled in.
+Arguments Checked(const CommandLine& line);
 
 // "trelli2c get [0] ADDRESS [REG] [b]": the words a command takes, for a refusal.
 std::string FormOf(const std::string& command);

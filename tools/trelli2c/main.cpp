@@ -58,28 +58,6 @@ std::string CommandOf(const std::vector<std::string>& words) {
   return "";
 }
 
-// The words CLI11 has checked, as numbers.
-trelli2c::Arguments Checked(const trelli2c::CommandLine& line) {
-  trelli2c::Arguments a = line.args;
-  uint8_t address = 0;
-  tools::i2ctext::ParseByteArgument(line.address, 0, 255, &address);
-  a.address = address;
-  a.hasReg = !line.reg.empty();
-  tools::i2ctext::ParseByteArgument(line.reg, 0, 255, &a.reg);
-  tools::i2ctext::ParseByteArgument(line.value, 0, 255, &a.value);
-  std::string unused;
-  if (!line.range.empty()) tools::i2ctext::ParseRegisterRange(line.range, &a.first, &a.last, &unused);
-  a.hasMask = !line.mask.empty();
-  tools::i2ctext::ParseByteArgument(line.mask, 0, 255, &a.mask);
-  if (a.command == "detect") {
-    a.first = a.allAddresses ? 0x00 : tools::i2ctext::kFirstProbeAddress;
-    a.last = a.allAddresses ? 0x7F : tools::i2ctext::kLastProbeAddress;
-    tools::i2ctext::ParseByteArgument(line.first, 0, 0x7F, &a.first);
-    tools::i2ctext::ParseByteArgument(line.last, 0, 0x7F, &a.last);
-  }
-  return a;
-}
-
 }  // namespace
 
 // CLI11's errors are caught around its parse; what else may throw is std::bad_alloc, which ends
@@ -132,5 +110,5 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     common::Puts(app.help().c_str(), stderr);
     return ExitCode::kUsage;
   }
-  return line.run(Checked(line));
+  return line.run(trelli2c::Checked(line));
 }

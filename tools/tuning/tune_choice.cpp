@@ -38,26 +38,6 @@ constexpr int kPluginFirstPort = 1;
 
 }  // namespace
 
-bool ParseDecimal(const std::string& text, int decimals, uint64_t low, uint64_t high, uint64_t* out) {
-  const size_t dot = text.find('.');
-  std::string fraction = dot == std::string::npos ? "" : text.substr(dot + 1);
-  if (dot != std::string::npos && (fraction.empty() || fraction.size() > static_cast<size_t>(decimals))) return false;
-  if (fraction.find_first_not_of("0123456789") != std::string::npos) return false;
-  const std::string whole = text.substr(0, dot);
-  if (whole.find_first_not_of("0123456789") != std::string::npos) return false;  // decimal only
-  uint64_t scale = 1;
-  for (int i = 0; i < decimals; ++i) scale *= 10;
-  uint64_t units = 0;
-  uint64_t part = 0;
-  if (common::ParseNumber(whole, 0, UINT32_MAX, &units) != common::NumberStatus::kOk) return false;
-  fraction.resize(static_cast<size_t>(decimals), '0');
-  if (decimals > 0 && common::ParseNumber(fraction, 0, scale - 1, &part) != common::NumberStatus::kOk) return false;
-  const uint64_t value = units * scale + part;
-  if (value < low || value > high) return false;
-  *out = value;
-  return true;
-}
-
 std::string LnbFromText(const std::string& text, LnbPreset* out) {
   const std::string t = Lower(text);
   if (t == "universal" || t == "extended" || t == "9750" || t == "10600") {
@@ -69,8 +49,8 @@ std::string LnbFromText(const std::string& text, LnbPreset* out) {
   } else {
     uint64_t mhz = 0;
     const bool number = common::ParseNumber(t, 1, UINT32_MAX, &mhz) == common::NumberStatus::kOk;
-    return "--lnb '" + text + "': " + (number ? "the card has no preset for that LOF; " : "") +
-           "use universal (LOF 9750/10600, switch 11700), c-band (5150) or 11250 (11250/14350)";
+    return "'" + text + "' is " + (number ? "a LOF the card has no preset for" : "not an LNB the card knows") +
+           ": use universal (LOF 9750/10600, switch 11700), c-band (5150) or 11250 (11250/14350)";
   }
   return "";
 }
@@ -99,12 +79,10 @@ const char* LnbDvbv5Name(LnbPreset p) {
   return "UNIVERSAL";
 }
 
-std::string SymbolRateProblem(const std::string& text) {
-  uint64_t ksps = 0;
-  const common::NumberStatus status = common::ParseNumber(text, 1000, 45000, &ksps);
+std::string SymbolRateFromText(const std::string& text, uint32_t* ksps) {
+  const common::NumberStatus status = common::ParseNumberAs(text, 1000, 45000, ksps);
   if (status == common::NumberStatus::kOk) return "";
-  std::string problem = "'" + text + "' is not " + (status == common::NumberStatus::kNotANumber ? "a number " : "") +
-                        "1000 to 45000 ksym/s";
+  std::string problem = common::NumberProblem(status, "", text, 1000, 45000, "ksym/s");
   // dvbv5's channel files and many lists give symbols per second.
   uint64_t sps = 0;
   if (common::ParseNumber(text, 1000000, 45000000, &sps) == common::NumberStatus::kOk) {
@@ -113,13 +91,29 @@ std::string SymbolRateProblem(const std::string& text) {
   return problem;
 }
 
-std::string ParseTuneChoice(const std::string& frequency, const std::string& polarity,
-                            const std::string& symbolRate, const std::string& lnb, const std::string& port,
-                            TuneChoice* out) {
+std::string PolarizationFromText(const std::string& text, Polarization* out) {
+  std::string word = text;
+  for (char& ch : word) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  // The letters, and the words a dvbv5 channel file writes.
+  if (word == "H" || word == "HORIZONTAL") {
+    *out = Polarization::kHorizontal;
+  } else if (word == "V" || word == "VERTICAL") {
+    *out = Polarization::kVertical;
+  } else if (word == "L" || word == "R" || word == "LEFT" || word == "RIGHT") {
+    return "'" + text + "' is circular: give the LNB supply it takes, H (18 V, left on most LNBs) or V (13 V, right)";
+  } else {
+    return "'" + text + "' is not H or V (HORIZONTAL and VERTICAL too, as a channel file writes them)";
+  }
+  return "";
+}
+
+std::string ChoiceFromOptions(const TuneOptions& o, TuneChoice* out) {
   // Every option missing is named at once: a user should not find them one run at a time.
   std::string missing;
-  for (const auto& [given, option] : {std::pair{&frequency, "--freq MHZ"}, {&polarity, "--pol H|V"}, {&symbolRate, "--sr KSYM"}}) {
-    if (given->empty()) missing += std::string(missing.empty() ? "" : ", ") + option;
+  for (const auto& [given, option] : {std::pair{o.frequencyKHz.has_value(), "--freq MHZ"},
+                                      {o.polarization.has_value(), "--pol H|V"},
+                                      {o.symbolRateKsps.has_value(), "--sr KSYM"}}) {
+    if (!given) missing += std::string(missing.empty() ? "" : ", ") + option;
   }
   if (!missing.empty()) {
     const size_t last = missing.rfind(", ");
@@ -127,38 +121,14 @@ std::string ParseTuneChoice(const std::string& frequency, const std::string& pol
     return "missing " + missing;
   }
   TuneChoice c;
-  uint64_t kHz = 0;
-  // Far beyond any LNB, so that a value in the wrong unit is read and told as such.
-  if (!ParseDecimal(frequency, 3, 0, uint64_t{UINT32_MAX} * 1000, &kHz)) {
-    return "--freq '" + frequency + "' is not a frequency in MHz (up to three decimals, e.g. 11778.5)";
-  }
-  std::string pol = polarity;
-  for (char& ch : pol) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  // The letters, and the words a dvbv5 channel file writes.
-  if (pol == "H" || pol == "HORIZONTAL") {
-    c.horizontal = true;
-  } else if (pol == "V" || pol == "VERTICAL") {
-    c.horizontal = false;
-  } else if (pol == "L" || pol == "R" || pol == "LEFT" || pol == "RIGHT") {
-    return "--pol '" + polarity + "' is circular: give the LNB supply it takes, H (18 V, left on most LNBs) or V (13 V, right)";
-  } else {
-    return "--pol '" + polarity + "' is not H or V (HORIZONTAL and VERTICAL too, as a channel file writes them)";
-  }
-  uint64_t ksps = 0;
-  const common::NumberStatus srStatus = common::ParseNumber(symbolRate, 1000, 45000, &ksps);
-  if (srStatus != common::NumberStatus::kOk) return "--sr " + SymbolRateProblem(symbolRate);
-  c.symbolRate = static_cast<uint32_t>(ksps * 1000);
-  if (!lnb.empty()) {
-    std::string error = LnbFromText(lnb, &c.lnb);
-    if (!error.empty()) return error;
-  }
-  if (!port.empty()) {
-    const common::NumberStatus s = common::ParseNumberAs(port, 1, 4, &c.port);
-    if (s != common::NumberStatus::kOk) return common::NumberProblem(s, "--port", port, 1, 4);
-  }
-  std::string outside = OutsideLnb(kHz, c.lnb, FrequencyUnit::kMHz, "--freq " + frequency + " MHz");
+  c.horizontal = *o.polarization == Polarization::kHorizontal;
+  c.symbolRate = *o.symbolRateKsps * 1000;
+  c.lnb = o.lnb.value_or(LnbPreset::kUniversal);
+  c.port = o.port.value_or(0);
+  const std::string given = "--freq " + common::DecimalText(*o.frequencyKHz, 3) + " MHz";
+  std::string outside = OutsideLnb(*o.frequencyKHz, c.lnb, FrequencyUnit::kMHz, given);
   if (!outside.empty()) return outside;
-  c.frequencyKHz = static_cast<uint32_t>(kHz);
+  c.frequencyKHz = static_cast<uint32_t>(*o.frequencyKHz);
   *out = c;
   return "";
 }

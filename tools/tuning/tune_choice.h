@@ -2,6 +2,7 @@
 // A tune as the user states it (MHz, H/V, ksym/s, an LNB, a DiSEqC port), what the card makes
 // of it, and the host records that carry it to the plug-in.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "common/views/host_contract.h"
@@ -19,17 +20,28 @@ struct TuneChoice {
   int port = 0;  // 1 to 4, or 0: send no DiSEqC message
 };
 
-// frequency: MHz with up to three decimals; polarity: H or V; symbolRate: ksym/s; lnb: ""
-// (universal) or an LNB as LnbFromText reads it; port: "" or 1-4. Empty on success, else what
-// is wrong, naming the option and what it takes (every missing one; a frequency the LNB
-// preset does not receive with its range, as lnb_range says it).
-// What is wrong with a symbol rate in ksym/s (1000 to 45000), with a hint when it is in sym/s;
-// "" when it is right.
-std::string SymbolRateProblem(const std::string& text);
+enum class Polarization { kVertical, kHorizontal };
 
-std::string ParseTuneChoice(const std::string& frequency, const std::string& polarity,
-                            const std::string& symbolRate, const std::string& lnb, const std::string& port,
-                            TuneChoice* out);
+// The tuning options of a command line, each read already; one not given is empty.
+struct TuneOptions {
+  std::optional<uint64_t> frequencyKHz;
+  std::optional<Polarization> polarization;
+  std::optional<uint32_t> symbolRateKsps;
+  std::optional<LnbPreset> lnb;
+  std::optional<int> port;  // 1 to 4
+};
+
+// The choice the options make; empty on success, else what is wrong: every missing one named
+// at once, or a frequency the LNB preset does not receive with its range (as lnb_range says).
+std::string ChoiceFromOptions(const TuneOptions& options, TuneChoice* out);
+
+// H or V, and the words a dvbv5 channel file writes (HORIZONTAL, VERTICAL), in any case;
+// empty on success, else what is wrong with the word (a circular one: the supply to give).
+std::string PolarizationFromText(const std::string& text, Polarization* out);
+
+// A symbol rate in ksym/s (1000 to 45000); empty on success, else what is wrong, with a hint
+// when it is in sym/s.
+std::string SymbolRateFromText(const std::string& text, uint32_t* ksps);
 
 // universal, c-band or 11250; dvbv5's names for them (UNIVERSAL, EXTENDED, C-BAND, DISHPRO);
 // or a LOF in MHz that one of them uses (9750, 10600, 5150, 11250, 14350). Any other LOF is
@@ -61,9 +73,5 @@ constexpr int kDiseqcMessageSize = common::views::host_contract::diseqc_message:
 // A committed-switch message for the choice's port, with the band and polarization bits of
 // what the card does.
 void BuildCommittedSwitch(const TuneChoice& choice, uint8_t* message);
-
-// Parses "12.5"-style decimals with up to `decimals` places as a whole number of
-// 10^-decimals units within [low, high] of those units; false when malformed or outside.
-bool ParseDecimal(const std::string& text, int decimals, uint64_t low, uint64_t high, uint64_t* out);
 
 }  // namespace tools::tuning

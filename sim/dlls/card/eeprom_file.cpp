@@ -4,31 +4,35 @@
 
 #include <ctype.h>
 #include <stdio.h>
-#include <stdlib.h>
+
+#include "common/files.h"
+#include "common/number.h"
 
 namespace sim::card {
 
 bool LoadEepromFile(const std::string& path, uint8_t bytes[256]) {
-  FILE* f = fopen(path.c_str(), "r");
-  if (!f) return false;
+  std::string text;
+  if (!common::ReadWholeFile(path, &text)) return false;
   uint8_t read[256];
   int count = 0;
-  bool valid = true;
-  for (int c = fgetc(f); c != EOF && valid; c = fgetc(f)) {
+  for (size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
     if (c == '#') {
-      while (c != EOF && c != '\n') c = fgetc(f);
+      at = text.find('\n', at);
+      if (at == std::string::npos) break;
       continue;
     }
-    if (isspace(c)) continue;
-    const int low = fgetc(f);
-    char pair[3] = {static_cast<char>(c), static_cast<char>(low), 0};
-    char* end = nullptr;
-    const unsigned long value = strtoul(pair, &end, 16);
-    valid = isxdigit(c) && low != EOF && isxdigit(low) && end == pair + 2 && count < 256;
-    if (valid) read[count++] = static_cast<uint8_t>(value);
+    if (isspace(static_cast<unsigned char>(c))) continue;
+    // A byte is two hex digits, the next pair possibly right after it.
+    const std::string_view pair = std::string_view(text).substr(at, 2);
+    uint64_t value = 0;
+    if (count == 256 || pair.size() != 2 || common::ParseHexDigits(pair, 0, 255, &value) != common::NumberStatus::kOk) {
+      return false;
+    }
+    read[count++] = static_cast<uint8_t>(value);
+    ++at;
   }
-  (void)fclose(f);  // a file only read: its close loses nothing
-  if (!valid || count != 256) return false;
+  if (count != 256) return false;
   for (int i = 0; i < 256; ++i) bytes[i] = read[i];
   return true;
 }

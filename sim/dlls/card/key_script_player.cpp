@@ -36,8 +36,8 @@ void StartKeyScript() {
     return;
   }
   sim::satellite::KeyScript* script = new sim::satellite::KeyScript(sim::satellite::ParseKeyScript(text));
-  if (!script->ok) {
-    fprintf(stderr, "simcard: %s line %d: %s: no keys pressed\n", path, script->errorLine, script->error.c_str());
+  if (script->fault) {
+    fprintf(stderr, "simcard: %s line %d: %s: no keys pressed\n", path, script->fault->line, script->fault->text.c_str());
     delete script;
     return;
   }

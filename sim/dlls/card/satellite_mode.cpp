@@ -33,16 +33,15 @@ SatelliteMode* LoadSatellite() {
     return new SatelliteMode(sim::satellite::SatelliteTable{});
   }
   sim::satellite::ParseResult parsed = sim::satellite::ParseSatelliteTable(text);
-  if (!parsed.ok) {
-    fprintf(stderr, "simcard: %s line %d: %s: no signal\n", path.c_str(), parsed.errorLine, parsed.error.c_str());
+  if (parsed.fault) {
+    fprintf(stderr, "simcard: %s line %d: %s: no signal\n", path.c_str(), parsed.fault->line, parsed.fault->text.c_str());
     return new SatelliteMode(sim::satellite::SatelliteTable{});
   }
-  for (const sim::satellite::SkippedEntry& e : parsed.skipped) {
-    fprintf(stderr, "simcard: %s line %d: %s: skipped\n", path.c_str(), e.line, e.error.c_str());
+  for (const common::Fault& e : parsed.skipped) {
+    fprintf(stderr, "simcard: %s line %d: %s: skipped\n", path.c_str(), e.line, e.text.c_str());
   }
-  for (const sim::satellite::SkippedEntry& e :
-       sim::satellite::OpenRecordings(parsed.table, sim::satellite::FolderOf(path))) {
-    fprintf(stderr, "simcard: %s line %d: %s: no signal there\n", path.c_str(), e.line, e.error.c_str());
+  for (const common::Fault& e : sim::satellite::OpenRecordings(parsed.table, sim::satellite::FolderOf(path))) {
+    fprintf(stderr, "simcard: %s line %d: %s: no signal there\n", path.c_str(), e.line, e.text.c_str());
   }
   return new SatelliteMode(std::move(parsed.table));
 }

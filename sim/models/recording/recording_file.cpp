@@ -18,7 +18,7 @@ struct Closer {
 };
 using File = std::unique_ptr<FILE, Closer>;
 
-RecordingCheck Fail(std::string why) { return RecordingCheck{false, {}, std::move(why)}; }
+RecordingCheck Fail(std::string why) { return RecordingCheck{{}, common::Fault{0, std::move(why)}}; }
 
 std::optional<uint64_t> FileSize(FILE* file) {
 #ifdef _WIN32
@@ -72,7 +72,7 @@ RecordingCheck CheckRecording(const std::string& path) {
     layout.pcrPid = rate->pcrPid;
     layout.pcrBitsPerSecond = rate->bitsPerSecond;
   }
-  return RecordingCheck{true, layout, {}};
+  return RecordingCheck{layout, std::nullopt};
 }
 
 }  // namespace sim::recording

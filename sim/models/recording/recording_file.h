@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "common/fault.h"
+
 namespace sim::recording {
 
 // The largest recording played: its first bytes are read whole to find its layout and rate.
@@ -22,9 +24,8 @@ struct RecordingLayout {
 };
 
 struct RecordingCheck {
-  bool ok;
   RecordingLayout layout;
-  std::string error;  // why the file cannot be played: "not found", "empty", ...
+  std::optional<common::Fault> fault;  // why the file cannot be played: "not found", "empty", ...
 };
 
 // Opens, measures and reads the head of the file named by its UTF-8 path.

@@ -14,7 +14,7 @@ bool Number(const std::string& word, unsigned long high, unsigned long* out) {
 }  // namespace
 
 KeyScript ParseKeyScript(const std::string& text) {
-  KeyScript script{true, {}, 0, {}};
+  KeyScript script;
   std::istringstream lines(text);
   std::string line;
   for (int number = 1; std::getline(lines, line); ++number) {
@@ -33,7 +33,7 @@ KeyScript ParseKeyScript(const std::string& text) {
     } else if (!extra.empty()) {
       error = "extra words at the end";
     }
-    if (error) return KeyScript{false, {}, number, error};
+    if (error) return KeyScript{{}, common::Fault{number, error}};
     script.presses.push_back(KeyPress{static_cast<uint32_t>(d), static_cast<uint8_t>(g), static_cast<uint8_t>(k)});
   }
   return script;

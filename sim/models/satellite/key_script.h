@@ -2,8 +2,11 @@
 // A script of remote-control key presses for the simulated card: one press per line, each
 // after a pause.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "common/fault.h"
 
 namespace sim::satellite {
 
@@ -14,10 +17,8 @@ struct KeyPress {
 };
 
 struct KeyScript {
-  bool ok;
-  std::vector<KeyPress> presses;
-  int errorLine;  // 1-based; 0 when ok
-  std::string error;
+  std::vector<KeyPress> presses;       // none when there is a fault
+  std::optional<common::Fault> fault;  // the line that spoiled the script
 };
 
 KeyScript ParseKeyScript(const std::string& text);

@@ -40,15 +40,15 @@ std::string FolderOf(const std::string& path) {
 
 bool Dark(const Transponder& t) { return t.recording && t.recording->file.empty(); }
 
-std::vector<SkippedEntry> OpenRecordings(SatelliteTable& sky, const std::string& skyFolder) {
-  std::vector<SkippedEntry> problems;
+std::vector<common::Fault> OpenRecordings(SatelliteTable& sky, const std::string& skyFolder) {
+  std::vector<common::Fault> problems;
   for (Transponder& t : sky.transponders) {
     if (!t.recording) continue;
     RecordedStream& r = *t.recording;
     const std::string file = Absolute(r.path) ? r.path : skyFolder + r.path;
     const recording::RecordingCheck check = recording::CheckRecording(file);
-    if (!check.ok) {
-      problems.push_back(SkippedEntry{r.line, "recording " + r.path + ": " + check.error});
+    if (check.fault) {
+      problems.push_back(common::Fault{r.line, "recording " + r.path + ": " + check.fault->text});
       continue;
     }
     const CodeRate code = RateOf(t.fec);

@@ -11,7 +11,7 @@ namespace sim::satellite {
 
 // skyFolder: the folder of the sky's file, with its separator ("" for the current folder),
 // which relative paths start from. Returns one entry per recording that cannot be played.
-std::vector<SkippedEntry> OpenRecordings(SatelliteTable& sky, const std::string& skyFolder);
+std::vector<common::Fault> OpenRecordings(SatelliteTable& sky, const std::string& skyFolder);
 
 // The folder part of a file's path, with its separator: "" when the path has none.
 std::string FolderOf(const std::string& path);

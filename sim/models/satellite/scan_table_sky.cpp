@@ -88,12 +88,12 @@ bool LooksLikeScanTable(const std::string& text) {
 
 ParseResult ParseScanTableSky(const std::string& text) {
   const dvb::dvbv5::TuningFile file = dvb::dvbv5::ParseTuningFile(text);
-  ParseResult r{false, {}, 0, {}};
+  ParseResult r;
   for (const dvb::dvbv5::EntryFault& f : file.faults) {
-    r.skipped.push_back({f.line, f.entry.empty() ? f.error : "entry [" + f.entry + "]: " + f.error});
+    r.skipped.push_back({f.fault.line, f.entry.empty() ? f.fault.text : "entry [" + f.entry + "]: " + f.fault.text});
   }
   // Program numbers 10 n + 2 stay within 16 bits.
-  if (file.entries.size() > 6553) return ParseResult{false, {}, file.entries[6553].line, "more than 6553 entries"};
+  if (file.entries.size() > 6553) return ParseResult{{}, common::Fault{file.entries[6553].line, "more than 6553 entries"}};
   r.table.lnb[0] = LnbType::Universal;
   r.table.lnb[1] = LnbType::CBand;
   for (size_t i = 0; i < file.entries.size(); ++i) {
@@ -105,14 +105,13 @@ ParseResult ParseScanTableSky(const std::string& text) {
     }
   }
   std::stable_sort(r.skipped.begin(), r.skipped.end(),
-                   [](const SkippedEntry& a, const SkippedEntry& b) { return a.line < b.line; });
+                   [](const common::Fault& a, const common::Fault& b) { return a.line < b.line; });
   if (r.table.transponders.empty()) {
-    r.errorLine = r.skipped.empty() ? 1 : r.skipped.front().line;
-    r.error = r.skipped.empty() ? "no entry" : "no entry the simulator can send; the first: " + r.skipped.front().error;
+    r.fault = r.skipped.empty() ? common::Fault{1, "no entry"}
+                                : common::Fault{r.skipped.front().line,
+                                                "no entry the simulator can send; the first: " + r.skipped.front().text};
     r.table = {};
-    return r;
   }
-  r.ok = true;
   return r;
 }
 

@@ -320,11 +320,11 @@ ParseResult ParseSatelliteTable(const std::string& text) {
     try {
       ParseLine(line, number, reading);
     } catch (const LineError& e) {
-      return ParseResult{false, {}, number, e.what};
+      return ParseResult{{}, common::Fault{number, e.what}};
     }
   }
   FillDefaultNames(reading.table);
-  return ParseResult{true, std::move(reading.table), 0, {}};
+  return ParseResult{std::move(reading.table), std::nullopt};
 }
 
 }  // namespace sim::satellite

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/fault.h"
 #include "dvb/text/dvb_text.h"
 #include "recorded_stream.h"
 
@@ -73,18 +74,12 @@ struct SatelliteTable {
   std::vector<Transponder> transponders;
 };
 
-// An entry of a dvbv5 scan table the sky leaves out, the rest of the sky being there.
-struct SkippedEntry {
-  int line;           // 1-based, of its "[" line or of the line that spoiled it
-  std::string error;  // "entry [NAME]: " and why
-};
-
 struct ParseResult {
-  bool ok;
-  SatelliteTable table;
-  int errorLine;      // 1-based; 0 when ok
-  std::string error;  // what is wrong on that line
-  std::vector<SkippedEntry> skipped = {};  // in file order; only a scan table's entries are skipped
+  SatelliteTable table;                // empty when there is a fault
+  std::optional<common::Fault> fault;  // the line that spoiled the whole table
+  // The entries of a dvbv5 scan table the sky leaves out, the rest of the sky being there, in
+  // file order: the line of its "[" or of the line that spoiled it, "entry [NAME]: " and why.
+  std::vector<common::Fault> skipped = {};
 };
 
 // Our own table format, or a dvbv5 scan table (a text whose first entry is a "[...]" line),

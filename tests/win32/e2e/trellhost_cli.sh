@@ -16,13 +16,13 @@ help COMMAND is the command's own help	0	^Usage: trellhost capture|--start-timeo
 COMMAND --help	0	^Usage: trellhost signal|--count N	signal --help
 unknown command	2	scanx	scanx
 missing polarization	2	missing --pol H.V	tune --freq 11778 --sr 27500
-polarization named	2	--pol 'X' is not H or V	tune --freq 11778 --pol X --sr 27500
-circular polarization named, with the supply to give	2	--pol 'L' is circular: give the LNB supply it takes	tune --freq 11778 --pol L --sr 27500
-frequency with its range	2	--freq '11778.1234' is not a frequency in MHz	tune --freq 11778.1234 --pol V --sr 27500
+polarization named	2	--pol: 'X' is not H or V	tune --freq 11778 --pol X --sr 27500
+circular polarization named, with the supply to give	2	--pol: 'L' is circular: give the LNB supply it takes	tune --freq 11778 --pol L --sr 27500
+frequency with its range	2	--freq: '11778.1234' is not a frequency in MHz	tune --freq 11778.1234 --pol V --sr 27500
 symbol rate with its range	2	--sr: '999' is not 1000 to 45000 ksym/s	tune --freq 11778 --pol V --sr 999
 port with its range	2	--port: '5' is not 1 to 4	tune --freq 11778 --pol V --sr 27500 --port 5
-an LOF without a preset is refused	2	--lnb '1': the card has no preset for that LOF; use universal	tune --freq 11778 --pol V --sr 27500 --lnb 1
-and so is 10750	2	--lnb '10750': the card has no preset	tune --freq 11778 --pol V --sr 27500 --lnb 10750
+an LOF without a preset is refused	2	--lnb: '1' is a LOF the card has no preset for: use universal	tune --freq 11778 --pol V --sr 27500 --lnb 1
+and so is 10750	2	--lnb: '10750' is a LOF the card has no preset for	tune --freq 11778 --pol V --sr 27500 --lnb 10750
 unknown option	2	--polarity	tune --polarity V
 lock timeout with its range	2	--timeout: '601' is not 0 to 600 s	tune --freq 11778 --pol V --sr 27500 -t 601
 seconds with their range	2	--seconds: '86401' is not 0 to 86400 s	capture --freq 11778 --pol V --sr 27500 -o x.ts --seconds 86401
