@@ -8,7 +8,7 @@ have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok
 pkgs=(cmake make g++ googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev clang-tidy
       g++-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686
       wine wine32:i386 sigrok-cli ffmpeg libcli11-dev nlohmann-json3-dev dtv-scan-tables nsis zip unzip
-      python3 python3-pefile libdvbpsi-dev dvb-tools pkg-config)
+      python3 python3-pefile libdvbpsi-dev dvb-tools pkg-config librsvg2-bin)
 # tmux: the signal watch's meter is read from a pseudo-terminal's pane.
 pkgs+=(tmux)
 for p in "${pkgs[@]}"; do have_pkg "$p" || need+=("$p"); done

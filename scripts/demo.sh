@@ -39,7 +39,8 @@ title "to run these commands by hand, from the top folder of the source"
 printf '$ %s\n' 'cd build/win32/demo' \
   'export WINEPREFIX="$PWD/../demo-wineprefix" WINEARCH=win32 WINEDEBUG=-all'
 step "the plug-in, the card and its EEPROM" trellhost.exe info
-step "scan the simulated satellite into a channel file" trellhost.exe scan scan_list.conf -o channels.conf
+step "scan the simulated satellite into a channel file, and draw its band" \
+  trellhost.exe scan scan_list.conf -o channels.conf --svg scan.svg
 printf '\n$ head -12 channels.conf\n'
 head -12 "$demo/channels.conf"
 step "tune a service by its name" trellhost.exe tune "Kavelo Film" -c channels.conf
@@ -58,6 +59,7 @@ cat "$demo/pipe.log"
 
 step "three seconds of a whole transponder to capture.ts" \
   trellhost.exe capture --freq 12188 --pol H --sr 27500 --port 2 -o capture.ts --seconds 3 -q
+step "the capture's checks, and each PID's bit rate drawn" trellhost.exe analyse capture.ts --svg capture.svg -q
 
 # A transponder that plays a recording: a stream another tool wrote, in a sky of its own made
 # from the demo's (the demo folder's sky stays as the other steps know it).

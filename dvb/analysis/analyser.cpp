@@ -54,6 +54,10 @@ void Analyser::Add(const uint8_t* packet) {
   const ts::PacketView view(packet);
   const uint16_t pid = view.pid();
   PidState& s = pids_[pid];
+  if (timeline_.StepEnds(current_)) {
+    timeline_.NextStep(current_, ticksPerPacket_, [this](uint16_t p) { return pids_[p].packets; });
+  }
+  if (s.timelineSlot == 0) s.timelineSlot = timeline_.Open(pid);
   ++s.packets;
   if (view.transportError()) Raise(Check::kTransportError, pid);
   const bool scrambled = (packet[3] & 0xC0) != 0;
@@ -94,18 +98,21 @@ void Analyser::Finish() {
   }
 }
 
-void Analyser::Raise(Check check) {
+void Analyser::Raise(Check check) { Count(check, ts::kNullPid); }
+
+void Analyser::Raise(Check check, uint16_t pid) {
+  Count(check, pid);
+  std::vector<uint16_t>& pids = findings_[static_cast<size_t>(check)].pids;
+  const auto at = std::lower_bound(pids.begin(), pids.end(), pid);
+  if (at == pids.end() || *at != pid) pids.insert(at, pid);
+}
+
+void Analyser::Count(Check check, uint16_t pid) {
   Finding& f = findings_[static_cast<size_t>(check)];
   const uint64_t now = static_cast<uint64_t>(Ticks(current_));
   if (f.count++ == 0) f.firstTicks = now;
   f.lastTicks = now;
-}
-
-void Analyser::Raise(Check check, uint16_t pid) {
-  Raise(check);
-  std::vector<uint16_t>& pids = findings_[static_cast<size_t>(check)].pids;
-  const auto at = std::lower_bound(pids.begin(), pids.end(), pid);
-  if (at == pids.end() || *at != pid) pids.insert(at, pid);
+  timeline_.Mark(now, check, pid);
 }
 
 // Lost after kSyncLostAfter wrong sync bytes in a row, found again after kSyncFoundAfter right
@@ -275,6 +282,7 @@ Report Analyser::Result() const {
   const double rate = kBitsPerPacket * static_cast<double>(kClockHz) / ticksPerPacket_;
   r.bitRate = static_cast<uint64_t>(rate);
   r.findings = findings_;
+  r.timeline = timeline_.Result([this](uint16_t p) { return pids_[p].packets; });
   for (size_t i = 0; i < kPids; ++i) {
     const PidState& s = pids_[i];
     if (s.packets == 0 && !s.referenced) continue;

@@ -13,6 +13,7 @@
 
 #include "dvb/analysis/checks.h"
 #include "dvb/analysis/report.h"
+#include "dvb/analysis/timeline.h"
 #include "dvb/psi/section_assembler.h"
 #include "dvb/psi/table_collector.h"
 #include "dvb/tables/pat.h"
@@ -48,6 +49,7 @@ class Analyser {
     bool pmt = false;         // the PAT names it
     bool referenced = false;  // a PMT names it
     uint16_t assembler = 0;   // 1 + its place in assemblers_, 0 for none
+    uint16_t timelineSlot = 0;  // 1 + its place in timeline_, 0 until its first packet
     uint64_t lastPmt = 0;     // packet index of its last PMT section
     bool pcrSeen = false;
     uint64_t lastPcr = 0;
@@ -65,6 +67,7 @@ class Analyser {
   }
   void Raise(Check check);
   void Raise(Check check, uint16_t pid);
+  void Count(Check check, uint16_t pid);
   void BadSync();
   void GoodSync();
   void OnScrambled(PidState& s, uint16_t pid);
@@ -100,6 +103,7 @@ class Analyser {
   std::optional<tables::Pat> pat_;
   std::map<uint16_t, tables::Pmt> pmts_;  // by program number
   std::optional<tables::Sdt> sdt_;
+  TimelineRecorder timeline_;
 };
 
 }  // namespace dvb::analysis

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dvb/analysis/checks.h"
+#include "dvb/analysis/timeline.h"
 
 namespace dvb::analysis {
 
@@ -41,6 +42,7 @@ struct Report {
   std::array<Finding, kCheckCount> findings;
   std::vector<PidFigures> pids;        // ascending PID
   std::vector<ProgramFigures> programs;  // ascending program number
+  Timeline timeline;
 
   const Finding& of(Check check) const { return findings[static_cast<size_t>(check)]; }
   // No first-priority check found anything.

@@ -1,6 +1,8 @@
 // scan: every transponder of a list tuned in turn; lock, strength and quality, and for each
 // locked one its programs and service names from its PAT, PMTs and SDT, written as a dvbv5
 // channel file that tune and capture take back.
+#include <time.h>
+
 #include <vector>
 
 #include "card_session.h"
@@ -20,7 +22,7 @@
 #include "tools/scan/kept_channels.h"
 #include "packet_sink.h"
 #include "progress_line.h"
-#include "scan_report.h"
+#include "scan_result.h"
 #include "stream_output.h"
 #include "dvb/ts/packet.h"
 
@@ -37,6 +39,7 @@ struct ScanCommand {
   int port = 0;  // 0: none sent
   uint32_t lockTimeoutMs = 2000;
   uint32_t tablesTimeoutMs = 3000;
+  std::string svgPath;  // the band's picture, when asked for
 };
 
 using Candidate = tools::tuning::ScanEntry;
@@ -117,13 +120,12 @@ tools::stream::StreamMap ReadTables(PacketSink& sink, const tools::tuning::TuneC
 
 std::vector<dvb::dvbv5::TuningEntry> ChannelsOf(const Candidate& c, const EntryResult& f) {
   std::vector<dvb::dvbv5::TuningEntry> entries;
-  if (!f.ours()) return entries;
-  for (const auto& [number, p] : f.map.programs()) {
-    const bool named = f.tables.sdtAgrees && p.named && !p.name.empty();
-    const std::string name = named ? p.name : "service " + std::to_string(number);
+  for (const ServiceResult& service : f.services) {
+    const bool named = service.named && !service.name.empty();
+    const std::string name = named ? service.name : "service " + std::to_string(service.serviceId);
     dvb::dvbv5::TuningEntry e = tools::tuning::EntryFromChoice(c.choice, name);
-    e.serviceId = number;
-    for (const dvb::tables::PmtStream& s : p.streams) {
+    e.serviceId = service.serviceId;
+    for (const dvb::tables::PmtStream& s : service.streams) {
       const std::string kind = dvb::tables::StreamKind(s.streamType);
       if (kind == "video") e.videoPids.push_back(s.pid);
       if (kind == "audio") e.audioPids.push_back(s.pid);
@@ -174,26 +176,46 @@ void CountSkipped(const Candidate& c, tools::scan::ScanTotals* t) {
 }
 
 struct Scan {
+  ScanResult result;
   std::vector<tools::scan::ScannedTransponder> scanned;  // the entries read to an end, in list order
   tools::scan::FiledStreams filed;
-  tools::scan::ScanTotals totals;
   size_t handled = 0;  // entries done, in list order
 };
+
+// The entry said as soon as it is handled, and kept for the picture.
+void Report(const ScanCommand& cmd, Scan* scan, ScannedEntry entry) {
+  if (cmd.out.json) {
+    common::Print(stdout, "%s\n", ScanEntryJson(entry).dump().c_str());
+  } else {
+    common::Puts(ScanEntryText(entry, cmd.out), stdout);
+  }
+  fflush(stdout);
+  scan->result.entries.push_back(std::move(entry));
+}
+
+ScannedEntry EntryOf(const ScanCommand& cmd, const std::vector<Candidate>& candidates, size_t i) {
+  ScannedEntry e;
+  e.index = i + 1;
+  e.of = candidates.size();
+  e.entry = candidates[i];
+  e.tablesTimeout = common::DecimalText(cmd.tablesTimeoutMs, 3);
+  return e;
+}
 
 // Tunes an entry and reads its tables; false when Ctrl+C cut it short, which leaves it out.
 bool ScanOneEntry(const ScanCommand& cmd, const std::vector<Candidate>& candidates, size_t i, CardSession& card,
                PacketSink& sink, ProgressLine& progress, Scan* scan) {
   const Candidate& c = candidates[i];
   const std::string head = "[" + std::to_string(i + 1) + "/" + std::to_string(candidates.size()) + "] " + c.label;
-  progress.Show(head + ": tuning; " + std::to_string(scan->totals.fresh) + " services so far");
+  progress.Show(head + ": tuning; " + std::to_string(scan->result.totals.fresh) + " services so far");
   Tuning t;
   t.choice = c.choice;
   t.lockTimeoutMs = cmd.lockTimeoutMs;
-  EntryResult f{card.Tune(t), {}, {}, 0, 0};
+  EntryResult f{card.Tune(t), {}, {}, 0, 0, {}};
   if (f.outcome.interrupted) return false;
-  ++scan->totals.tuned;
+  ++scan->result.totals.tuned;
   if (f.outcome.locked) {
-    ++scan->totals.locked;
+    ++scan->result.totals.locked;
     sink.Restart();
     f.map = ReadTables(sink, c.choice, cmd.tablesTimeoutMs, progress, head);
     f.tables = tools::stream::JudgeTables(f.map, c.choice);
@@ -209,25 +231,55 @@ bool ScanOneEntry(const ScanCommand& cmd, const std::vector<Candidate>& candidat
     f.repeatOf = scan->filed.FiledBy(id);
     if (f.repeatOf == 0) scan->filed.File(id, i + 1);
   }
-  if (f.repeatOf != 0) ++scan->totals.streamRepeats;
-  if (f.tables.complete && f.repeatOf == 0) ++scan->totals.whole;
+  if (f.repeatOf != 0) ++scan->result.totals.streamRepeats;
+  if (f.tables.complete && f.repeatOf == 0) ++scan->result.totals.whole;
+  f.services = ServicesOf(f);
   progress.Clear();
-  PrintEntry(cmd.out, common::DecimalText(cmd.tablesTimeoutMs, 3), i, candidates.size(), c, &f);
   // A repeat's stream is filed under its first entry: nothing of its own to keep or write.
   const bool whole = f.repeatOf != 0 || (f.tables.complete && f.ours());
   scan->scanned.push_back({tools::tuning::EntryFromChoice(c.choice, ""), whole, ChannelsOf(c, f)});
+  ScannedEntry entry = EntryOf(cmd, candidates, i);
+  entry.result = std::move(f);
+  Report(cmd, scan, std::move(entry));
   return true;
+}
+
+// "2026-12-19 08:15 UTC"
+std::string UtcNow() {
+  const time_t now = time(nullptr);
+  struct tm utc {};
+  if (gmtime_s(&utc, &now) != 0) return "";
+  char text[32];
+  if (strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", &utc) == 0) return "";
+  return text;
+}
+
+// The band's picture of what was scanned, also of a scan cut short.
+bool WritePicture(const ScanCommand& cmd, Scan& scan, common::ReplacingFile& picture) {
+  if (cmd.svgPath.empty()) return true;
+  scan.result.date = UtcNow();
+  const std::string svg = ScanSvg(scan.result);
+  if (picture.Write(svg.data(), svg.size()) && picture.Commit()) return true;
+  common::Print(stderr, "trellhost: %s\n", picture.error().c_str());
+  return false;
 }
 
 int Run(ScanCommand& cmd) {
   std::vector<Candidate> candidates;
   Scan scan;
-  if (!ReadCandidates(cmd, &candidates, &scan.totals.faulty)) return kExitUsage;
-  scan.totals.entries = candidates.size();
+  tools::scan::ScanTotals& totals = scan.result.totals;
+  scan.result.list = cmd.list;
+  if (!ReadCandidates(cmd, &candidates, &totals.faulty)) return kExitUsage;
+  totals.entries = candidates.size();
   const OldFile old = ReadOldFile(cmd.outPath);
   StreamOutput channelFile;
   if (!channelFile.Open(old.writeTo)) {
     common::Print(stderr, "trellhost: %s: nothing scanned\n", channelFile.error().c_str());
+    return kExitOutput;
+  }
+  common::ReplacingFile picture;
+  if (!cmd.svgPath.empty() && !picture.Open(cmd.svgPath)) {
+    common::Print(stderr, "trellhost: %s: nothing scanned\n", picture.error().c_str());
     return kExitOutput;
   }
   PacketSink sink;
@@ -244,14 +296,14 @@ int Run(ScanCommand& cmd) {
     // The card is another program's now: a tune of ours would retune it under that one.
     if ((taken = card.claim().TakenFromUs(&taker))) break;
     if (!c.skipped.empty() || c.sameAs != 0) {
-      CountSkipped(c, &scan.totals);
-      PrintEntry(cmd.out, common::DecimalText(cmd.tablesTimeoutMs, 3), i, candidates.size(), c, nullptr);
+      CountSkipped(c, &totals);
+      Report(cmd, &scan, EntryOf(cmd, candidates, i));
       scan.handled = i + 1;
       continue;
     }
     if (!ScanOneEntry(cmd, candidates, i, card, sink, progress, &scan)) break;
     scan.handled = i + 1;
-    scan.totals.fresh += scan.scanned.back().services.size();
+    totals.fresh += scan.scanned.back().services.size();
   }
   progress.Clear();
   card.host().ops().SetPacketCallback(nullptr);
@@ -259,11 +311,12 @@ int Run(ScanCommand& cmd) {
   // every transponder not read to the end; a scan that found nothing leaves the channel file
   // there was (a wrong LNB must not empty it).
   const tools::scan::KeptChannels kept = tools::scan::KeepChannels(old.entries, scan.scanned);
-  scan.totals.fresh = kept.fresh;
-  scan.totals.kept = kept.kept;
-  scan.totals.keptTransponders = kept.keptTransponders;
-  const bool write = kept.fresh > 0;
-  if (write) {
+  totals.fresh = kept.fresh;
+  totals.kept = kept.kept;
+  totals.keptTransponders = kept.keptTransponders;
+  scan.result.channelFile = old.writeTo;
+  scan.result.written = kept.fresh > 0;
+  if (scan.result.written) {
     const std::string text = dvb::dvbv5::WriteChannelFile(kept.entries);
     if (!channelFile.Write(reinterpret_cast<const uint8_t*>(text.data()), text.size()) || !channelFile.Commit()) {
       common::Print(stderr, "trellhost: %s\n", channelFile.error().c_str());
@@ -272,6 +325,8 @@ int Run(ScanCommand& cmd) {
   } else {
     channelFile.Abandon();
   }
+  if (!WritePicture(cmd, scan, picture)) return kExitOutput;
+  const bool write = scan.result.written;
   const std::string keptText = kept.kept ? " (" + std::to_string(kept.kept) + " kept from the old file)" : "";
   if (taken) {
     common::Print(stderr, "trellhost: the card was taken over by %s: the scan stopped after %zu of %zu entries: %s\n",
@@ -286,8 +341,12 @@ int Run(ScanCommand& cmd) {
                   : (old.writeTo + " left as it was").c_str());
     return kExitInterrupted;
   }
-  PrintTotals(cmd.out, scan.totals, old.writeTo, write);
-  return scan.totals.locked > 0 ? kExitOk : kExitNoLock;
+  if (cmd.out.json) {
+    common::Print(stdout, "%s\n", ScanTotalsJson(scan.result).dump().c_str());
+  } else {
+    common::Puts(ScanTotalsText(scan.result), stdout);
+  }
+  return totals.locked > 0 ? kExitOk : kExitNoLock;
 }
 
 }  // namespace
@@ -309,7 +368,11 @@ void AddScan(CLI::App& app, int* exitCode) {
       "Over an existing channel file the fresh services replace those of each transponder read to\n"
       "the end, and the old ones of every other stay (Ctrl+C, no lock, tables cut short); a scan\n"
       "that finds no service leaves it as it was, and one with a malformed entry is left as it is,\n"
-      "the scan going to FILE.new. On a terminal one line shows the entry being scanned.\n\n" +
+      "the scan going to FILE.new. On a terminal one line shows the entry being scanned.\n"
+      "--svg draws the band as scanned: each entry a bar at its frequency in a row for its\n"
+      "polarization, as tall as its strength and coloured by its quality; one that did not lock\n"
+      "an outline, one not receivable hatched, a repeat framed; the satellite named by the NIT's\n"
+      "network name (else by the list's file name) and the date in a corner.\n\n" +
       ExitCodesText("scan"));
   sub->add_option("list", cmd.list, "the transponder list")->type_name("LIST")->required();
   sub->add_option("-o,--output", cmd.outPath, "channel file to write (default dvb_channel.conf, as dvbv5-scan)")
@@ -325,6 +388,7 @@ void AddScan(CLI::App& app, int* exitCode) {
   sub->add_option("--tables-timeout", cmd.tablesTimeoutMs, "seconds to read each locked one's tables (default 3)")
       ->type_name("S")
       ->transform(SecondsUpTo(600));
+  sub->add_option("--svg", cmd.svgPath, "also draw the scanned band as an SVG picture in FILE")->type_name("FILE");
   AddOutputOptions(sub, &cmd.out, true);
   sub->callback([exitCode] { *exitCode = Run(cmd); });
 }

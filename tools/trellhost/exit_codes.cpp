@@ -22,7 +22,7 @@ constexpr ExitCodeRow kExitCodeTable[] = {
      "info tune signal capture scan keys analyse"},
     {kExitDevice, "the plug-in did not load or the card did not open", "info tune signal capture scan keys"},
     {kExitNoStream, "locked, but no packet came (nothing written)", "capture"},
-    {kExitOutput, "the output file cannot be written (found before the card is opened)", "capture scan"},
+    {kExitOutput, "the output file cannot be written (found before the card is opened)", "capture scan analyse"},
     {kExitNothingToKeep, "none of the programs and PIDs asked for is in the transponder (nothing written)", "capture"},
     {kExitCutShort, "writing the stream failed midway (a full disk): what was written is kept, whole packets",
      "capture"},
