@@ -9,6 +9,8 @@ pkgs=(cmake make g++ googletest libgtest-dev libbenchmark-dev clang libclang-rt-
       g++-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686
       wine wine32:i386 sigrok-cli ffmpeg libcli11-dev nlohmann-json3-dev dtv-scan-tables nsis zip unzip
       python3 python3-pefile libdvbpsi-dev dvb-tools pkg-config librsvg2-bin)
+# tmux: the signal watch's meter is read from a pseudo-terminal's pane.
+pkgs+=(tmux)
 for p in "${pkgs[@]}"; do have_pkg "$p" || need+=("$p"); done
 [ ${#need[@]} -eq 0 ] && exit 0
 

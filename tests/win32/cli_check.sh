@@ -5,7 +5,11 @@ demo="$2"
 # Found from this file, not from the script that sources it, which may sit in a subfolder.
 run="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../scripts" && pwd)/wine-run.sh"
 work="$(mktemp -d "${TMPDIR:-/tmp}/cli_test.XXXXXX")"
-trap 'rm -rf "$work"' EXIT
+# What a script leaves behind besides $work (a mount, a terminal session), undone at its end
+# before $work goes: at_exit COMMAND...
+cleanups=()
+at_exit() { cleanups+=("$*"); }
+trap 'for c in "${cleanups[@]}"; do eval "$c"; done; rm -rf "$work"' EXIT
 failures=0
 
 # A Unix path as the Windows path Wine gives it on drive Z:.
@@ -57,6 +61,37 @@ table() {
       check "$name" "$rc" "$patterns" -- "${words[@]}" </dev/null
     ) || failures=$((failures + 1))
   done
+}
+
+# The running tool's own process, for a signal: Wine runs it under its Windows name. Only the
+# Windows process itself (its command line begins with the tool, unlike the runner script
+# around it), and only one of this run's prefix (other tests run the same tool at once).
+tool_pid() {  # MARK, a word of its command line
+  local p
+  for p in $(pgrep -f "^[^ ]*$tool .*$1"); do
+    tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$prefix" && { echo "$p"; return; }
+  done
+  return 1
+}
+
+# Polls a condition every 0.1 s for up to 120 s, far beyond what any run of these scripts
+# needs on a busy machine; false when it never held.
+eventually() {
+  local i
+  for ((i = 0; i < 1200; i++)); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# A disk really full: a tmpfs of SIZE at DIR, anyone's to write, unmounted at the end. Only
+# root may mount one (CI runs as root on a clean machine): false elsewhere, why in
+# $work/mount.err, and the script skips its full-disk cases saying so.
+full_disk() {  # DIR SIZE
+  mkdir -p "$1"
+  mount -t tmpfs -o "size=$2,mode=0777" trell-full "$1" 2>"$work/mount.err" || return 1
+  at_exit "umount -l '$1' 2>/dev/null"
 }
 
 # Absent: a path that must not exist after a case.

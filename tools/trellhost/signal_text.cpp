@@ -1,7 +1,6 @@
 #include "signal_text.h"
 
 #include "common/program_text.h"
-#include "tools/tuning/signal_line.h"
 
 namespace trellhost {
 
@@ -11,8 +10,6 @@ std::string SignalText(const Signal& s) {
 }
 
 void PrintSignal(FILE* out, const Signal& s) { common::Print(out, "%s\n", SignalText(s).c_str()); }
-
-std::string SignalLine(const Signal& s) { return tools::tuning::SignalLine(s.locked, s.quality, s.strengthPercent); }
 
 nlohmann::json SignalJson(const Signal& s) {
   return {{"locked", s.locked}, {"quality", s.quality}, {"strength_percent", s.strengthPercent}};

@@ -1,5 +1,5 @@
 #pragma once
-// The signal as the tune and signal subcommands show it: a line, a live bar, a JSON object.
+// The signal as a tune shows it (tune, and signal before its watch): a line or a JSON object.
 #include <nlohmann/json.hpp>
 
 #include <stdio.h>
@@ -13,7 +13,6 @@ namespace trellhost {
 // "signal: locked, quality 180, strength 78%" or "signal: no lock".
 std::string SignalText(const Signal& signal);
 void PrintSignal(FILE* out, const Signal& signal);
-std::string SignalLine(const Signal& signal);
 nlohmann::json SignalJson(const Signal& signal);
 
 }  // namespace trellhost

@@ -30,9 +30,7 @@ unchanged() {  # NAME FILE COPY
 
 # ---- a full disk: a small tmpfs, which only root may mount ----
 full="$work/full"
-mkdir -p "$full"
-if mount -t tmpfs -o size=2m tmpfs "$full" 2>"$work/mount.err"; then
-  trap 'umount -l "$full" 2>/dev/null; rm -rf "$work"' EXIT
+if full_disk "$full" 2m; then
   export TRELL_SIM_STREAM_PACE=fast
   table <<'TABLE'
 a capture that fills the disk keeps what it wrote as FILE	7	^trellhost: writing .*rec\.ts\.part failed: .*: kept the [0-9]+ bytes written \([0-9]+ whole packets\) as .*rec\.ts$|!nothing kept|!^written: 	capture --freq 11778 --pol V --sr 27500 --port 1 --seconds 60 -q -o "$(W full/rec.ts)"
@@ -79,15 +77,6 @@ TABLE
 unchanged "a stream that stops" "$work/stopped.ts" "$work/stopped.copy"
 
 # ---- a second program wanting the card ----
-# Waits (polling, up to 120 s) for a condition.
-eventually() {
-  local i
-  for ((i = 0; i < 1200; i++)); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 bigger_than() { [ "$(size_of "$1")" -gt "$2" ]; }
 finished() { [ -s "$work/$1.rc" ]; }
 (cd "$demo" && "$run" "$prefix" ./$tool capture --freq 11778 --pol V --sr 27500 --port 1 --seconds 120 -q \

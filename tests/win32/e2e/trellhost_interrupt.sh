@@ -14,17 +14,6 @@ sed 's/^lock-delay-ms .*/lock-delay-ms 5000/' "$sky" >"$work/slower.txt"
 
 fail() { failures=$((failures + 1)); echo "FAIL $*"; }
 
-# The running tool's own process, for a signal: Wine runs it under its Windows name. Only the
-# Windows process itself (its command line begins with the tool, unlike the runner script
-# around it), and only one of this run's prefix (other tests run the same tool at once).
-tool_pid() {  # MARK, a word of its command line
-  local p
-  for p in $(pgrep -f "^[^ ]*$tool .*$1"); do
-    tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$prefix" && { echo "$p"; return; }
-  done
-  return 1
-}
-
 # Runs the tool in the background: its output in $work/RUN.out, its exit code in $work/RUN.rc.
 launch() {  # RUN ARGS...
   local run_name="$1"
@@ -33,16 +22,6 @@ launch() {  # RUN ARGS...
    echo "$?" >"$work/$run_name.rc.new" && mv "$work/$run_name.rc.new" "$work/$run_name.rc") &
 }
 
-# Polls a condition every 0.1 s for up to 120 s, far beyond what any of these runs needs on a
-# busy machine; false when it never held.
-eventually() {
-  local i
-  for ((i = 0; i < 1200; i++)); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 finished() { [ -s "$work/$1.rc" ]; }
 said() { tr -d '\r' <"$work/$1.out" 2>/dev/null | grep -Eq -- "$2"; }
 # The tool has loaded a DLL: the plug-in (so its Ctrl+C handler is in place, set before the

@@ -66,21 +66,11 @@ TRELL_SIM_SATELLITE="$(W two.txt)" check "an entry that locks another entry's st
 # ---- an interrupted scan keeps the old file's services it did not replace ----
 check "a whole scan of the simulated sky" 0 '16 services written to' -- scan scan_list.conf -o "$(W keep.conf)"
 services "$work/keep.conf" >"$work/keep.before"
-# The tool's own Windows process of this prefix (see trellhost_tables.sh).
-tool_pid() {
-  local p
-  for p in $(pgrep -f "^[^ ]*$tool .*$1"); do
-    tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$prefix" && { echo "$p"; return; }
-  done
-}
 sed 's/^lock-delay-ms .*/lock-delay-ms 1500/' "$demo/transponders.txt" >"$work/slow.txt"
 (cd "$demo" && TRELL_SIM_SATELLITE="$(W slow.txt)" "$run" "$prefix" ./$tool scan scan_list.conf --json \
   -o "$(W keep.conf)" >"$work/ctrlc.out" 2>"$work/ctrlc.err"; echo $? >"$work/ctrlc.rc") &
 # Interrupted once the first transponder's services are out, while the second is being tuned.
-for _ in $(seq 1 600); do
-  grep -q '"index":1,.*"services":\[{' "$work/ctrlc.out" 2>/dev/null && break
-  sleep 0.1
-done
+eventually grep -qs '"index":1,.*"services":\[{' "$work/ctrlc.out"
 kill -INT "$(tool_pid keep.conf)" 2>/dev/null
 wait
 rc="$(cat "$work/ctrlc.rc")"

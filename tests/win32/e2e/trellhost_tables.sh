@@ -55,21 +55,11 @@ cmp -s "$work/kept.conf" "$work/kept.orig" && ok "the old channel file is byte f
 absent "$work/kept.conf.part"
 
 # ---- Ctrl+C during a scan writes what it had found ----
-# The tool's own Windows process of this prefix (see trellhost_test.sh).
-tool_pid() {
-  local p
-  for p in $(pgrep -f "^[^ ]*$tool .*$1"); do
-    tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$prefix" && { echo "$p"; return; }
-  done
-}
 sed 's/^lock-delay-ms .*/lock-delay-ms 1500/' "$demo/transponders.txt" >"$work/slow.txt"
 (cd "$demo" && TRELL_SIM_SATELLITE="$(W slow.txt)" "$run" "$prefix" ./$tool scan scan_list.conf --json \
   -o "$(W ctrlc-scan.conf)" >"$work/ctrlc.out" 2>"$work/ctrlc.err"; echo $? >"$work/ctrlc.rc") &
 # Interrupted once the first transponder's services are out, while later ones are being tuned.
-for _ in $(seq 1 600); do
-  grep -q '"index":1,.*"services":\[{' "$work/ctrlc.out" 2>/dev/null && break
-  sleep 0.1
-done
+eventually grep -qs '"index":1,.*"services":\[{' "$work/ctrlc.out"
 kill -INT "$(tool_pid ctrlc-scan)" 2>/dev/null
 wait
 rc="$(cat "$work/ctrlc.rc")"

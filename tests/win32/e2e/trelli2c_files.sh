@@ -36,12 +36,9 @@ TABLE
 same "$work/good.txt" "$work/good.copy"
 absent "$work/good.txt.part"
 
-# A disk really full: a tmpfs of a few pages, filled. Mounting it takes root (CI runs as root
-# on a clean machine); elsewhere the cases are skipped and said so.
+# A disk really full: a tmpfs of a few pages, filled.
 full="$work/full"
-mkdir "$full"
-if mount -t tmpfs -o size=16k,mode=0777 trelli2c-full "$full" 2>/dev/null; then
-  trap 'umount "$full"; rm -rf "$work"' EXIT
+if full_disk "$full" 16k; then
   cp "$work/good.txt" "$full/good.txt"
   dd if=/dev/zero of="$full/filler" bs=4096 count=16 2>/dev/null
   table <<TABLE
