@@ -64,7 +64,10 @@ void Analyser::Add(const uint8_t* packet) {
   if (scrambled) OnScrambled(s, pid);
   if (s.referenced && Overdue(s.lastIndex, current_, options_.pidInterval)) Raise(Check::kPidError, pid);
   s.lastIndex = current_;
-  if (pid == ts::kNullPid) return;
+  if (pid == ts::kNullPid) {
+    nullSeen_ = true;
+    return;
+  }
   const ts::Continuity step = s.continuity.Step(view);
   if (step == ts::Continuity::kBreak) {
     ++s.continuityErrors;
@@ -167,7 +170,7 @@ void Analyser::OnPcr(PidState& s, uint16_t pid, const uint8_t* packet) {
   s.pcrSeen = true;
   s.lastPcr = pcr;
   s.lastPcrIndex = current_;
-  if (!restart && clockMeasured_ && options_.pcrAccuracy) {
+  if (!restart && clockMeasured_ && JudgesPcrAccuracy()) {
     const double error = static_cast<double>(PcrStep(s.goodPcr, pcr)) - Ticks(current_ - s.goodPcrIndex);
     if (std::fabs(error) > static_cast<double>(kPcrAccuracy)) {
       Raise(Check::kPcrAccuracyError, pid);
@@ -293,6 +296,7 @@ Report Analyser::Result() const {
   const double rate = kBitsPerPacket * static_cast<double>(kClockHz) / ticksPerPacket_;
   r.bitRate = static_cast<uint64_t>(rate);
   r.findings = findings_;
+  r.pcrAccuracyJudged = JudgesPcrAccuracy();
   r.timeline = timeline_.Result([this](uint16_t p) { return pids_[p].packets; });
   for (size_t i = 0; i < kPids; ++i) {
     const PidState& s = pids_[i];

@@ -40,6 +40,8 @@ struct Report {
   uint64_t durationTicks = 0;
   uint64_t bitRate = 0;
   std::array<Finding, kCheckCount> findings;
+  // Whether PCR_accuracy_error was judged at all (see Options::pcrAccuracy).
+  bool pcrAccuracyJudged = false;
   std::vector<PidFigures> pids;        // ascending PID
   std::vector<ProgramFigures> programs;  // ascending program number
   Timeline timeline;

@@ -19,6 +19,10 @@ std::string PidList(const std::vector<uint16_t>& pids) {
   return text;
 }
 
+bool Judged(const dvb::analysis::Report& r, Check c) {
+  return c != Check::kPcrAccuracyError || r.pcrAccuracyJudged;
+}
+
 }  // namespace
 
 nlohmann::json AnalysisJson(const std::string& input, const dvb::analysis::Report& r) {
@@ -26,7 +30,7 @@ nlohmann::json AnalysisJson(const std::string& input, const dvb::analysis::Repor
   for (Check c : dvb::analysis::kAllChecks) {
     const dvb::analysis::Finding& f = r.of(c);
     nlohmann::json j = {{"name", dvb::analysis::NameOf(c)}, {"priority", dvb::analysis::PriorityOf(c)},
-                        {"count", f.count}, {"pids", f.pids}};
+                        {"count", f.count}, {"pids", f.pids}, {"judged", Judged(r, c)}};
     if (f.count > 0) {
       j["first_s"] = Seconds(f.firstTicks);
       j["last_s"] = Seconds(f.lastTicks);
@@ -62,6 +66,7 @@ std::string ChecksText(const dvb::analysis::Report& r, bool everyCheck) {
       text += line;
       if (!found.pids.empty()) text += ", PIDs " + PidList(found.pids);
     }
+    if (!Judged(r, c)) text += "  not judged: the stream has no null packets, so its packets' places are not their times";
     text += "\n";
   }
   return text + (r.PassesPriority1() ? "passes: no first-priority error\n" : "fails: first-priority errors\n");

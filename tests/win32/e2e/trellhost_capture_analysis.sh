@@ -16,9 +16,9 @@ eight='--freq 12380 --pol V --sr 27500 --port 2'
 
 table <<'TABLE'
 a whole transponder captured with --analyse passes	0	^analysis: [0-9]+ packets, [0-9.]+ s at [0-9.]+ kbit/s$|^passes: no first-priority error$|!^[12] [A-Za-z_]+ +[1-9]|^written: 	capture $eight -P --seconds 2 --analyse -o "$(W whole.ts)"
--v lists every check	0	^1 PAT_error +0$|^2 PCR_accuracy_error +0$|^passes: 	capture $eight -P --seconds 1 --analyse -v -o "$(W every.ts)"
+-v lists every check	0	^1 PAT_error +0$|^2 PCR_accuracy_error +0  not judged: the stream has no null packets|^passes: 	capture $eight -P --seconds 1 --analyse -v -o "$(W every.ts)"
 one PID kept has no PAT: a first-priority error, exit 10	10	^1 PAT_error +1  first [0-9.]+ s, last [0-9.]+ s, PIDs 0x0000$|^fails: first-priority errors$|^written: 	capture $eight --pid 0x701 --seconds 1 --analyse -o "$(W pid.ts)"
-and in JSON, the analysis under its key	10	"analysis":\{"bit_rate":[0-9]+,"checks":\[.*"count":1,"first_s":[0-9.]+,"last_s":[0-9.]+,"name":"PAT_error","pids":\[0\],"priority":1\}.*"input":".*pid-json.ts","packets":[0-9]+,"passes":false	capture $eight --pid 0x701 --seconds 1 --analyse --json -q -o "$(W pid-json.ts)"
+and in JSON, the analysis under its key	10	"analysis":\{"bit_rate":[0-9]+,"checks":\[.*"count":1,"first_s":[0-9.]+,"judged":true,"last_s":[0-9.]+,"name":"PAT_error","pids":\[0\],"priority":1\}.*"input":".*pid-json.ts","packets":[0-9]+,"passes":false	capture $eight --pid 0x701 --seconds 1 --analyse --json -q -o "$(W pid-json.ts)"
 without --analyse the summary has none	0	!^analysis:|!PAT_error|!"analysis"	capture $eight --pid 0x701 --seconds 1 --json -q -o "$(W plain.ts)"
 the capture's gap comes first	8	^stream: at [0-9.]+ s, lock lost$|^1 PAT_error +1 |the recording has a gap	TRELL_SIM_SATELLITE="$(W fades.txt)" capture $eight --pid 0x701 --seconds 3 --analyse -o "$(W gap.ts)"
 TABLE
@@ -66,10 +66,9 @@ analysis = capture['analysis']
 analysed = json.loads(open(sys.argv[2], encoding='utf-8').read().strip())
 probe = json.load(open(sys.argv[3], encoding='utf-8'))
 bad = []
-# The same packets through the same analyser: the same figures, live or from the file, but for
-# the rates, whose time the file's PCR accuracy check keeps to its accurate PCRs.
+# The same packets through the same analyser: the same figures, live or from the file.
 def figures(report):
-    return [{k: v for k, v in p.items() if k != 'bit_rate'} for p in report['pids']], report['programs']
+    return report['pids'], report['programs'], report['checks'], report['bit_rate']
 if figures(analysis) != figures(analysed):
     bad.append(f'the capture analysed {figures(analysis)}, the file {figures(analysed)}')
 ours = {p['number']: p for p in analysis['programs']}
