@@ -16,29 +16,9 @@
 #include "tools/stream/ts_stats.h"
 #include "tools/trellhost/capture_result.h"
 #include "sim/models/satellite/ts_generator.h"
+#include "tests/native/two_program_sky.h"
 
 namespace {
-
-sim::satellite::Transponder TwoPrograms() {
-  sim::satellite::Transponder t{};
-  t.frequencyMHz = 11778;
-  t.polarization = sim::satellite::Polarization::Vertical;
-  t.symbolRateKsps = 27500;
-  t.port = 1;
-  t.bitRateKbps = 4000;
-  t.programs = {{101, 0x100, 0x101, 0x102, "Trell One", "Trell"}, {102, 0x110, 0x111, 0x112, "Trell Two", "Trell"}};
-  return t;
-}
-
-const sim::satellite::SatelliteTable& Sky() {
-  static const sim::satellite::SatelliteTable sky = [] {
-    sim::satellite::SatelliteTable s;
-    s.lnb[0] = sim::satellite::LnbType::Universal;
-    s.transponders.push_back(TwoPrograms());
-    return s;
-  }();
-  return sky;
-}
 
 // A capture's record as the command fills it, of the statistics and map given.
 trellhost::CaptureResult ResultOf(const tools::stream::TsStats& stats, const tools::stream::StreamMap& map,
@@ -53,7 +33,7 @@ trellhost::CaptureResult ResultOf(const tools::stream::TsStats& stats, const too
 }
 
 TEST(CaptureResult, EveryPidWithItsKindRateErrorsAndProgram) {
-  sim::satellite::TsGenerator gen(TwoPrograms(), Sky());
+  sim::satellite::TsGenerator gen(teststream::TwoPrograms(), teststream::TwoProgramSky());
   tools::stream::TsStats stats;
   tools::stream::StreamMap map;
   uint8_t packet[188];
@@ -93,7 +73,7 @@ TEST(CaptureResult, EveryPidWithItsKindRateErrorsAndProgram) {
   // A capture of one PID: the whole stream's tables still say what it is, and only its
   // program is listed.
   tools::stream::TsStats one;
-  sim::satellite::TsGenerator again(TwoPrograms(), Sky());
+  sim::satellite::TsGenerator again(teststream::TwoPrograms(), teststream::TwoProgramSky());
   for (int i = 0; i < 2000; ++i) {
     again.NextPacket(packet);
     if (dvb::ts::Pid(packet) == 0x111) one.Add(packet);
@@ -108,7 +88,7 @@ TEST(CaptureResult, EveryPidWithItsKindRateErrorsAndProgram) {
 // What the summary says is what was measured: times to the millisecond, and no rate where one
 // packet or a capture too short to time gives nothing to divide.
 TEST(CaptureResult, TellsTimesAsMeasuredAndNoRateWithoutASpan) {
-  sim::satellite::TsGenerator gen(TwoPrograms(), Sky());
+  sim::satellite::TsGenerator gen(teststream::TwoPrograms(), teststream::TwoProgramSky());
   tools::stream::TsStats stats;
   tools::stream::StreamMap map;
   uint8_t packet[188];
@@ -140,7 +120,7 @@ TEST(CaptureResult, TellsTimesAsMeasuredAndNoRateWithoutASpan) {
 // in text the checks that found something in `analyse`'s words and the verdict; without one,
 // the summary is as it was.
 TEST(CaptureResult, CarriesTheAnalysisAsAnalyseTellsIt) {
-  sim::satellite::TsGenerator gen(TwoPrograms(), Sky());
+  sim::satellite::TsGenerator gen(teststream::TwoPrograms(), teststream::TwoProgramSky());
   tools::stream::TsStats stats;
   tools::stream::StreamMap map;
   dvb::analysis::Analyser analyser;

@@ -21,6 +21,7 @@
 #include "tools/stream/stream_map.h"
 #include "tools/stream/ts_stats.h"
 #include "sim/models/satellite/ts_generator.h"
+#include "tests/native/two_program_sky.h"
 #include "dvb/ts/packet.h"
 
 namespace {
@@ -223,30 +224,8 @@ TEST(Psi, SdtNamesServicesInUtf8AndNitNamesTheNetwork) {
   EXPECT_FALSE(nit->transports[0].dvbS2);
 }
 
-sim::satellite::Transponder TwoPrograms() {
-  sim::satellite::Transponder t{};
-  t.frequencyMHz = 11778;
-  t.polarization = sim::satellite::Polarization::Vertical;
-  t.symbolRateKsps = 27500;
-  t.port = 1;
-  t.bitRateKbps = 4000;
-  t.programs = {{101, 0x100, 0x101, 0x102, "Trell One", "Trell"}, {102, 0x110, 0x111, 0x112, "Trell Two", "Trell"}};
-  return t;
-}
-
-// The sky the generated transponder belongs to, which its NIT lists.
-const sim::satellite::SatelliteTable& Sky() {
-  static const sim::satellite::SatelliteTable sky = [] {
-    sim::satellite::SatelliteTable s;
-    s.lnb[0] = sim::satellite::LnbType::Universal;
-    s.transponders.push_back(TwoPrograms());
-    return s;
-  }();
-  return sky;
-}
-
 TEST(StreamMap, LearnsProgramsAndTheKindOfEveryPidFromTheGeneratedStream) {
-  sim::satellite::TsGenerator gen(TwoPrograms(), Sky());
+  sim::satellite::TsGenerator gen(teststream::TwoPrograms(), teststream::TwoProgramSky());
   tools::stream::StreamMap map;
   uint8_t packet[188];
   for (int i = 0; i < 400 && !map.programsKnown(); ++i) {
@@ -280,7 +259,7 @@ TEST(StreamMap, LearnsProgramsAndTheKindOfEveryPidFromTheGeneratedStream) {
 }
 
 TEST(StreamMap, NamesProgramsWhetherTheSdtComesBeforeOrAfterThePat) {
-  sim::satellite::TsGenerator gen(TwoPrograms(), Sky());
+  sim::satellite::TsGenerator gen(teststream::TwoPrograms(), teststream::TwoProgramSky());
   std::vector<std::vector<uint8_t>> stream;
   uint8_t packet[188];
   for (int i = 0; i < 400; ++i) {
@@ -316,7 +295,7 @@ std::vector<std::vector<uint8_t>> Generated(const sim::satellite::Transponder& t
 
 TEST(StreamMap, A256ProgramTransponderIsReadWhole) {
   // The PAT takes two sections and the SDT several: every program, every name.
-  sim::satellite::Transponder big = TwoPrograms();
+  sim::satellite::Transponder big = teststream::TwoPrograms();
   big.bitRateKbps = 38000;
   big.programs.clear();
   for (uint16_t n = 1; n <= 256; ++n) {
@@ -341,11 +320,11 @@ TEST(StreamMap, A256ProgramTransponderIsReadWhole) {
 TEST(StreamMap, TakesTheTablesOfOneTransportStreamOnly) {
   // Packets of the transponder tuned before come first, then the new one's: nothing of the
   // old one is left, and an SDT of another transport stream names nothing.
-  sim::satellite::Transponder before = TwoPrograms();
+  sim::satellite::Transponder before = teststream::TwoPrograms();
   before.transportStreamId = 72;
   // Program 101 is on both, its PMT the same byte for byte.
   before.programs = {{721, 0x200, 0x201, 0x202, "Old One", "Trell"}, {101, 0x100, 0x101, 0x102, "Trell One", "Trell"}};
-  sim::satellite::Transponder after = TwoPrograms();
+  sim::satellite::Transponder after = teststream::TwoPrograms();
   after.transportStreamId = 73;
   tools::stream::StreamMap map;
   for (const auto& p : Generated(before, 3000)) map.Add(p.data());
@@ -375,7 +354,7 @@ TEST(PidFilter, KeepsWhatWasAskedForAndTheTablesThatDescribeIt) {
       {"a program and a PID", {0x0101}, {102}, {0x0000, 0x0011, 0x0101, 0x0110, 0x0111, 0x0112}},
   };
   for (const Case& c : cases) {
-    sim::satellite::TsGenerator gen(TwoPrograms(), Sky());
+    sim::satellite::TsGenerator gen(teststream::TwoPrograms(), teststream::TwoProgramSky());
     tools::stream::PidFilter filter(c.pids, c.programs);
     tools::stream::StreamMap map;
     std::set<uint16_t> kept;
@@ -414,7 +393,7 @@ void Capture(tools::stream::PidFilter& filter, const std::vector<std::vector<uin
 
 TEST(PidFilter, AProgramsCaptureListsThatProgramAloneInTablesOfAnySize) {
   // 300 programs: the PAT takes two sections and the SDT many packets in several sections.
-  sim::satellite::Transponder big = TwoPrograms();
+  sim::satellite::Transponder big = teststream::TwoPrograms();
   big.bitRateKbps = 38000;
   big.programs.clear();
   for (uint16_t n = 1; n <= 300; ++n) {
@@ -487,7 +466,7 @@ TEST(PidFilter, FollowsTablesChangedUnderTheSameVersion) {
 }
 
 TEST(PidFilter, SaysWhenNothingAskedForIsThere) {
-  const std::vector<std::vector<uint8_t>> stream = Generated(TwoPrograms(), 400);
+  const std::vector<std::vector<uint8_t>> stream = Generated(teststream::TwoPrograms(), 400);
   struct Case {
     const char* what;
     std::set<uint16_t> pids, programs;
