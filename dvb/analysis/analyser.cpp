@@ -186,6 +186,7 @@ void Analyser::OnPcr(PidState& s, uint16_t pid, const uint8_t* packet) {
   } else if (current_ > clockBaseIndex_) {
     ticksPerPacket_ = static_cast<double>(PcrStep(clockBase_, pcr)) / static_cast<double>(current_ - clockBaseIndex_);
     clockMeasured_ = true;
+    timeline_.RateChanged(current_, ticksPerPacket_);
   }
 }
 

@@ -35,6 +35,11 @@ void TimelineRecorder::NextStep(uint64_t index, double ticksPerPacket, const Pac
   stepEndIndex_ = std::max(index + 1, endIndex());
 }
 
+void TimelineRecorder::RateChanged(uint64_t index, double ticksPerPacket) {
+  if (stepEnd_ < 0) return;  // no step opened yet
+  stepEndIndex_ = std::max(index + 1, static_cast<uint64_t>(std::ceil(stepEnd_ / ticksPerPacket)));
+}
+
 // Two steps become one of twice the length; an odd last one is the first half of its new step.
 void TimelineRecorder::Halve() {
   for (PidSteps& p : pids_) {

@@ -46,6 +46,9 @@ class TimelineRecorder {
   // Packet `index` is past the step's end: the steps up to its time are closed with each
   // PID's packets so far (not counting this one), each packet lasting ticksPerPacket.
   void NextStep(uint64_t index, double ticksPerPacket, const PacketsSoFar& packetsSoFar);
+  // The rate is measured anew at packet `index`: the step under way ends where it puts its end,
+  // earlier or later than the rate assumed before (a stream's first PCRs correct the guess).
+  void RateChanged(uint64_t index, double ticksPerPacket);
   // A PID's first packet; its slot (from 1), which the reader keeps.
   uint16_t Open(uint16_t pid);
   void Mark(uint64_t ticks, Check check, uint16_t pid);

@@ -2,6 +2,7 @@
 // as a long stream goes on without losing a packet, and each fault at the moment it came.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 #include <vector>
 
@@ -50,7 +51,10 @@ TEST(StreamTimeline, LongStreamsKeepFewStepsAndEveryPacket) {
   }
 }
 
-TEST(StreamTimeline, AFaultIsMarkedWhenItCame) {
+constexpr double kPacketsPerSecond = 2000 * 1000.0 / (dvb::ts::kPacketSize * 8);
+
+// Three seconds of one program at 2 Mbit/s.
+std::vector<uint8_t> Generated() {
   sim::satellite::Transponder t{};
   t.frequencyMHz = 11778;
   t.symbolRateKsps = 27500;
@@ -60,9 +64,29 @@ TEST(StreamTimeline, AFaultIsMarkedWhenItCame) {
   sim::satellite::SatelliteTable sky;
   sky.transponders.push_back(t);
   sim::satellite::TsGenerator gen(t, sky);
-  const double perSecond = 2000 * 1000.0 / (dvb::ts::kPacketSize * 8);
-  std::vector<uint8_t> s(static_cast<size_t>(3 * perSecond) * dvb::ts::kPacketSize);
+  std::vector<uint8_t> s(static_cast<size_t>(3 * kPacketsPerSecond) * dvb::ts::kPacketSize);
   for (size_t i = 0; i < s.size(); i += dvb::ts::kPacketSize) gen.NextPacket(&s[i]);
+  return s;
+}
+
+// The rate given (the default, 38 Mbit/s) is far from the stream's: the first PCRs correct it
+// before the first step ends, so no step holds another's packets.
+TEST(StreamTimeline, TheFirstStepsFollowTheRateThePcrsGive) {
+  const std::vector<uint8_t> s = Generated();
+  dvb::analysis::Analyser a;
+  for (size_t i = 0; i < s.size(); i += dvb::ts::kPacketSize) a.Add(&s[i]);
+  a.Finish();
+  const dvb::analysis::Timeline tl = a.Result().timeline;
+  ASSERT_EQ(tl.steps, 30u);
+  const auto video = std::find_if(tl.pids.begin(), tl.pids.end(), [](const auto& p) { return p.pid == 0x101; });
+  ASSERT_NE(video, tl.pids.end());
+  const double perStep = static_cast<double>(Sum(video->packets)) / static_cast<double>(tl.steps);
+  for (size_t i = 0; i + 1 < tl.steps; ++i) EXPECT_NEAR(video->packets[i], perStep, perStep / 2) << "step " << i;
+}
+
+TEST(StreamTimeline, AFaultIsMarkedWhenItCame) {
+  std::vector<uint8_t> s = Generated();
+  const double perSecond = kPacketsPerSecond;
   // An audio packet from 1.5 s on lost (its counter skipped), the sync bytes at 2.2 s wrong.
   size_t lost = static_cast<size_t>(1.5 * perSecond);
   while (dvb::ts::Pid(&s[lost * dvb::ts::kPacketSize]) != 0x102) ++lost;
