@@ -85,6 +85,18 @@ eventually() {
   return 1
 }
 
+# Ctrl+C typed at a --json scan of the demo's list over its sky slowed to 1.5 s a lock, once the
+# first entry's services are out, while later ones are being tuned: its standard output in
+# $work/ctrlc.out, its standard error in $work/ctrlc.err, its exit status in $work/ctrlc.rc.
+interrupted_scan() {  # CHANNEL_FILE, a name in $work
+  sed 's/^lock-delay-ms .*/lock-delay-ms 1500/' "$demo/transponders.txt" >"$work/slow.txt"
+  (cd "$demo" && TRELL_SIM_SATELLITE="$(winpath "$work/slow.txt")" "$run" "$prefix" ./$tool scan scan_list.conf \
+    --json -o "$(winpath "$work/$1")" >"$work/ctrlc.out" 2>"$work/ctrlc.err"; echo $? >"$work/ctrlc.rc") &
+  eventually grep -qs '"index":1,.*"services":\[{' "$work/ctrlc.out"
+  kill -INT "$(tool_pid "$1")" 2>/dev/null
+  wait
+}
+
 # A disk really full: a tmpfs of SIZE at DIR, anyone's to write, unmounted at the end. Only
 # root may mount one (CI runs as root on a clean machine): false elsewhere, why in
 # $work/mount.err, and the script skips its full-disk cases saying so.

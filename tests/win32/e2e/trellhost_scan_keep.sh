@@ -66,13 +66,7 @@ TRELL_SIM_SATELLITE="$(W two.txt)" check "an entry that locks another entry's st
 # ---- an interrupted scan keeps the old file's services it did not replace ----
 check "a whole scan of the simulated sky" 0 '16 services written to' -- scan scan_list.conf -o "$(W keep.conf)"
 services "$work/keep.conf" >"$work/keep.before"
-sed 's/^lock-delay-ms .*/lock-delay-ms 1500/' "$demo/transponders.txt" >"$work/slow.txt"
-(cd "$demo" && TRELL_SIM_SATELLITE="$(W slow.txt)" "$run" "$prefix" ./$tool scan scan_list.conf --json \
-  -o "$(W keep.conf)" >"$work/ctrlc.out" 2>"$work/ctrlc.err"; echo $? >"$work/ctrlc.rc") &
-# Interrupted once the first transponder's services are out, while the second is being tuned.
-eventually grep -qs '"index":1,.*"services":\[{' "$work/ctrlc.out"
-kill -INT "$(tool_pid keep.conf)" 2>/dev/null
-wait
+interrupted_scan keep.conf
 rc="$(cat "$work/ctrlc.rc")"
 fresh=$(tr -d '\r' <"$work/ctrlc.out" | jq -s '[.[] | select(.services) | .services[]] | length')
 if [ "$rc" -eq 130 ] && [ "$fresh" -ge 2 ] && [ "$(services "$work/keep.conf")" = "$(cat "$work/keep.before")" ] &&

@@ -55,13 +55,7 @@ cmp -s "$work/kept.conf" "$work/kept.orig" && ok "the old channel file is byte f
 absent "$work/kept.conf.part"
 
 # ---- Ctrl+C during a scan writes what it had found ----
-sed 's/^lock-delay-ms .*/lock-delay-ms 1500/' "$demo/transponders.txt" >"$work/slow.txt"
-(cd "$demo" && TRELL_SIM_SATELLITE="$(W slow.txt)" "$run" "$prefix" ./$tool scan scan_list.conf --json \
-  -o "$(W ctrlc-scan.conf)" >"$work/ctrlc.out" 2>"$work/ctrlc.err"; echo $? >"$work/ctrlc.rc") &
-# Interrupted once the first transponder's services are out, while later ones are being tuned.
-eventually grep -qs '"index":1,.*"services":\[{' "$work/ctrlc.out"
-kill -INT "$(tool_pid ctrlc-scan)" 2>/dev/null
-wait
+interrupted_scan ctrlc-scan.conf
 rc="$(cat "$work/ctrlc.rc")"
 found=$(tr -d '\r' <"$work/ctrlc.out" | jq -s '[.[] | select(.services) | .services[]] | length')
 written=$(grep -c '^\[' "$work/ctrlc-scan.conf" 2>/dev/null || echo 0)
