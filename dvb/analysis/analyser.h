@@ -26,11 +26,6 @@ namespace dvb::analysis {
 struct Options {
   uint64_t bitRate = 38000000;             // bit/s, for a stream without PCRs
   uint64_t pidInterval = kDefaultPidInterval;  // PID_error's, in 27 MHz ticks
-  // PCR_accuracy_error is judged only on a stream whose packets come at its own rate: not on
-  // one with packets left out (a capture without its null packets, a program cut out). Even
-  // when asked for, it is judged only from the first null packet on: a stream without them has
-  // lost its stuffing, so its packets' places are not the times they were sent.
-  bool pcrAccuracy = true;
 };
 
 class Analyser {
@@ -69,7 +64,10 @@ class Analyser {
     const char* kind = "";
   };
 
-  bool JudgesPcrAccuracy() const { return options_.pcrAccuracy && nullSeen_; }
+  // PCR_accuracy_error is judged only on a stream whose packets come at its own rate, from its
+  // first null packet on: one without them has lost its stuffing (a capture from the card, a
+  // program cut out), so its packets' places are not the times they were sent.
+  bool JudgesPcrAccuracy() const { return nullSeen_; }
   double Ticks(uint64_t packets) const { return static_cast<double>(packets) * ticksPerPacket_; }
   bool Overdue(uint64_t from, uint64_t to, uint64_t interval) const {
     return Ticks(to - from) > static_cast<double>(interval);

@@ -40,7 +40,7 @@ struct Report {
   uint64_t durationTicks = 0;
   uint64_t bitRate = 0;
   std::array<Finding, kCheckCount> findings;
-  // Whether PCR_accuracy_error was judged at all (see Options::pcrAccuracy).
+  // Whether PCR_accuracy_error was judged at all: only a stream with null packets is.
   bool pcrAccuracyJudged = false;
   std::vector<PidFigures> pids;        // ascending PID
   std::vector<ProgramFigures> programs;  // ascending program number

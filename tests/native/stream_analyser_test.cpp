@@ -226,8 +226,8 @@ TEST(StreamAnalyser, EachFaultTripsItsCheckOnceAndNoOther) {
 }
 
 // A capture: the card hands over no null packets, so the packets' places are no measure of
-// time between PCRs. Judged as a capture is (no PCR accuracy) or as a file is (judged only
-// from the first null packet), it passes every check and says PCR accuracy was not judged.
+// time between PCRs. PCR accuracy is judged only from the first null packet: the stream passes
+// every check and says PCR accuracy was not judged.
 TEST(StreamAnalyser, AStreamWithoutItsNullPacketsPassesWithoutPcrAccuracy) {
   const Stream generated = Generated();
   Stream s;
@@ -236,14 +236,9 @@ TEST(StreamAnalyser, AStreamWithoutItsNullPacketsPassesWithoutPcrAccuracy) {
     if (dvb::ts::Pid(p) != dvb::ts::kNullPid) s.insert(s.end(), p, p + kPacket);
   }
   ASSERT_LT(Packets(s), Packets(generated) * 9 / 10);
-  for (const bool asked : {false, true}) {
-    SCOPED_TRACE(asked ? "PCR accuracy asked for" : "a capture's options");
-    dvb::analysis::Options options = TestOptions();
-    options.pcrAccuracy = asked;
-    const dvb::analysis::Report r = Analyse(s, options);
-    for (Check c : dvb::analysis::kAllChecks) EXPECT_EQ(r.of(c).count, 0u) << dvb::analysis::NameOf(c);
-    EXPECT_FALSE(r.pcrAccuracyJudged);
-  }
+  const dvb::analysis::Report r = Analyse(s, TestOptions());
+  for (Check c : dvb::analysis::kAllChecks) EXPECT_EQ(r.of(c).count, 0u) << dvb::analysis::NameOf(c);
+  EXPECT_FALSE(r.pcrAccuracyJudged);
   EXPECT_TRUE(Analyse(generated, TestOptions()).pcrAccuracyJudged);
 }
 

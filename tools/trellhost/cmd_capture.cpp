@@ -52,17 +52,9 @@ tools::stream::PidFilter MakeFilter(const CaptureCommand& cmd, const Tuning& t) 
   return tools::stream::PidFilter(pids, programs);
 }
 
-// The analyser's view of a capture: the card hands over no null packets, and a kept program is
-// cut out of its multiplex, so the packets' places are no measure of time between PCRs.
-dvb::analysis::Options CaptureAnalysis() {
-  dvb::analysis::Options o;
-  o.pcrAccuracy = false;
-  return o;
-}
-
 struct Recording {
   Recording(uint32_t stallMs, bool analyse) : watch(stallMs) {
-    if (analyse) analyser.emplace(CaptureAnalysis());
+    if (analyse) analyser.emplace();
   }
   tools::stream::TsStats stats;
   tools::stream::StreamMap map;
